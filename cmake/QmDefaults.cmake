@@ -1,0 +1,65 @@
+# Compiler settings shared by every target of our own.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# QM_SANITIZE: "" (none), "address" (ASan + UBSan) or "thread" (TSan).
+set(QM_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
+if(QM_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QM_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT QM_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QM_SANITIZE must be empty, address or thread")
+endif()
+
+# Warnings are errors in our own code; third-party sources compiled into a
+# target opt out per file.
+function(qm_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A static library named qm_<name> from the sources of one folder, with that
+# folder's parent as include root ("config/CConfigure.h", "platform/Registry.h").
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(qm_${name} STATIC ${ARG_SOURCES})
+  if(NOT ARG_INCLUDE_ROOT)
+    get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  endif()
+  target_include_directories(qm_${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  target_link_libraries(qm_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  qm_target_defaults(qm_${name})
+endfunction()
+
+# The version note every program carries (see platform/FileVersion.h).
+set(QM_VERSION_NOTE_SOURCE ${PROJECT_BINARY_DIR}/generated/VersionNote.cpp)
+configure_file(${PROJECT_SOURCE_DIR}/platform/VersionNote.cpp.in ${QM_VERSION_NOTE_SOURCE} @ONLY)
+
+# An executable of ours: thin, carries the version note.
+function(qm_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${QM_VERSION_NOTE_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -rdynamic)
+  qm_target_defaults(${name})
+endfunction()
+
+# A GoogleTest program registered with CTest as one test. Tests that need a
+# display or a server say so with LABELS.
+function(qm_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${QM_VERSION_NOTE_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_testsupport GTest::gtest GTest::gtest_main)
+  qm_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,118 @@
+#include "platform/Folders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+
+namespace platform {
+namespace {
+
+std::string withSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+
+std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
+  if (const char* value = std::getenv(variable); value && *value == '/') return withSlash(value);
+  const std::string home = homeFolder();
+  if (home.empty()) return {};
+  return withSlash(home) + fallbackBelowHome;
+}
+
+}  // namespace
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+bool fileExists(std::string_view path) {
+  struct stat st{};
+  return stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directoryExists(std::string_view path) {
+  struct stat st{};
+  return stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool createDirectories(std::string_view path, unsigned mode) {
+  if (path.empty()) return false;
+  std::string current;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    const std::size_t next = path.find('/', pos);
+    const std::size_t end = next == std::string_view::npos ? path.size() : next;
+    current.assign(path.substr(0, end));
+    if (!current.empty() && !directoryExists(current)) {
+      if (mkdir(current.c_str(), mode) != 0 && errno != EEXIST) return false;
+    }
+    if (next == std::string_view::npos) break;
+    pos = next + 1;
+  }
+  return directoryExists(path);
+}
+
+bool isPrivateDirectory(std::string_view path) {
+  struct stat st{};
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (lstat(p.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+std::string userTempFolder() {
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && isPrivateDirectory(tmp)) {
+    return withSlash(tmp);
+  }
+  const std::string cache = xdgFolder("XDG_CACHE_HOME", ".cache/");
+  if (cache.empty()) return {};
+  const std::string folder = cache + "quillmarsh/";
+  createDirectories(cache, 0700);
+  if (!directoryExists(folder) && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st{};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+  if ((st.st_mode & 077) != 0) chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+std::string programFilesFolder() {
+  if (runningAsRoot()) return "/opt/";
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : withSlash(home) + ".local/opt/";
+}
+
+std::string userStateFolder() {
+  const std::string state = xdgFolder("XDG_STATE_HOME", ".local/state/");
+  if (state.empty()) return {};
+  const std::string folder = state + "quillmarsh/";
+  createDirectories(folder, 0700);
+  return folder;
+}
+
+std::string userConfigFolder() {
+  const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config/");
+  return config.empty() ? std::string() : config + "quillmarsh/";
+}
+
+std::string ownProgramPath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string ownProgramFolder() {
+  const std::string path = ownProgramPath();
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace platform

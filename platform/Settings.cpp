@@ -1,0 +1,101 @@
+#include "platform/Settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+struct SettingsState {
+  std::mutex mutex;
+  std::map<std::string, std::string, std::less<>> overrides;
+  std::optional<std::map<std::string, std::string, std::less<>>> fileValues;
+};
+
+SettingsState& state() {
+  static SettingsState s;
+  return s;
+}
+
+void readSettingsFile(const std::string& path, std::map<std::string, std::string, std::less<>>& into) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view view = trimBlanks(line);
+    if (view.empty() || view.front() == '#') continue;
+    const auto eq = view.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key = asciiLower(trimBlanks(view.substr(0, eq)));
+    if (key.empty()) continue;
+    into[key] = std::string(trimBlanks(view.substr(eq + 1)));
+  }
+}
+
+std::map<std::string, std::string, std::less<>> loadFiles() {
+  std::map<std::string, std::string, std::less<>> values;
+  if (const char* named = std::getenv("QM_SETTINGS_FILE"); named && *named) {
+    readSettingsFile(named, values);
+    return values;
+  }
+  // The user's file is read last so that it wins over the system's.
+  readSettingsFile("/etc/quillmarsh/settings.conf", values);
+  readSettingsFile(userConfigFolder() + "settings.conf", values);
+  return values;
+}
+
+std::string envName(std::string_view key) {
+  std::string name = "QM_";
+  for (char c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '.' || c == '-') c = '_';
+    name += c;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string setting(std::string_view key, std::string_view builtinDefault) {
+  const std::string lowered = asciiLower(key);
+  SettingsState& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.overrides.find(lowered); it != s.overrides.end()) return it->second;
+  }
+  if (const char* env = std::getenv(envName(lowered).c_str()); env && *env) return env;
+  std::lock_guard lock(s.mutex);
+  if (!s.fileValues) s.fileValues = loadFiles();
+  if (auto it = s.fileValues->find(lowered); it != s.fileValues->end()) return it->second;
+  return std::string(builtinDefault);
+}
+
+void overrideSetting(std::string_view key, std::string_view value) {
+  SettingsState& s = state();
+  std::lock_guard lock(s.mutex);
+  if (value.empty()) {
+    s.overrides.erase(asciiLower(key));
+  } else {
+    s.overrides[asciiLower(key)] = std::string(value);
+  }
+}
+
+void clearSettingOverrides() {
+  SettingsState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.overrides.clear();
+}
+
+void reloadSettingFiles() {
+  SettingsState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.fileValues.reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "TestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Settings.h"
+
+namespace qmtest {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/qmtest-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern + "/";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  if (value) {
+    setenv(name_.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedSetting::ScopedSetting(std::string key, std::string value) : key_(std::move(key)) {
+  platform::overrideSetting(key_, value);
+}
+
+ScopedSetting::~ScopedSetting() { platform::overrideSetting(key_, ""); }
+
+namespace {
+std::string makePrivate(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return path;
+}
+}  // namespace
+
+IsolatedUserFolders::IsolatedUserFolders()
+    : tmpdir_("TMPDIR", makePrivate(root_.path() + "tmp")),
+      cache_("XDG_CACHE_HOME", makePrivate(root_.path() + "cache")),
+      state_("XDG_STATE_HOME", makePrivate(root_.path() + "state")),
+      registry_("registry_dir", root_.path() + "registry/") {}
+
+std::string readFile(std::string_view path) {
+  std::ifstream in{std::string(path), std::ios::binary};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(std::string_view path, std::string_view content) {
+  std::ofstream out{std::string(path), std::ios::binary | std::ios::trunc};
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+}  // namespace qmtest

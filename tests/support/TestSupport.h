@@ -1,0 +1,72 @@
+// Helpers every test program may use: a private temporary folder that is
+// removed afterwards, scoped environment variables and settings, file
+// reading and writing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qmtest {
+
+// A fresh private folder (mode 0700) below $TMPDIR or /tmp, removed with its
+// contents when the object goes away. path() ends with "/".
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Overrides a platform setting for the scope.
+class ScopedSetting {
+ public:
+  ScopedSetting(std::string key, std::string value);
+  ~ScopedSetting();
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  std::string key_;
+};
+
+// Points the user's temporary folder and the registry store at a fresh
+// folder for the scope, so a test never touches the real ones.
+class IsolatedUserFolders {
+ public:
+  IsolatedUserFolders();
+  const TempDir& root() const { return root_; }
+  std::string tempFolder() const { return root_.path() + "tmp/"; }
+  std::string registryFolder() const { return root_.path() + "registry/"; }
+
+ private:
+  TempDir root_;
+  ScopedEnv tmpdir_;
+  ScopedEnv cache_;
+  ScopedEnv state_;
+  ScopedSetting registry_;
+};
+
+std::string readFile(std::string_view path);
+void writeFile(std::string_view path, std::string_view content);
+
+}  // namespace qmtest

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need.
+# Idempotent: packages already present are skipped, so running it again costs a second.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build pkg-config g++ clang ccache libclang-rt-14-dev
+  # libraries
+  libgtk-3-dev libcairo2-dev libpango1.0-dev libzip-dev libtinyxml2-dev
+  libeasyloggingpp-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # test peers and display
+  nginx-light aria2 curl xvfb xauth xdotool openssl
+  # fonts for all sixteen interface languages
+  fonts-noto-core fonts-noto-cjk fonts-dejavu-core fonts-liberation2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# nginx-light's package starts a system nginx on port 80; the tests start their own.
+if command -v systemctl >/dev/null 2>&1; then
+  $sudo systemctl disable --now nginx >/dev/null 2>&1 || true
+fi

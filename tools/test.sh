@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The test command: installs what it needs, builds, runs every test.
+# Usage: tools/test.sh [plain|address|thread] [extra ctest arguments]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-plain}
+dir=$(bash tools/build.sh "$kind" | tail -n 1)
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export GSETTINGS_BACKEND=memory
+
+ctest --test-dir "$dir" --output-on-failure -j2 "${@:2}"
