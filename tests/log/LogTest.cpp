@@ -1,0 +1,70 @@
+#include "log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "config/LoadProductConfiguration.h"
+#include "config/ProductLog.h"
+#include "platform/Diagnostics.h"
+#include "platform/Text.h"
+
+namespace {
+
+std::vector<std::string> fileLines(const std::string& path) {
+  std::istringstream in(qmtest::readFile(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Log, LinesFromManyThreadsKeepTheFormatAndAreValidUtf8) {
+  qmtest::TempDir dir;
+  qm::log::configure(dir.file("test.log"), false);
+  constexpr int kThreads = 4, kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) QMLOG << " Caption: " << t << "/" << i << " bad\xff" "byte";
+    });
+  }
+  for (auto& t : threads) t.join();
+  qm::log::flush();
+
+  const std::regex format(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}--\[Thread\]\(\d+\)  Caption: \d/\d+ bad\xEF\xBF\xBDbyte)");
+  const auto lines = fileLines(dir.file("test.log"));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(platform::isValidUtf8(line)) << line;
+    ASSERT_TRUE(std::regex_match(line, format)) << line;
+  }
+}
+
+TEST(Log, ProductLogGoesIntoTheDownloadFolder) {
+  qmtest::IsolatedUserFolders folders;
+  CMapLabelSource labels = builtinConfigurationLabels();
+  labels.set("Download_url", "http://127.0.0.1/files/x_y.exe");
+  const StartupLabels ids = readStartupLabels(labels);
+  const auto config = loadProductConfiguration(labels, ids, makeUnreachableServiceClient);
+
+  const std::string path = configureProductLog(*config, false);
+  EXPECT_EQ(path, folders.tempFolder() + "x_y/x_y1.0.0.0.exe.log");
+  logStartupLines(*config, ids, "2.5.0.1");
+  platform::diagnostic(" from the platform layer");
+  qm::log::flush();
+
+  const auto lines = fileLines(path);
+  ASSERT_GE(lines.size(), 19u);
+  EXPECT_NE(lines[0].find("--[Thread]("), std::string::npos);
+  EXPECT_NE(lines[0].find(")  Downloader version: 2.5.0.1"), std::string::npos);
+  EXPECT_NE(lines[1].find(" Request For Product Config -- [Downloader Id]: 170 [Site Id]: 123 [Language Id]: 1033"),
+            std::string::npos);
+  EXPECT_NE(lines[2].find(" Configure Load From File! "), std::string::npos);
+  EXPECT_NE(lines.back().find(" from the platform layer"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},              // valid CJK kept
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                                     // stray byte
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                              // overlong "/"
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},              // surrogate
+      {"end\xE6\x97", "end\xEF\xBF\xBD\xEF\xBF\xBD"},                        // cut at the end
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::toValidUtf8(c.in), c.out) << c.in;
+    EXPECT_TRUE(platform::isValidUtf8(platform::toValidUtf8(c.in)));
+  }
+}
+
+TEST(Utf8, Utf16LengthAndCut) {
+  EXPECT_EQ(platform::utf16Length("abc"), 3u);
+  EXPECT_EQ(platform::utf16Length("\xE6\x97\xA5"), 1u);       // one BMP character
+  EXPECT_EQ(platform::utf16Length("\xF0\x9F\x8E\xAC"), 2u);   // a surrogate pair
+  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC" "c", 3), "ab");  // the pair is not split
+  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC" "c", 4), "ab\xF0\x9F\x8E\xAC");
+  EXPECT_EQ(platform::truncateUtf16(std::string(300, 'x'), 259).size(), 259u);
+}
+
+TEST(DecimalConversion, BehavesLikeTheCLibraryWithoutItsUndefinedCases) {
+  const struct {
+    const char* text;
+    std::int32_t asInt;
+    bool isNumber;
+  } cases[] = {
+      {" 170a", 170, true}, {"170", 170, true}, {"-5", -5, true},   {"+7", 7, true},    {"\t\n 42", 42, true},
+      {"", 0, false},       {"abc", 0, false},  {"- 5", 0, false},  {"0x10", 0, true},  {"  ", 0, false},
+      {"99999999999999999999", std::numeric_limits<std::int32_t>::max(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::toInt32OrZero(c.text), c.asInt) << c.text;
+    EXPECT_EQ(platform::parseLeadingInt64(c.text).has_value(), c.isNumber) << c.text;
+  }
+  EXPECT_EQ(platform::parseLeadingInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(platform::parseLeadingInt64("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(platform::toInt64OrZero("5368709120 bytes"), 5368709120LL);
+}
+
+TEST(AsciiHelpers, CaseAndBlanks) {
+  EXPECT_EQ(platform::asciiLower("SoftWare\\ÄB"), "software\\Äb");
+  EXPECT_TRUE(platform::iequalsAscii("SOFTWARE", "software"));
+  EXPECT_FALSE(platform::iequalsAscii("SOFTWARE", "softwar"));
+  EXPECT_EQ(platform::trimBlanks("  a b \r\n"), "a b");
+}
+
+}  // namespace
