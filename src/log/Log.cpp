@@ -44,6 +44,9 @@ LogLine::~LogLine() {
 void configure(const std::string& filePath, bool toStandardOutput) {
   el::Configurations conf;
   conf.setToDefault();
+  // The other levels keep their defaults but share the file, so that the
+  // crash handler's report (a Fatal record) lands in the same log.
+  if (!filePath.empty()) conf.setGlobally(el::ConfigurationType::Filename, filePath);
   conf.set(el::Level::Info, el::ConfigurationType::Format, kLineFormat);
   conf.set(el::Level::Info, el::ConfigurationType::Enabled, "true");
   conf.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, toStandardOutput ? "true" : "false");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -65,6 +69,29 @@ TEST(Log, ProductLogGoesIntoTheDownloadFolder) {
             std::string::npos);
   EXPECT_NE(lines[2].find(" Configure Load From File! "), std::string::npos);
   EXPECT_NE(lines.back().find(" from the platform layer"), std::string::npos);
+}
+
+// The crash handler writes the library's crash report into the log before
+// the process ends.
+TEST(Log, CrashIsLoggedBeforeTheProcessEnds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers own the fatal signals";
+#endif
+  qmtest::TempDir dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    qm::log::configure(dir.file("crash.log"), false);
+    QMLOG << " about to crash";
+    std::raise(SIGSEGV);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  const std::string text = qmtest::readFile(dir.file("crash.log"));
+  EXPECT_NE(text.find(" about to crash"), std::string::npos);
+  EXPECT_NE(text.find("SIGSEGV"), std::string::npos) << text;
 }
 
 }  // namespace
