@@ -22,6 +22,11 @@ endif()
 # target opt out per file.
 function(qm_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(QM_SANITIZE)
+    # GCC's flow analysis gives false "maybe uninitialized" alarms inside the
+    # standard library once sanitizer instrumentation is on.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # A static library named qm_<name> from the sources of one folder, with that

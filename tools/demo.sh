@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=$(bash tools/build.sh plain qm-downloader-cli | tail -n 1)
-"$dir/src/app/qm-downloader-cli" "$@"
+bash tools/build.sh plain qm-downloader-cli
+build/src/app/qm-downloader-cli "$@"

@@ -3,13 +3,14 @@
 # Usage: tools/test.sh [plain|address|thread] [extra ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
+source tools/build-dirs.sh
 kind=${1:-plain}
-dir=$(bash tools/build.sh "$kind" | tail -n 1)
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+bash tools/build.sh "$kind"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export GSETTINGS_BACKEND=memory
 
-ctest --test-dir "$dir" --output-on-failure -j2 "${@:2}"
+ctest --test-dir "$(build_dir "$kind")" --output-on-failure -j2 "${@:2}"
