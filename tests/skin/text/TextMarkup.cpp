@@ -142,7 +142,9 @@ MarkupLayout TextMarkup::layout(const std::string& text) {
           if (!tag.closing) breakLine(false);
           break;
         case 'p':
+          // A paragraph starts on a new line; a blank line's space follows it.
           breakLine(true);
+          if (tag.closing) breakLine(false);
           break;
         default:
           break;

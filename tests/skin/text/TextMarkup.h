@@ -37,7 +37,8 @@ class TextMarkup {
   // conversion is reported as "%?" so a literal per cent sign shows up.
   static std::vector<std::string> printfConversions(const std::string& text);
 
-  // Visible text with line breaks and font runs, for measuring.
+  // Visible text with line breaks and font runs, for measuring. A paragraph
+  // starts on a new line and is followed by one blank line, as the kit draws it.
   static MarkupLayout layout(const std::string& text);
 };
 

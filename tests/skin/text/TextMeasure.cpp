@@ -8,7 +8,7 @@ namespace qm::skintest {
 namespace {
 
 struct FontSpec {
-  const char* family;
+  const char* face;
   int pixels;
   bool bold;
   bool italic;
@@ -29,6 +29,14 @@ constexpr FontSpec kMainWindowFonts[TextMeasure::kFontCount] = {
     {"Microsoft YaHei", 18, false, false},
 };
 
+// The installed families the window kit draws these Windows faces with, in
+// its order, so fallback for other scripts picks the same fonts.
+const char* installedFamilies(const std::string& face) {
+  if (face == "Times New Roman") return "Liberation Serif, Noto Serif, DejaVu Serif, serif";
+  if (face == "Microsoft YaHei") return "Noto Sans, Noto Sans CJK SC, sans-serif";
+  return "Noto Sans, DejaVu Sans, sans-serif";
+}
+
 // The message box has two fonts, "Tahoma" 12 and 14: the same faces as main
 // window fonts 3 and 11.
 int mainIndex(int index, TextMeasure::FontList fonts) {
@@ -40,7 +48,7 @@ PangoFontDescription* describe(int index) {
   if (index < 0 || index >= TextMeasure::kFontCount) index = 0;
   const FontSpec& spec = kMainWindowFonts[index];
   PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, spec.family);
+  pango_font_description_set_family(desc, installedFamilies(spec.face));
   pango_font_description_set_absolute_size(desc, spec.pixels * PANGO_SCALE);
   pango_font_description_set_weight(desc, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(desc, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
@@ -50,18 +58,20 @@ PangoFontDescription* describe(int index) {
 }  // namespace
 
 TextMeasure::TextMeasure(const std::string& pangoLanguage)
-    : fontMap_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(fontMap_)) {
-  pango_context_set_language(context_, pango_language_from_string(pangoLanguage.c_str()));
-}
+    : language_(pangoLanguage),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+      cr_(cairo_create(surface_)) {}
 
 TextMeasure::~TextMeasure() {
-  g_object_unref(context_);
-  g_object_unref(fontMap_);
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
 }
 
 TextMetrics TextMeasure::measure(const std::string& markupText, int baseFont, int wrapWidth, FontList fonts) const {
   MarkupLayout visible = TextMarkup::layout(markupText);
-  PangoLayout* layout = pango_layout_new(context_);
+  PangoLayout* layout = pango_cairo_create_layout(cr_);
+  pango_context_set_language(pango_layout_get_context(layout), pango_language_from_string(language_.c_str()));
+  pango_layout_context_changed(layout);
   PangoFontDescription* base = describe(mainIndex(baseFont, fonts));
   pango_layout_set_font_description(layout, base);
   pango_font_description_free(base);

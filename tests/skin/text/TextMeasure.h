@@ -6,8 +6,8 @@
 
 #include <string>
 
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoFontMap PangoFontMap;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace qm::skintest {
 
@@ -37,8 +37,11 @@ class TextMeasure {
                       FontList fonts = FontList::MainWindow) const;
 
  private:
-  PangoFontMap* fontMap_;
-  PangoContext* context_;
+  std::string language_;
+  // Layouts come from a Cairo image surface, as the kit's painter makes them,
+  // so font options and metrics hinting are the same.
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
 };
 
 }  // namespace qm::skintest

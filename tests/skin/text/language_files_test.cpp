@@ -264,7 +264,7 @@ TEST(TextMarkup, ReadsTagsBalanceAndConversions) {
 
 TEST(TextMarkup, LaysOutLineBreaksAndFontRuns) {
   MarkupLayout layout = TextMarkup::layout("{f 2}Title{/f}{n}{p}Body {u}link{/u}{/p}{p}Next{/p}");
-  EXPECT_EQ(layout.text, "Title\nBody link\nNext\n");
+  EXPECT_EQ(layout.text, "Title\nBody link\n\nNext\n\n");
   ASSERT_EQ(layout.spans.size(), 4u);
   EXPECT_EQ(layout.spans[0].font, 2);
   EXPECT_EQ(layout.spans[1].font, -1);
