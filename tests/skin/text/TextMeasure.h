@@ -8,6 +8,8 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontMap PangoFontMap;
 
 namespace qm::skintest {
 
@@ -37,11 +39,14 @@ class TextMeasure {
                       FontList fonts = FontList::MainWindow) const;
 
  private:
-  std::string language_;
-  // Layouts come from a Cairo image surface, as the kit's painter makes them,
-  // so font options and metrics hinting are the same.
+  // Layouts take their font options from a Cairo image surface, as the kit's
+  // painter makes them, so metrics hinting is the same. An own font map
+  // (rather than the per-thread default) is released with this object, which
+  // keeps leak checkers quiet about font caches.
   cairo_surface_t* surface_;
   cairo_t* cr_;
+  PangoFontMap* fontMap_;
+  PangoContext* context_;
 };
 
 }  // namespace qm::skintest
