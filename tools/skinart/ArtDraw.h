@@ -18,7 +18,7 @@ constexpr Rgb hex(unsigned v) {
 
 namespace palette {
 inline constexpr Rgb kAccent = hex(0x8372FF);      // the texts' link violet
-inline constexpr Rgb kAccentHot = hex(0x978AFF);   // lighter under the pointer
+inline constexpr Rgb kAccentHot = hex(0x9D91FF);   // lighter under the pointer
 inline constexpr Rgb kAccentDown = hex(0x6B59EB);  // darker while pressed
 inline constexpr Rgb kAccentOff = hex(0xBFB8F2);   // disabled, still readable under white text
 inline constexpr Rgb kAccentDeep = hex(0x5B47E0);  // gradient ends and shadows

@@ -30,13 +30,14 @@ void backdrop(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-// The pictures are drawn on a 460 x 126 window plan and enlarged about the
-// bottom centre, which keeps the caption band clear and the dots' band light.
+// The pictures are drawn on a 460 x 126 window plan and enlarged by a tenth
+// about (325, 225): the window then spans y 142..281, below the caption
+// band (y 40..140) and above the dots (y 284).
 void enlarge(cairo_t* cr) {
-  constexpr double kScale = 1.12;
-  cairo_translate(cr, 325, 278);
+  constexpr double kScale = 1.1;
+  cairo_translate(cr, 325, 225);
   cairo_scale(cr, kScale, kScale);
-  cairo_translate(cr, -325, -278);
+  cairo_translate(cr, -325, -225);
 }
 
 // An application window: title strip with three lights, white body.
