@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ArtDraw.h"
 #include "Painters.h"
@@ -7,15 +9,36 @@ namespace skinart {
 
 namespace {
 
-// A radial wash of violet fading to nothing, used behind the logo.
-void glow(cairo_t* cr, double cx, double cy, double radius, Rgb c, double alpha) {
-  cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius);
-  cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, alpha);
-  cairo_pattern_add_color_stop_rgba(p, 0.6, c.r, c.g, c.b, alpha * 0.35);
-  cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
+// A radial wash of violet fading to nothing, used behind the logo. Drawn per
+// pixel with an ordered dither: a wash this faint spans only a dozen 8-bit
+// levels, and plain rounding shows them as rings.
+void glow(const ArtCanvas& canvas, double cx, double cy, double radius, Rgb c, double alpha) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  cairo_surface_flush(canvas.surface());
+  unsigned char* data = cairo_image_surface_get_data(canvas.surface());
+  const int stride = cairo_image_surface_get_stride(canvas.surface());
+  for (int y = 0; y < canvas.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < canvas.width(); ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
+      if (d >= 1) continue;
+      const double t = 1 - d;
+      const double a = alpha * t * t * (3 - 2 * t);  // smooth fall-off, no visible edge
+      const double threshold = (kBayer[y % 4][x % 4] + 0.5) / 16.0;
+      std::uint32_t out = 0xFF000000u;
+      const double base[3] = {static_cast<double>((row[x] >> 16) & 0xFF), static_cast<double>((row[x] >> 8) & 0xFF),
+                              static_cast<double>(row[x] & 0xFF)};
+      const double tint[3] = {c.r * 255, c.g * 255, c.b * 255};
+      for (int ch = 0; ch < 3; ++ch) {
+        const double v = base[ch] + (tint[ch] - base[ch]) * a;
+        const double lo = std::floor(v);
+        const int q = static_cast<int>(v - lo > threshold ? lo + 1 : lo);
+        out |= static_cast<std::uint32_t>(std::clamp(q, 0, 255)) << (16 - 8 * ch);
+      }
+      row[x] = out;
+    }
+  }
+  cairo_surface_mark_dirty(canvas.surface());
 }
 
 // The brand mark of the title row: a small tile and the brand word.
@@ -42,7 +65,7 @@ void writeWelcome(ArtWriter& out) {
   ArtCanvas c(650, 360, ArtCanvas::Kind::Opaque);
   cairo_t* cr = c.cr();
   paintAll(cr, palette::kWhite);
-  glow(cr, 325, 100, 230, palette::kAccent, 0.10);
+  glow(c, 325, 100, 240, palette::kAccent, 0.09);
   brandMark(cr);
   out.savePng(c, "skin/backgroud.png", 650, 360);
 }
@@ -51,7 +74,7 @@ void writeComplete(ArtWriter& out) {
   ArtCanvas c(650, 360, ArtCanvas::Kind::Opaque);
   cairo_t* cr = c.cr();
   paintAll(cr, palette::kWhite);
-  glow(cr, 325, 100, 240, palette::kAccent, 0.12);
+  glow(c, 325, 100, 250, palette::kAccent, 0.11);
   ribbons(cr, 650, 360, 0.06);
   brandMark(cr);
   out.savePng(c, "skin/backgroud_complete.png", 650, 360);
