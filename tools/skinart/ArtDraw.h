@@ -38,8 +38,7 @@ void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 void fillRounded(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb c, double alpha = 1.0);
 // A soft shadow under a rounded box: several widening translucent outlines.
-void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb c, double strength,
-                int spread);
+void softShadow(cairo_t* cr, double x, double y, double w, double h, double radius, Rgb c, double strength, int spread);
 // Fills the whole target with one colour.
 void paintAll(cairo_t* cr, Rgb c);
 // A vertical gradient fill of the current path.

@@ -26,8 +26,8 @@ bool ArtWriter::prepareFolder(const std::string& fullPath) {
 bool ArtWriter::savePng(const ArtCanvas& canvas, const std::string& relativePath, int designedWidth,
                         int designedHeight) {
   if (canvas.width() != designedWidth || canvas.height() != designedHeight) {
-    std::cerr << "skinart: " << relativePath << " is " << canvas.width() << "x" << canvas.height()
-              << ", designed " << designedWidth << "x" << designedHeight << '\n';
+    std::cerr << "skinart: " << relativePath << " is " << canvas.width() << "x" << canvas.height() << ", designed "
+              << designedWidth << "x" << designedHeight << '\n';
     failed_ = true;
     return false;
   }

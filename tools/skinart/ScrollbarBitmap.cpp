@@ -45,10 +45,22 @@ void ScrollbarBitmap::arrowCell(int cx, int cy, int direction, int state) {
       int x = 0;
       int y = 0;
       switch (direction) {
-        case kUp: x = 4 + across; y = 3 + depth; break;
-        case kDown: x = 4 + across; y = 5 - depth; break;
-        case kLeft: x = 3 + depth; y = 4 + across; break;
-        default: x = 5 - depth; y = 4 + across; break;
+        case kUp:
+          x = 4 + across;
+          y = 3 + depth;
+          break;
+        case kDown:
+          x = 4 + across;
+          y = 5 - depth;
+          break;
+        case kLeft:
+          x = 3 + depth;
+          y = 4 + across;
+          break;
+        default:
+          x = 5 - depth;
+          y = 4 + across;
+          break;
       }
       put(cx + x, cy + y, kArrow[state]);
     }

@@ -114,7 +114,8 @@ void clip(cairo_t* cr, double x, double y, double w, double h, Rgb c, bool audio
     return;
   }
   // Film frames along a video clip.
-  for (double fx = x + 4; fx + 14 < x + w - 2; fx += 18) fillRounded(cr, fx, y + 3, 14, h - 6, 1.5, palette::kWhite, 0.30);
+  for (double fx = x + 4; fx + 14 < x + w - 2; fx += 18)
+    fillRounded(cr, fx, y + 3, 14, h - 6, 1.5, palette::kWhite, 0.30);
 }
 
 void timelineSlide(ArtWriter& out) {
@@ -139,7 +140,7 @@ void timelineSlide(ArtWriter& out) {
     int colour;
     bool audio;
   };
-  const Clip clips[] = {{0, 0, 120, 0, false}, {0, 126, 150, 4, false}, {0, 282, 110, 0, false},
+  const Clip clips[] = {{0, 0, 120, 0, false},  {0, 126, 150, 4, false}, {0, 282, 110, 0, false},
                         {1, 40, 170, 2, false}, {1, 230, 90, 3, false},  {2, 10, 230, 1, true},
                         {2, 250, 150, 1, true}, {3, 70, 260, 4, true},   {4, 0, 396, 3, true}};
   const double rowY0 = kWinY + 32;

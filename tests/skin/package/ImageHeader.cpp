@@ -16,7 +16,9 @@ std::int32_t le32(const unsigned char* p) {
   return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
                                    (std::uint32_t{p[3]} << 24));
 }
-int le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+int le16(const unsigned char* p) {
+  return p[0] | (p[1] << 8);
+}
 
 }  // namespace
 

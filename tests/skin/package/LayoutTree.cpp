@@ -9,7 +9,9 @@ namespace skintest {
 namespace {
 constexpr int kMaxIncludeDepth = 8;  // as deep as the kit follows includes
 
-bool is(const tinyxml2::XMLElement* e, const char* name) { return strcasecmp(e->Name(), name) == 0; }
+bool is(const tinyxml2::XMLElement* e, const char* name) {
+  return strcasecmp(e->Name(), name) == 0;
+}
 }  // namespace
 
 std::optional<std::string> LayoutNode::attr(const char* name) const {

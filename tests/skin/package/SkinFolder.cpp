@@ -60,7 +60,11 @@ bool SkinFolder::existsExactly(const std::string& packagePath) const {
   return fs::is_regular_file(fs::path(root_) / packagePath, ec);
 }
 
-SkinFolder SkinFolder::sources() { return SkinFolder(QM_SKIN_SOURCE_DIR); }
-SkinFolder SkinFolder::staged() { return SkinFolder(QM_SKIN_STAGED_DIR); }
+SkinFolder SkinFolder::sources() {
+  return SkinFolder(QM_SKIN_SOURCE_DIR);
+}
+SkinFolder SkinFolder::staged() {
+  return SkinFolder(QM_SKIN_STAGED_DIR);
+}
 
 }  // namespace skintest

@@ -58,12 +58,12 @@ TEST(SkinArtwork, FourStateStripsShowFourDifferentStates) {
   const struct {
     const char* path;
     int cell;
-  } strips[] = {{"skin/button_min.png", 20},  {"skin/button_close.png", 20}, {"skin/btn_install.png", 200},
-                {"skin/btn_start_now.png", 200}, {"skin/btn_browse.png", 110}, {"skin/btn_min.png", 110},
-                {"skin/btn_yes.png", 110},     {"skin/btn_no.png", 110}};
+  } strips[] = {{"skin/button_min.png", 20},     {"skin/button_close.png", 20}, {"skin/btn_install.png", 200},
+                {"skin/btn_start_now.png", 200}, {"skin/btn_browse.png", 110},  {"skin/btn_min.png", 110},
+                {"skin/btn_yes.png", 110},       {"skin/btn_no.png", 110}};
   enum { kNormal, kHot, kPushed, kDisabled };
-  const int pairs[][2] = {{kNormal, kHot}, {kHot, kPushed}, {kNormal, kPushed}, {kNormal, kDisabled},
-                          {kPushed, kDisabled}};
+  const int pairs[][2] = {
+      {kNormal, kHot}, {kHot, kPushed}, {kNormal, kPushed}, {kNormal, kDisabled}, {kPushed, kDisabled}};
   for (const auto& strip : strips) {
     SCOPED_TRACE(strip.path);
     Surface s = loadPng(strip.path);
@@ -127,7 +127,8 @@ TEST(SkinArtwork, AnimationFramesMoveAndLoop) {
   auto step = [&](int a, int b) {
     int differing = 0;
     for (int y = 0; y < 320; y += 2) {
-      for (int x = 0; x < 320; x += 2) differing += channelDistance(at(frames[a].get(), x, y), at(frames[b].get(), x, y)) > 24;
+      for (int x = 0; x < 320; x += 2)
+        differing += channelDistance(at(frames[a].get(), x, y), at(frames[b].get(), x, y)) > 24;
     }
     return differing;
   };

@@ -19,7 +19,8 @@ std::vector<std::pair<std::string, std::string>> labels(const std::string& path)
   const tinyxml2::XMLElement* root = doc.RootElement();
   if (!root || std::string(root->Name()) != "VerticalLayout" || !root->Attribute("name", "Product_config")) return out;
   for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    out.emplace_back(e->Attribute("name") ? e->Attribute("name") : "", e->Attribute("text") ? e->Attribute("text") : "");
+    out.emplace_back(e->Attribute("name") ? e->Attribute("name") : "",
+                     e->Attribute("text") ? e->Attribute("text") : "");
   }
   return out;
 }

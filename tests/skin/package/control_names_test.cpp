@@ -61,24 +61,41 @@ const NamedControl kMainWindow[] = {
 };
 
 // Product configuration labels, read from the main window by name.
-const char* const kConfigurationLabels[] = {
-    "Downloader_id",        "Software_id",           "Site_id",
-    "Language_id",          "Software_name",         "Software_version",
-    "Process_name",         "Download_url",          "Extra_download_url",
-    "Install_url",          "Banner_url",            "Licensefile_url",
-    "Md5",                  "Filesize",              "ProductSize",
-    "Cnet_download_url",    "Md5_extra",             "Gif_duration",
-    "product_url_english",  "product_url_japanese",  "product_url_german",
-    "product_url_russian",  "product_url_french",    "product_url_spanish",
-    "product_url_portuguese", "product_url_italiano", "product_url_chinesesimp",
-    "product_url_chinesetrad"};
+const char* const kConfigurationLabels[] = {"Downloader_id",
+                                            "Software_id",
+                                            "Site_id",
+                                            "Language_id",
+                                            "Software_name",
+                                            "Software_version",
+                                            "Process_name",
+                                            "Download_url",
+                                            "Extra_download_url",
+                                            "Install_url",
+                                            "Banner_url",
+                                            "Licensefile_url",
+                                            "Md5",
+                                            "Filesize",
+                                            "ProductSize",
+                                            "Cnet_download_url",
+                                            "Md5_extra",
+                                            "Gif_duration",
+                                            "product_url_english",
+                                            "product_url_japanese",
+                                            "product_url_german",
+                                            "product_url_russian",
+                                            "product_url_french",
+                                            "product_url_spanish",
+                                            "product_url_portuguese",
+                                            "product_url_italiano",
+                                            "product_url_chinesesimp",
+                                            "product_url_chinesetrad"};
 
 // The licence controls the language switch copies from.
 const char* const kLicenceControls[] = {
-    "license_english", "license_japanese",    "license_chinese", "license_spanish", "license_german",
-    "license_french",  "license_russian",     "license_portuguese", "license_arabic", "license_italiano",
-    "license_chinesetrad", "license_korean",  "license_nederlands", "license_indonesian", "license_turkish",
-    "license_hindi"};
+    "license_english",    "license_japanese",   "license_chinese",     "license_spanish",
+    "license_german",     "license_french",     "license_russian",     "license_portuguese",
+    "license_arabic",     "license_italiano",   "license_chinesetrad", "license_korean",
+    "license_nederlands", "license_indonesian", "license_turkish",     "license_hindi"};
 
 const NamedControl kDialogs[] = {
     {"MessageBox.xml", "closebtn", "MessageBox.xml", "Button"},
@@ -100,11 +117,16 @@ const NamedControl kDialogs[] = {
 
 // Names the code acts on only when a layout has them; the shipped layouts do not.
 const NamedControl kDesignedAbsent[] = {
-    {"InstallMainWnd.xml", "finish_label", "", ""},    {"InstallMainWnd.xml", "step_last", "", ""},
-    {"InstallMainWnd.xml", "finish_btn", "", ""},      {"InstallMainWnd.xml", "cancel_btn", "", ""},
-    {"InstallMainWnd.xml", "install_closebtn", "", ""}, {"InstallMainWnd.xml", "image_play_option4", "", ""},
-    {"InstallMainWnd.xml", "anima_text_4", "", ""},    {"InstallMainWnd.xml", "anima_text_extra_1", "", ""},
-    {"InstallMainWnd.xml", "extra_text", "", ""},      {"transWnd.xml", "closebtn", "", ""},
+    {"InstallMainWnd.xml", "finish_label", "", ""},
+    {"InstallMainWnd.xml", "step_last", "", ""},
+    {"InstallMainWnd.xml", "finish_btn", "", ""},
+    {"InstallMainWnd.xml", "cancel_btn", "", ""},
+    {"InstallMainWnd.xml", "install_closebtn", "", ""},
+    {"InstallMainWnd.xml", "image_play_option4", "", ""},
+    {"InstallMainWnd.xml", "anima_text_4", "", ""},
+    {"InstallMainWnd.xml", "anima_text_extra_1", "", ""},
+    {"InstallMainWnd.xml", "extra_text", "", ""},
+    {"transWnd.xml", "closebtn", "", ""},
     {"transWnd.xml", "minbtn", "", ""},
 };
 
@@ -139,7 +161,8 @@ TEST(SkinControlNames, ConfigurationLabelsAreInvisibleLabelsOfTheMainWindow) {
 TEST(SkinControlNames, LicenceControlsOfTheMainWindow) {
   if (!SkinFolder::staged().find("License.xml")) GTEST_SKIP() << "License.xml comes with the language package";
   LayoutTree tree(SkinFolder::staged(), "InstallMainWnd.xml");
-  for (const char* name : kLicenceControls) expectPresent(tree, {"InstallMainWnd.xml", name, "License.xml", "RichEdit"});
+  for (const char* name : kLicenceControls)
+    expectPresent(tree, {"InstallMainWnd.xml", name, "License.xml", "RichEdit"});
 }
 
 TEST(SkinControlNames, DialogControls) {

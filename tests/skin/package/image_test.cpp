@@ -22,19 +22,19 @@ struct DesignedImage {
 
 std::vector<DesignedImage> designedImages() {
   std::vector<DesignedImage> images = {
-      {"skin/backgroud.png", 650, 360},        {"skin/backgroud_complete.png", 650, 360},
-      {"skin/bg_setting.png", 650, 200},       {"skin/bg_message.png", 650, 200},
-      {"skin/logo.png", 72, 72},               {"skin/logo_running.png", 64, 64},
-      {"skin/waiting.png", 320, 320},          {"skin/button_min.png", 80, 20},
-      {"skin/button_close.png", 80, 20},       {"skin/btn_install.png", 800, 40},
-      {"skin/btn_start_now.png", 800, 40},     {"skin/btn_browse.png", 440, 28},
-      {"skin/btn_min.png", 440, 28},           {"skin/btn_yes.png", 440, 28},
-      {"skin/btn_no.png", 440, 28},            {"skin/checkbox_h.png", 20, 20},
-      {"skin/checkbox_p.png", 20, 20},         {"skin/Combo_nor.png", 300, 28},
-      {"skin/combo_over.png", 300, 28},        {"skin/OptionNormal.png", 6, 6},
-      {"skin/OptionSelected.png", 6, 6},       {"skin/bkprogress.png", 590, 6},
-      {"skin/progress.png", 590, 6},           {"skin/warning.png", 24, 24},
-      {"skin/message_help.png", 40, 40},       {"skin/message_exclamation.png", 40, 40},
+      {"skin/backgroud.png", 650, 360},    {"skin/backgroud_complete.png", 650, 360},
+      {"skin/bg_setting.png", 650, 200},   {"skin/bg_message.png", 650, 200},
+      {"skin/logo.png", 72, 72},           {"skin/logo_running.png", 64, 64},
+      {"skin/waiting.png", 320, 320},      {"skin/button_min.png", 80, 20},
+      {"skin/button_close.png", 80, 20},   {"skin/btn_install.png", 800, 40},
+      {"skin/btn_start_now.png", 800, 40}, {"skin/btn_browse.png", 440, 28},
+      {"skin/btn_min.png", 440, 28},       {"skin/btn_yes.png", 440, 28},
+      {"skin/btn_no.png", 440, 28},        {"skin/checkbox_h.png", 20, 20},
+      {"skin/checkbox_p.png", 20, 20},     {"skin/Combo_nor.png", 300, 28},
+      {"skin/combo_over.png", 300, 28},    {"skin/OptionNormal.png", 6, 6},
+      {"skin/OptionSelected.png", 6, 6},   {"skin/bkprogress.png", 590, 6},
+      {"skin/progress.png", 590, 6},       {"skin/warning.png", 24, 24},
+      {"skin/message_help.png", 40, 40},   {"skin/message_exclamation.png", 40, 40},
   };
   for (int n = 1; n <= 3; ++n) images.push_back({"skin/anima/" + std::to_string(n) + ".png", 650, 300});
   for (int n = 0; n <= 20; ++n) {

@@ -16,10 +16,9 @@
 namespace skintest {
 namespace {
 
-const char* const kWindowLayouts[] = {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml",
-                                      "transWnd.xml"};
-const char* const kAllLayouts[] = {"InstallMainWnd.xml", "InstallSetting.xml", "InstallCustom.xml",
-                                   "InstallFinished.xml", "InstallRunning.xml", "scrollbar.xml",
+const char* const kWindowLayouts[] = {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml", "transWnd.xml"};
+const char* const kAllLayouts[] = {"InstallMainWnd.xml",  "InstallSetting.xml",  "InstallCustom.xml",
+                                   "InstallFinished.xml", "InstallRunning.xml",  "scrollbar.xml",
                                    "MessageBox.xml",      "MessageBox_down.xml", "transWnd.xml"};
 // Written by the language package; the layouts include it.
 const char* const kLanguagePackageFiles[] = {"License.xml"};
@@ -63,17 +62,25 @@ TEST(SkinLayouts, WindowAttributes) {
     const char* attribute;
     const char* value;
   } rows[] = {
-      {"InstallMainWnd.xml", "size", "650,560"},       {"InstallMainWnd.xml", "sizebox", "4,4,6,6"},
-      {"InstallMainWnd.xml", "caption", "0,0,0,310"},  {"InstallMainWnd.xml", "roundcorner", "2,2"},
-      {"InstallMainWnd.xml", "showshadow", "false"},   {"InstallMainWnd.xml", "linkfontcolor", "#ff28bf74"},
+      {"InstallMainWnd.xml", "size", "650,560"},
+      {"InstallMainWnd.xml", "sizebox", "4,4,6,6"},
+      {"InstallMainWnd.xml", "caption", "0,0,0,310"},
+      {"InstallMainWnd.xml", "roundcorner", "2,2"},
+      {"InstallMainWnd.xml", "showshadow", "false"},
+      {"InstallMainWnd.xml", "linkfontcolor", "#ff28bf74"},
       {"InstallMainWnd.xml", "linkhoverfontcolor", "#ffe18407"},
-      {"MessageBox.xml", "size", "500,190"},           {"MessageBox.xml", "sizebox", "4,4,6,6"},
-      {"MessageBox.xml", "caption", "0,0,0,60"},       {"MessageBox_down.xml", "size", "452,190"},
-      {"MessageBox_down.xml", "caption", "0,0,0,60"},  {"MessageBox_down.xml", "roundcorner", "2,2"},
+      {"MessageBox.xml", "size", "500,190"},
+      {"MessageBox.xml", "sizebox", "4,4,6,6"},
+      {"MessageBox.xml", "caption", "0,0,0,60"},
+      {"MessageBox_down.xml", "size", "452,190"},
+      {"MessageBox_down.xml", "caption", "0,0,0,60"},
+      {"MessageBox_down.xml", "roundcorner", "2,2"},
       {"MessageBox_down.xml", "linkfontcolor", "#ff90c34c"},
       {"MessageBox_down.xml", "linkhoverfontcolor", "#ff74f962"},
-      {"transWnd.xml", "size", "320,320"},             {"transWnd.xml", "sizebox", "0,0,0,0"},
-      {"transWnd.xml", "caption", "0,0,0,320"},        {"transWnd.xml", "transparent", "true"},
+      {"transWnd.xml", "size", "320,320"},
+      {"transWnd.xml", "sizebox", "0,0,0,0"},
+      {"transWnd.xml", "caption", "0,0,0,320"},
+      {"transWnd.xml", "transparent", "true"},
   };
   const SkinFolder skin = SkinFolder::staged();
   for (const auto& row : rows) {
@@ -105,8 +112,8 @@ std::map<int, FontRow> resolveFonts(const LayoutTree& tree) {
   int next = 0;
   for (const tinyxml2::XMLElement* f : tree.fonts()) {
     const int id = f->IntAttribute("id", next);
-    FontRow row{f->Attribute("name") ? f->Attribute("name") : "", f->IntAttribute("size"),
-                f->BoolAttribute("bold"), f->BoolAttribute("italic"), f->BoolAttribute("underline")};
+    FontRow row{f->Attribute("name") ? f->Attribute("name") : "", f->IntAttribute("size"), f->BoolAttribute("bold"),
+                f->BoolAttribute("italic"), f->BoolAttribute("underline")};
     fonts[id] = row;
     next = id + 1;
   }
@@ -115,12 +122,27 @@ std::map<int, FontRow> resolveFonts(const LayoutTree& tree) {
 
 TEST(SkinLayouts, MainWindowFontList) {
   const FontRow designed[] = {
-      {"Tahoma", 14},          {"Tahoma", 13},         {"Tahoma", 18, true},         {"Tahoma", 12},
-      {"Tahoma", 13},          {"Tahoma", 13, false, true},                         {"Times New Roman", 14},
-      {"Tahoma", 14},          {"Tahoma", 10},         {"Times New Roman", 10},      {"Tahoma", 18},
-      {"Tahoma", 14},          {"Microsoft YaHei", 12}, {"Tahoma", 13},              {"Tahoma", 12},
-      {"Tahoma", 12, false, true},                     {"Tahoma", 13, false, false, true},
-      {"Microsoft YaHei", 20}, {"Microsoft YaHei", 16}, {"Microsoft YaHei", 12},     {"Microsoft YaHei", 18},
+      {"Tahoma", 14},
+      {"Tahoma", 13},
+      {"Tahoma", 18, true},
+      {"Tahoma", 12},
+      {"Tahoma", 13},
+      {"Tahoma", 13, false, true},
+      {"Times New Roman", 14},
+      {"Tahoma", 14},
+      {"Tahoma", 10},
+      {"Times New Roman", 10},
+      {"Tahoma", 18},
+      {"Tahoma", 14},
+      {"Microsoft YaHei", 12},
+      {"Tahoma", 13},
+      {"Tahoma", 12},
+      {"Tahoma", 12, false, true},
+      {"Tahoma", 13, false, false, true},
+      {"Microsoft YaHei", 20},
+      {"Microsoft YaHei", 16},
+      {"Microsoft YaHei", 12},
+      {"Microsoft YaHei", 18},
   };
   LayoutTree tree(SkinFolder::staged(), "InstallMainWnd.xml");
   const auto fonts = resolveFonts(tree);
@@ -208,9 +230,9 @@ TEST(SkinLayouts, EveryImageExistsAndEverySourceLiesInsideIt) {
 
 TEST(SkinLayouts, ImagesTheCodeNamesExist) {
   const SkinFolder skin = SkinFolder::staged();
-  std::vector<std::string> paths = {"skin\\anima\\1.png", "skin\\anima\\2.png", "skin\\anima\\3.png",
-                                    "skin/backgroud_complete.png", "skin\\message_help.png",
-                                    "skin\\message_exclamation.png"};
+  std::vector<std::string> paths = {"skin\\anima\\1.png",     "skin\\anima\\2.png",
+                                    "skin\\anima\\3.png",     "skin/backgroud_complete.png",
+                                    "skin\\message_help.png", "skin\\message_exclamation.png"};
   for (int n = 0; n <= 20; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "skin/gif/bg%.2d.png", n);
@@ -234,14 +256,15 @@ TEST(SkinLayouts, DesignedSpellingMismatchesResolveOnlyWithoutCase) {
   }
   LayoutTree tree(skin, "InstallMainWnd.xml");
   bool startNowUsed = false;
-  for (const ImageUse& use : imageUses(tree)) startNowUsed |= use.value.find("skin\\btn_Start_now.png") != std::string::npos;
+  for (const ImageUse& use : imageUses(tree))
+    startNowUsed |= use.value.find("skin\\btn_Start_now.png") != std::string::npos;
   EXPECT_TRUE(startNowUsed);
 }
 
 TEST(SkinLayouts, LanguageListHoldsTheSixteenLanguagesInOrder) {
-  const char* texts[] = {" English", " 日本語",   " 简体中文", " Español",  " Deutsch",          " Français",
-                         " Русский", " Português", " العربية", " Italiano", " 繁體中文",       " 한국어",
-                         " Nederlands", " Bahasa Indonesia", " Türkçe", "    हिंदी"};
+  const char* texts[] = {" English",    " 日本語",           " 简体中文", " Español",  " Deutsch",  " Français",
+                         " Русский",    " Português",        " العربية",  " Italiano", " 繁體中文", " 한국어",
+                         " Nederlands", " Bahasa Indonesia", " Türkçe",   "    हिंदी"};
   LayoutTree tree(SkinFolder::staged(), "InstallMainWnd.xml");
   const auto combos = tree.named("language_combox");
   ASSERT_EQ(combos.size(), 1u);
