@@ -64,9 +64,13 @@ TEST_F(Hit, AnswerRules) {
 TEST_F(Hit, UnreachableCollectorFailsWithOneErrorLine) {
   ASSERT_TRUE(platform::createDirectories(platform::ownProgramFolder() + "Logs/"));
   qmtest::ScopedSetting dead("collect_url", "http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/collect");
+  const std::size_t before = qmtest::readFile(weblog::errorLogPath()).size();
   WebLog client;
   EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
-  EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("Failed to perform request [7]\n"), std::string::npos);
+  // Other test programs beside this one may add lines of their own meanwhile.
+  const std::string added = qmtest::readFile(weblog::errorLogPath()).substr(before);
+  EXPECT_TRUE(std::regex_search(added, std::regex("\\[\\d+/\\d+/\\d+-\\d+:\\d+:\\d+\\] Failed to perform request \\[7\\]\n")))
+      << added;
 }
 
 TEST_F(Hit, SilentCollectorCostsAtMostTheHitLimit) {
