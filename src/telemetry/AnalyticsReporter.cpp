@@ -134,7 +134,7 @@ void AnalyticsReporter::senderThread() {
     stateChanged_.wait_for(state, kIdlePoll, [this] { return stopRequested(); });
   }
   {
-    const std::lock_guard<std::timed_mutex> queue(queueLock_);
+    const std::lock_guard<QueueLock> queue(queueLock_);
     queue_.clear();
   }
   const std::lock_guard<std::mutex> state(stateLock_);

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "telemetry/IEventSink.h"
+#include "telemetry/QueueLock.h"
 #include "weblog/IWebLog.h"
 
 // What the reporter says about the program and the machine in every hit.
@@ -81,7 +82,7 @@ class AnalyticsReporter final : public IEventSink {
   // there.
   bool waitUntilIdle(std::chrono::milliseconds limit);
   // Tests: the queue lock, to hold it from outside.
-  std::timed_mutex& queueLockForTest() { return queueLock_; }
+  QueueLock& queueLockForTest() { return queueLock_; }
 
  private:
   struct Event {
@@ -106,7 +107,7 @@ class AnalyticsReporter final : public IEventSink {
   std::mutex hitLock_;  // one hit at a time on the client's transfer
   ClientPtr client_;
 
-  std::timed_mutex queueLock_;  // the "UserLogMutex": taken with a 200 ms limit
+  QueueLock queueLock_;  // the "UserLogMutex": taken with a 200 ms limit
   std::deque<Event> queue_;
 
   std::atomic<bool> stopRequested_{false};

@@ -137,7 +137,7 @@ TEST_F(Reporter, EventIsDroppedWhileAnotherThreadHoldsTheQueueLock) {
   std::atomic<bool> locked{false};
   std::atomic<bool> sent{false};
   std::thread holder([&] {
-    const std::lock_guard<std::timed_mutex> guard(reporter->queueLockForTest());
+    const std::lock_guard<QueueLock> guard(reporter->queueLockForTest());
     locked = true;
     for (int i = 0; i < 1000 && !sent; ++i) std::this_thread::sleep_for(5ms);
   });
