@@ -6,8 +6,8 @@
 #include <net/if.h>
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/statvfs.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,7 +93,7 @@ Guid randomGuid() {
   std::memcpy(&guid.data2, bytes + 4, 2);
   std::memcpy(&guid.data3, bytes + 6, 2);
   std::memcpy(guid.data4.data(), bytes + 8, 8);
-  guid.data3 = static_cast<std::uint16_t>((guid.data3 & 0x0FFF) | 0x4000);  // version 4
+  guid.data3 = static_cast<std::uint16_t>((guid.data3 & 0x0FFF) | 0x4000);   // version 4
   guid.data4[0] = static_cast<std::uint8_t>((guid.data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
   return guid;
 }

@@ -28,10 +28,10 @@ std::optional<CpuidLeaf1> cpuidLeaf1();
 std::optional<std::uint32_t> fileSystemId(std::string_view folder = "/");
 
 struct NetworkAdapter {
-  std::string name;                       // interface name, e.g. "enp3s0"
-  std::vector<std::uint8_t> address;      // hardware address (6 bytes for Ethernet and Wi-Fi)
-  bool pci = false;                       // the device sits on a PCI bus
-  bool wireless = false;                  // an IEEE 802.11 interface
+  std::string name;                   // interface name, e.g. "enp3s0"
+  std::vector<std::uint8_t> address;  // hardware address (6 bytes for Ethernet and Wi-Fi)
+  bool pci = false;                   // the device sits on a PCI bus
+  bool wireless = false;              // an IEEE 802.11 interface
 };
 
 // The adapters in the order the system lists them (getifaddrs), each once,

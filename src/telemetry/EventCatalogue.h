@@ -26,12 +26,12 @@ inline constexpr std::string_view kLabelDisabled = "Disabled";
 
 // Start-up.
 inline constexpr EventName kCrashRateStart{"CrashRate", "Start"};
-inline constexpr EventName kPcSysOs{"PC", "SysOS"};                      // once per machine ("GA_PC")
-inline constexpr EventName kPcSysLanguage{"PC", "SysLanguage"};          // once per machine
+inline constexpr EventName kPcSysOs{"PC", "SysOS"};                              // once per machine ("GA_PC")
+inline constexpr EventName kPcSysLanguage{"PC", "SysLanguage"};                  // once per machine
 inline constexpr EventName kPcSysScreenResolution{"PC", "SysScreenResolution"};  // "%d*%d", once per machine
 inline constexpr EventName kDownloadLaunch{"Download", "1.Launch"};
 inline constexpr EventName kCountry{"DownloaderInfo00", "Country"};
-inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};  // "ChangeLanguageTo" + name
+inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};       // "ChangeLanguageTo" + name
 inline constexpr EventName kLaunchDownloader{"DownloaderInfo00", "launchDownloader001"};  // by the sender thread
 inline constexpr std::string_view kChangeLanguageToPrefix = "ChangeLanguageTo";
 
@@ -51,8 +51,8 @@ inline constexpr EventName kCloseDownloadWindow{"DownloaderInfo", "CloseDownload
 // Download.
 inline constexpr EventName kBeginDownload{"DownloaderInfo", "BeginDownload001"};
 inline constexpr EventName kDownloaderFailed{"DownloaderInfo00", "DownloaderFailed"};  // "-1".."-5" or kLabelUnknown
-inline constexpr EventName kUrlUsed{"DownloaderInfo", "UrlUsed"};                    // position from 1
-inline constexpr std::string_view kGetSizeCategory = "GetSize";  // action: the download's tag
+inline constexpr EventName kUrlUsed{"DownloaderInfo", "UrlUsed"};                      // position from 1
+inline constexpr std::string_view kGetSizeCategory = "GetSize";                        // action: the download's tag
 inline constexpr std::string_view kTagTestSpeedCdn = "TestSpeedCdn";
 inline constexpr std::string_view kTagTestSpeedService = "TestSpeedService";
 inline constexpr std::string_view kTagDownload = "Download";
@@ -75,11 +75,11 @@ inline constexpr EventName kProcessNeedRestartSign{"Other", "ProcessNeedRestartS
 inline constexpr EventName kProgramInstall{"Download", "5.ProgramInstall"};  // R/F
 inline constexpr EventName kInstallFailed{"DownloaderInfo", "InstallFailed"};
 inline constexpr EventName kInstallFinish{"DownloaderInfo00", "InstallFinish001"};
-inline constexpr EventName kProgramFinish{"Download", "6.ProgramFinsh"};            // R/F
+inline constexpr EventName kProgramFinish{"Download", "6.ProgramFinsh"};                    // R/F
 inline constexpr EventName kInstallProgramTime{"DownloaderInfo00", "InstalllProgramTime"};  // minutes, "%.1f"
-inline constexpr EventName kDownFail{"Download", "8.DownFail"};                      // R/F
-inline constexpr EventName kClickTryAgain{"Download", "8-1.ClickTryAgain"};          // R/F before the press
-inline constexpr EventName kClickInstallLink{"Download", "8-2.ClickInstallLink"};    // R/F
+inline constexpr EventName kDownFail{"Download", "8.DownFail"};                             // R/F
+inline constexpr EventName kClickTryAgain{"Download", "8-1.ClickTryAgain"};                 // R/F before the press
+inline constexpr EventName kClickInstallLink{"Download", "8-2.ClickInstallLink"};           // R/F
 inline constexpr EventName kStart{"DownloaderInfo00", "Start001"};
 inline constexpr EventName kProgramLaunch{"Download", "7.ProgramLaunch"};  // immediate when display seconds are 0
 inline constexpr EventName kStartWindow{"Download", "9.StartWindow"};      // "%d"; immediate when display seconds are 0
@@ -90,8 +90,8 @@ inline constexpr EventName kCrashRateClose{"CrashRate", "Close"};  // immediate,
 // Names of the language indexes 0 to 15, for "SetLanguage" and (after
 // kChangeLanguageToPrefix) "LanguageSetting"; any other index is English.
 inline constexpr std::array<std::string_view, 16> kLanguageNames = {
-    "English", "Japanese", "Chinese", "Spanish",  "German",      "French", "Russian", "Portuguese",
-    "Arabic",  "Italiano", "ChineseTrad", "Korean", "Nederlands", "Indonesian", "Turkish", "Hindi"};
+    "English", "Japanese", "Chinese",     "Spanish", "German",     "French",     "Russian", "Portuguese",
+    "Arabic",  "Italiano", "ChineseTrad", "Korean",  "Nederlands", "Indonesian", "Turkish", "Hindi"};
 
 inline constexpr std::string_view languageName(int index) {
   return index >= 0 && index < static_cast<int>(kLanguageNames.size()) ? kLanguageNames[static_cast<std::size_t>(index)]

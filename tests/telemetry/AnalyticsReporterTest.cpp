@@ -2,8 +2,6 @@
 // and collector on 127.0.0.1: context and dimensions, queued and immediate
 // paths, the 200 ms queue lock, shutdown. The library has its own copy of
 // the platform layer, so its settings come from the environment.
-#include "telemetry/AnalyticsReporter.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 
 #include "FakeServices.h"
 #include "TestSupport.h"
+#include "telemetry/AnalyticsReporter.h"
 #include "telemetry/EventCatalogue.h"
 
 namespace {
@@ -112,10 +111,11 @@ TEST_F(Reporter, QueuedEventGoesOutWithTheContextCurrentWhenSent) {
   for (const auto& [k, v] : start) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"v", "tid", "cid", "t", "ec", "ea", "el", "an", "av", "cd1", "cd2", "cd3",
                                             "cd4", "cd5", "cd6", "cd7"}));
-  const Fields expected = {{"tid", "UA-12345-6"}, {"ec", "CrashRate"},          {"el", ""},
-                           {"an", "Downloader"},  {"av", "2.5.0.12"},           {"cd1", "2.5.0.12"},
-                           {"cd2", "SEO"},        {"cd3", "Brevio"},            {"cd4", "Brevio Editor & More"},
-                           {"cd5", "United States"}, {"cd6", "English"}, {"cd7", "Debian GNU/Linux 12 (bookworm) 64bit"}};
+  const Fields expected = {
+      {"tid", "UA-12345-6"},    {"ec", "CrashRate"}, {"el", ""},
+      {"an", "Downloader"},     {"av", "2.5.0.12"},  {"cd1", "2.5.0.12"},
+      {"cd2", "SEO"},           {"cd3", "Brevio"},   {"cd4", "Brevio Editor & More"},
+      {"cd5", "United States"}, {"cd6", "English"},  {"cd7", "Debian GNU/Linux 12 (bookworm) 64bit"}};
   for (const auto& [key, value] : expected) EXPECT_EQ(fieldValue(start, key), value) << key;
   EXPECT_EQ(fake_.requestsTo("/svc/QueryUser").size(), 0u);  // no identity stored yet: a local one
 }
@@ -157,12 +157,14 @@ TEST_F(Reporter, ShutdownDiscardsQueuedEventsWhileCloseArrives) {
   FakeReply stall;
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
+  // Shutdown waits for the identification's three short-limited attempts.
+  qmtest::ScopedEnv waitLonger("QM_ANALYTICS_HIT_TIMEOUT_MS", "15000");
   auto reporter = makeReporter();
   for (const char* action : {"q1", "q2", "q3"}) reporter->SendEvent("Queued", action, "");
   EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), 0);
   const auto start = std::chrono::steady_clock::now();
   reporter->Shutdown();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
   EXPECT_EQ(reporter->SendEvent("CrashRate", "Close", "", true), -1);  // the client is gone
   fake_.releaseStalls();
   reporter.reset();

@@ -44,7 +44,8 @@ class Exports : public ::testing::Test {
 };
 
 TEST_F(Exports, OnlyThePlainNamesAreVisible) {
-  EXPECT_EQ(::dlsym(library_, "_ZN6weblog7HttpGetERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_"), nullptr);
+  EXPECT_EQ(::dlsym(library_, "_ZN6weblog7HttpGetERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_"),
+            nullptr);
   EXPECT_EQ(::dlsym(library_, "_ZN8platform7settingB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEES3_"), nullptr);
   destroy_(nullptr);  // ignored
 }

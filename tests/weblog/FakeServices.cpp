@@ -126,7 +126,9 @@ std::vector<RecordedRequest> FakeServices::requestsTo(const std::string& path) c
   return matching;
 }
 
-std::size_t FakeServices::countTo(const std::string& path) const { return requestsTo(path).size(); }
+std::size_t FakeServices::countTo(const std::string& path) const {
+  return requestsTo(path).size();
+}
 
 bool FakeServices::waitForCount(const std::string& path, std::size_t count, int timeoutMs) const {
   std::unique_lock<std::mutex> guard(lock_);

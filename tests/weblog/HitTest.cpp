@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 
 #include "ClientId.h"
 #include "ErrorLog.h"
@@ -29,9 +28,11 @@ TEST_F(Hit, PayloadFieldsInOrderAndIntactAfterDecoding) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].method, "POST");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"v", "1"},     {"tid", "UA-00000000-1"}, {"cid", weblog::GetClientId()}, {"t", "event"},  {"ec", "Other"},
-      {"ea", "a b&c"}, {"el", ""},              {"an", "Downloader"},           {"av", "2.5.0.1"}, {"cd1", "2.5.0.1"},
-      {"cd2", "SEO"}, {"cd3", "0"},             {"cd4", "A & B"}};
+      {"v", "1"},         {"tid", "UA-00000000-1"}, {"cid", weblog::GetClientId()},
+      {"t", "event"},     {"ec", "Other"},          {"ea", "a b&c"},
+      {"el", ""},         {"an", "Downloader"},     {"av", "2.5.0.1"},
+      {"cd1", "2.5.0.1"}, {"cd2", "SEO"},           {"cd3", "0"},
+      {"cd4", "A & B"}};
   EXPECT_EQ(qmtest::formFields(hits[0].body), expected);
   EXPECT_NE(hits[0].body.find("&el=&an="), std::string::npos);
 }
@@ -69,8 +70,13 @@ TEST_F(Hit, UnreachableCollectorFailsWithOneErrorLine) {
   EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
   // Other test programs beside this one may add lines of their own meanwhile.
   const std::string added = qmtest::readFile(weblog::errorLogPath()).substr(before);
-  EXPECT_TRUE(std::regex_search(added, std::regex("\\[\\d+/\\d+/\\d+-\\d+:\\d+:\\d+\\] Failed to perform request \\[7\\]\n")))
-      << added;
+  const std::size_t at = added.find("] Failed to perform request [7]\n");
+  ASSERT_NE(at, std::string::npos) << added;
+  const std::size_t open = added.rfind('[', at);
+  ASSERT_NE(open, std::string::npos) << added;
+  const std::string stamp = added.substr(open + 1, at - open - 1);  // year/month/day-hour:minute:second
+  EXPECT_EQ(stamp.find_first_not_of("0123456789/-:"), std::string::npos) << stamp;
+  EXPECT_EQ(std::count(stamp.begin(), stamp.end(), '/'), 2) << stamp;
 }
 
 TEST_F(Hit, SilentCollectorCostsAtMostTheHitLimit) {
@@ -102,8 +108,10 @@ TEST_F(Hit, CookiesAreKeptInTheUsersTemporaryFolder) {
 }
 
 TEST(ClientId, MachineIdShape) {
-  EXPECT_TRUE(std::regex_match(weblog::GetMachineId(), std::regex("[0-9A-F]{16}[0-9A-F]{1,8}")))
-      << weblog::GetMachineId();
+  // 16 hex digits of processor information, then up to 8 of the file-system id.
+  const std::string id = weblog::GetMachineId();
+  EXPECT_TRUE(id.size() > 16 && id.size() <= 24) << id;
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
   const std::string client = weblog::GetClientId();
   EXPECT_EQ(client.rfind(weblog::GetMachineId(), 0), 0u);
 }
@@ -141,8 +149,8 @@ TEST(ClientId, AdapterKindFromSysfs) {
     bool pci;
     bool wireless;
   };
-  for (const auto& [name, pci, wireless] :
-       {Case{"eth0", true, false}, Case{"usb0", false, false}, Case{"wlan0", false, true}, Case{"../..", false, false}}) {
+  for (const auto& [name, pci, wireless] : {Case{"eth0", true, false}, Case{"usb0", false, false},
+                                            Case{"wlan0", false, true}, Case{"../..", false, false}}) {
     platform::NetworkAdapter adapter{name, {}, false, false};
     platform::classifyAdapter(net, adapter);
     EXPECT_EQ(adapter.pci, pci) << name;

@@ -1,16 +1,15 @@
 // The GET under every service request, against answers that misbehave:
 // non-200, a stall, a 100 MiB body, an early close, bytes that are not UTF-8.
-#include "HttpGet.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "ErrorLog.h"
 #include "FakeServices.h"
+#include "HttpGet.h"
 #include "TestSupport.h"
-#include "weblog/UrlEncode.h"
 #include "platform/Folders.h"
+#include "weblog/UrlEncode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // exact query texts, retry counts, discovery, identity, location.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "WebLog.h"
 #include "WebLogFixture.h"
@@ -13,6 +13,20 @@ namespace {
 using platform::registry::Root;
 using qmtest::FakeReply;
 using weblog::WebLog;
+
+// "XXXXXXXX-XXXX-4XXX-[89AB]XXX-XXXXXXXXXXXX" in upper-case hex.
+bool isGuidText(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!std::isxdigit(static_cast<unsigned char>(c)) || std::islower(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return text[14] == '4' && std::string("89AB").find(text[19]) != std::string::npos;
+}
 
 class WebLogService : public qmtest::WebLogFixture {
  protected:
@@ -70,9 +84,9 @@ TEST_F(WebLogService, RetryCountsAsDesigned) {
     const char* path;
     std::size_t count;
   };
-  for (const auto& [path, count] : {Expected{"/svc/QueryDownloader", 3}, Expected{"/svc/QueryTools", 3},
-                                    Expected{kListPath, 3}, Expected{"/svc/QueryUser", 3}, Expected{"/csv", 10},
-                                    Expected{"/svc/ReportLog", 1}}) {
+  for (const auto& [path, count] :
+       {Expected{"/svc/QueryDownloader", 3}, Expected{"/svc/QueryTools", 3}, Expected{kListPath, 3},
+        Expected{"/svc/QueryUser", 3}, Expected{"/csv", 10}, Expected{"/svc/ReportLog", 1}}) {
     EXPECT_EQ(fake_.countTo(path), count) << path;
   }
 }
@@ -86,7 +100,8 @@ TEST_F(WebLogService, DiscoveryTakesTheListBodyWithoutItsLineBreak) {
   const char* answer = nullptr;
   ASSERT_EQ(client.QueryTools(&answer, 7, 1033), 0);
   EXPECT_STREQ(answer, "tools");
-  EXPECT_EQ(fake_.requestsTo("/found/QueryTools").at(0).target, "/found/QueryTools?LanguageId=00001033&SoftWareID=00000007");
+  EXPECT_EQ(fake_.requestsTo("/found/QueryTools").at(0).target,
+            "/found/QueryTools?LanguageId=00001033&SoftWareID=00000007");
 
   fake_.setBody(kListPath, "no address here");
   ASSERT_EQ(client.DiscoverService(), 0);
@@ -99,8 +114,7 @@ TEST_F(WebLogService, NewIdentityWhenNothingIsStoredAndTheServiceIsUnreachable) 
   const char* guid = nullptr;
   const char* user = nullptr;
   ASSERT_EQ(client.EnsureUser(&guid, &user), 0);
-  EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-      << guid;
+  EXPECT_TRUE(isGuidText(guid)) << guid;
   EXPECT_STREQ(user, "1001");
   EXPECT_EQ(stored("guid"), std::string(guid));
   EXPECT_EQ(stored("user_id"), "1001");
@@ -126,7 +140,8 @@ TEST_F(WebLogService, StoredIdentityIsConfirmedByTheService) {
   ASSERT_EQ(client.EnsureUser(&guid, &user), 0);
   EXPECT_STREQ(guid, "11111111-2222-4333-8444-555555555555");
   EXPECT_STREQ(user, "u-42");
-  EXPECT_EQ(fake_.requestsTo("/svc/QueryUser").at(0).target, "/svc/QueryUser?guid=11111111-2222-4333-8444-555555555555");
+  EXPECT_EQ(fake_.requestsTo("/svc/QueryUser").at(0).target,
+            "/svc/QueryUser?guid=11111111-2222-4333-8444-555555555555");
   EXPECT_EQ(stored("user_id"), "old");  // only a local identity is written
 
   // An empty answer: the guid stays, the user id becomes the local one.
@@ -152,12 +167,18 @@ TEST_F(WebLogService, LocationFieldsAndTheLogQueryThatCarriesThem) {
   ASSERT_EQ(client.AddUserLog(10202, 1, "data", 170, 1033, 123, "2.5", "a@b.example", 4, 5), 0);
   const auto log = fake_.requestsTo("/svc/AddUserLog");
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_TRUE(std::regex_match(
-      log[0].target,
-      std::regex("/svc/AddUserLog\\?USER_ID=1001&OP_ID=00010202&SoftWareID=00000170&RegEmail=a@b\\.example&UseTime="
-                 "[0-9]*&Location=New\\+Land%26OP_ID%3D1&City=Big\\+City&OutIP=198\\.51\\.100\\.7&LanguageId=00001033"
-                 "&Result=00000001&ResultData=data&SiteID=00000123&CurVersion=2\\.5&ActivityID=00000004&VersionID=00000005")))
-      << log[0].target;
+  // The use time is the only part that depends on the clock.
+  const std::string& target = log[0].target;
+  const std::string head =
+      "/svc/AddUserLog?USER_ID=1001&OP_ID=00010202&SoftWareID=00000170&RegEmail=a@b.example&UseTime=";
+  const std::string tail =
+      "&Location=New+Land%26OP_ID%3D1&City=Big+City&OutIP=198.51.100.7&LanguageId=00001033&Result=00000001"
+      "&ResultData=data&SiteID=00000123&CurVersion=2.5&ActivityID=00000004&VersionID=00000005";
+  ASSERT_GE(target.size(), head.size() + tail.size()) << target;
+  EXPECT_EQ(target.substr(0, head.size()), head);
+  EXPECT_EQ(target.substr(target.size() - tail.size()), tail);
+  const std::string useTime = target.substr(head.size(), target.size() - head.size() - tail.size());
+  EXPECT_EQ(useTime.find_first_not_of("0123456789"), std::string::npos) << useTime;
   EXPECT_EQ(client.AddUserLog(0, 1, "", 170, 1, 1, "", "", 0, 0), -1);
   EXPECT_EQ(fake_.countTo("/svc/AddUserLog"), 1u);
 }
@@ -167,8 +188,9 @@ TEST_F(WebLogService, ReportLogEncodesItsContent) {
   fake_.setBody("/svc/ReportLog", "ok");
   WebLog client;
   ASSERT_EQ(client.ReportLog(170, "x@y.example", "a b&c", "up1"), 0);
-  EXPECT_EQ(fake_.requestsTo("/svc/ReportLog").at(0).target,
-            "/svc/ReportLog?USER_ID=&SoftWareID=00000170&Email=x@y.example&OutIP=192.0.2.1&Content=a+b%26c&UploadID=up1");
+  EXPECT_EQ(
+      fake_.requestsTo("/svc/ReportLog").at(0).target,
+      "/svc/ReportLog?USER_ID=&SoftWareID=00000170&Email=x@y.example&OutIP=192.0.2.1&Content=a+b%26c&UploadID=up1");
 }
 
 TEST_F(WebLogService, DoNotTrackKeepsLocationLogsAndHitsHome) {

@@ -30,6 +30,8 @@ std::string adapterAddressText(const std::vector<platform::NetworkAdapter>& adap
   return {};
 }
 
-std::string GetClientId() { return GetMachineId() + adapterAddressText(platform::networkAdapters()); }
+std::string GetClientId() {
+  return GetMachineId() + adapterAddressText(platform::networkAdapters());
+}
 
 }  // namespace weblog

@@ -9,7 +9,9 @@
 namespace weblog {
 namespace {
 
-std::string codeText(int code) { return "[" + std::to_string(code) + "]\n"; }
+std::string codeText(int code) {
+  return "[" + std::to_string(code) + "]\n";
+}
 
 }  // namespace
 

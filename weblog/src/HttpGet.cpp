@@ -53,7 +53,9 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
 }
 
 // The address without its query text, which may carry the machine's identity.
-std::string_view withoutQuery(std::string_view address) { return address.substr(0, address.find('?')); }
+std::string_view withoutQuery(std::string_view address) {
+  return address.substr(0, address.find('?'));
+}
 
 }  // namespace
 
@@ -70,8 +72,8 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: */*");
   headers = curl_slist_append(headers, "Accept-Language: zh-cn");
-  headers = curl_slist_append(headers,
-                              "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
+  headers = curl_slist_append(
+      headers, "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
   // Every answer comes from the origin, never from a cache on the way.
   headers = curl_slist_append(headers, "Pragma: no-cache");
 

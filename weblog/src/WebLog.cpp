@@ -24,7 +24,9 @@ std::string padded(int value) {
   return text;
 }
 
-std::string orEmpty(const char* text) { return text ? std::string(text) : std::string(); }
+std::string orEmpty(const char* text) {
+  return text ? std::string(text) : std::string();
+}
 
 // The service list is a text file; an editor or a web host may add a line
 // break or blanks around the address, which would make every address built
@@ -56,7 +58,9 @@ WebLog::WebLog()
   hitTransfer_.Prepare();
 }
 
-WebLog::~WebLog() { hitTransfer_.Release(); }
+WebLog::~WebLog() {
+  hitTransfer_.Release();
+}
 
 int WebLog::getWithRetries(const std::string& address, std::string& text, int attempts) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -147,8 +151,7 @@ int WebLog::LookUpLocation() {
   country_ = field(text, 1);
   city_ = field(text, 5);
   const std::size_t lastComma = text.rfind(',');
-  outIp_ = lastComma == std::string::npos ? std::string()
-                                          : text.substr(lastComma + 1, kMaxLocationField);
+  outIp_ = lastComma == std::string::npos ? std::string() : text.substr(lastComma + 1, kMaxLocationField);
   return 0;
 }
 

@@ -6,7 +6,9 @@
 // Threads: the object has no lock. Each object is used from one thread at a
 // time; the only exception is SendEventHit, which a caller may use from
 // several threads provided it serialises the calls itself (the analytics
-// reporter does). Every request blocks the calling thread.
+// reporter does); it touches only the hit transfer, so it may also run
+// beside one other operation (the reporter's sender identifies the machine
+// while another thread sends). Every request blocks the calling thread.
 #pragma once
 
 #include <cstdint>
