@@ -13,9 +13,13 @@
 namespace {
 
 // NSISLog's objects are never released (their threads may outlive any
-// caller); they stay reachable here so leak checkers see them as kept.
+// caller); they stay reachable here, in a list that is never destroyed
+// either, so leak checkers see them as kept.
 std::mutex nsisClientsLock;
-std::vector<IWebLog*> nsisClients;
+std::vector<IWebLog*>& nsisClients() {
+  static auto* const clients = new std::vector<IWebLog*>;
+  return *clients;
+}
 
 void nsisLogThread(IWebLog* client, int opId, int softwareId, int languageId, int siteId) {
   bool identified = false;
@@ -49,7 +53,7 @@ __attribute__((visibility("default"))) int NSISLog(int opId, int softwareId, int
   if (!client) return 0;
   {
     const std::lock_guard<std::mutex> guard(nsisClientsLock);
-    nsisClients.push_back(client);
+    nsisClients().push_back(client);
   }
   // The four numbers travel with the thread: two quick calls must not see
   // each other's numbers.
