@@ -21,7 +21,8 @@ namespace {
 void printUsage() {
   std::puts(
       "usage: qm-downloader-cli [--quiet]\n"
-      "  Loads the product configuration and writes the start-up log.\n"
+      "  Loads the product configuration, writes the start-up log and reports\n"
+      "  the run's start and end to the analytics service (not with DO_NOT_TRACK=1).\n"
       "  --quiet  write the log to its file only");
 }
 
