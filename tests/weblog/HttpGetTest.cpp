@@ -1,0 +1,92 @@
+// The GET under every service request, against answers that misbehave:
+// non-200, a stall, a 100 MiB body, an early close, bytes that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ErrorLog.h"
+#include "FakeServices.h"
+#include "HttpGet.h"
+#include "TestSupport.h"
+#include "platform/Folders.h"
+#include "weblog/UrlEncode.h"
+
+namespace {
+
+using qmtest::FakeReply;
+using weblog::HttpGet;
+
+class HttpGetTest : public ::testing::Test {
+ protected:
+  qmtest::FakeServices fake_;
+};
+
+TEST_F(HttpGetTest, AppendsOnlyTheBodiesOf200Answers) {
+  fake_.setBody("/a", "second");
+  fake_.setBody("/missing", "not for you", 404);
+  std::string text = "first|";
+  EXPECT_EQ(HttpGet(fake_.base() + "/a", text), 0);
+  EXPECT_EQ(text, "first|second");
+  EXPECT_EQ(HttpGet(fake_.base() + "/missing", text), -1);
+  EXPECT_EQ(text, "first|second");
+  EXPECT_EQ(HttpGet("http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/a", text), -1);
+  EXPECT_EQ(HttpGet("file:///etc/passwd", text), -1);  // HTTP(S) only
+  EXPECT_EQ(text, "first|second");
+}
+
+TEST_F(HttpGetTest, BytesThatAreNotUtf8ComeBackUnchanged) {
+  const std::string raw("\xff\xfe<\xc3(>\x80", 7);
+  fake_.setBody("/raw", raw);
+  std::string text;
+  ASSERT_EQ(HttpGet(fake_.base() + "/raw", text), 0);
+  EXPECT_EQ(text, raw);
+}
+
+TEST_F(HttpGetTest, EarlyCloseFailsAndKeepsWhatArrived) {
+  FakeReply reply;
+  reply.kind = FakeReply::Kind::CloseEarly;
+  fake_.setReply("/short", reply);
+  std::string text;
+  EXPECT_EQ(HttpGet(fake_.base() + "/short", text), -1);
+  EXPECT_EQ(text, "0123456789");
+}
+
+TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
+  qmtest::ScopedSetting limit("weblog_request_timeout_ms", "300");
+  FakeReply reply;
+  reply.kind = FakeReply::Kind::Stall;
+  fake_.setReply("/stall", reply);
+  std::string text;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpGet(fake_.base() + "/stall", text), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  fake_.releaseStalls();
+}
+
+TEST_F(HttpGetTest, HugeAnswerIsCutAtTheLimitAndSaysSo) {
+  // The error log exists only when its folder does.
+  const std::string logFolder = platform::ownProgramFolder() + "Logs/";
+  ASSERT_TRUE(platform::createDirectories(logFolder));
+  FakeReply reply;
+  reply.kind = FakeReply::Kind::HugeBody;
+  fake_.setReply("/huge", reply);
+  std::string text = "x";
+  EXPECT_EQ(HttpGet(fake_.base() + "/huge?guid=secret", text), -1);
+  EXPECT_EQ(text.size(), 1 + weblog::kMaxKeptBytes);
+  const std::string log = qmtest::readFile(weblog::errorLogPath());
+  EXPECT_NE(log.find("HttpGet: answer of " + fake_.base() + "/huge cut at 1048576 bytes"), std::string::npos);
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+TEST_F(HttpGetTest, UrlEncodeKeepsOnlyTheUnreservedBytes) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const auto& [in, out] : {Case{"a b&c", "a+b%26c"}, Case{"Az09-_.~", "Az09-_.~"}, Case{"", ""},
+                                Case{"\xe6\x97\xa5/?=%", "%E6%97%A5%2F%3F%3D%25"}}) {
+    EXPECT_EQ(weblog::UrlEncode(in), out) << in;
+  }
+}
+
+}  // namespace

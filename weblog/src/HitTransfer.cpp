@@ -1,0 +1,107 @@
+#include "HitTransfer.h"
+
+#include <algorithm>
+
+#include "ErrorLog.h"
+#include "WebLogSettings.h"
+#include "platform/Folders.h"
+
+namespace weblog {
+namespace {
+
+std::string codeText(int code) {
+  return "[" + std::to_string(code) + "]\n";
+}
+
+}  // namespace
+
+size_t HitTransfer::onBody(char* data, size_t size, size_t count, void* user) {
+  auto* self = static_cast<HitTransfer*>(user);
+  const size_t bytes = size * count;
+  const size_t room = kMaxResponseBytes - std::min(kMaxResponseBytes, self->responseText_.size());
+  self->responseText_.append(data, std::min(bytes, room));
+  return bytes;  // the rest is read and dropped, so the hit still completes
+}
+
+void HitTransfer::Prepare() {
+  responseText_.clear();
+  responseCode_ = 200;
+  ready_ = false;
+  handle_ = curl_easy_init();
+  if (!handle_) {
+    LogError("Failed to create CURL connection\n");
+    return;
+  }
+  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+  const std::string tempFolder = platform::userTempFolder();
+  if (!tempFolder.empty()) {
+    cookieFile_ = tempFolder + "cloud";
+    curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, cookieFile_.c_str());
+    curl_easy_setopt(handle_, CURLOPT_COOKIEJAR, cookieFile_.c_str());
+  }
+  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+  CURLcode code = curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                                   timeoutSettingMs(kHitConnectTimeoutKey, kHitConnectTimeoutDefaultMs));
+  if (code != CURLE_OK) return LogError("Failed to set connection time out " + codeText(code));
+  code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeoutSettingMs(kHitTimeoutKey, kHitTimeoutDefaultMs));
+  if (code != CURLE_OK) return LogError("Failed to set time out " + codeText(code));
+  code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HitTransfer::onBody);
+  if (code != CURLE_OK) return LogError("Failed to set CURLOPT_WRITEFUNCTION [" + std::to_string(code) + "]");
+  code = curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+  if (code != CURLE_OK) return LogError("Failed to set CURLOPT_WRITEDATA " + codeText(code));
+  code = curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+  if (code != CURLE_OK) return LogError("Failed to CURLOPT_FOLLOWLOCATION " + codeText(code));
+  curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
+  ready_ = true;
+}
+
+int HitTransfer::Post(const std::string& url, const std::string& headerText, const std::string& body) {
+  responseCode_ = 200;
+  responseText_.clear();
+  if (!handle_) {
+    LogError("Failed to perform request " + codeText(CURLE_FAILED_INIT));
+    return CURLE_FAILED_INIT;
+  }
+  CURLcode code = curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+  if (code != CURLE_OK) {
+    LogError("Failed to set error buffer " + codeText(code));
+    return code;
+  }
+  curl_slist* headers = headerText.empty() ? nullptr : curl_slist_append(nullptr, headerText.c_str());
+  code = curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
+  if (code == CURLE_OK) {
+    code = curl_easy_setopt(handle_, CURLOPT_POST, 1L);
+    if (code != CURLE_OK) LogError("Failed to set CURLOPT_POST " + codeText(code));
+  } else {
+    LogError("Failed to set CURLOPT_HTTPHEADER " + codeText(code));
+  }
+  if (code == CURLE_OK) {
+    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    code = curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, body.c_str());
+    if (code != CURLE_OK) LogError("Failed to set CURLOPT_POSTFIELDS " + codeText(code));
+  }
+  if (code == CURLE_OK) {
+    code = curl_easy_perform(handle_);
+    if (code == CURLE_OK) code = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &responseCode_);
+    if (code != CURLE_OK) LogError("Failed to perform request " + codeText(code));
+  }
+  // The handle outlives this call: it must not keep pointers to the list
+  // or the body freed here.
+  curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
+  curl_slist_free_all(headers);
+  return code;
+}
+
+void HitTransfer::Release() {
+  if (handle_) curl_easy_cleanup(handle_);
+  handle_ = nullptr;
+  ready_ = false;
+}
+
+}  // namespace weblog

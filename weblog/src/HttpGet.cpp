@@ -1,0 +1,113 @@
+#include "HttpGet.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "ErrorLog.h"
+#include "WebLogSettings.h"
+#include "platform/Tick.h"
+
+namespace weblog {
+namespace {
+
+struct Transfer {
+  std::string body;
+  bool cut = false;
+  // Receive time-out: the time of the last byte (or of the start).
+  std::uint64_t lastProgressTick = 0;
+  curl_off_t lastReceived = 0;
+  long receiveTimeoutMs = kRequestTimeoutDefaultMs;
+  bool stalled = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  const size_t room = kMaxKeptBytes - transfer->body.size();
+  if (bytes > room) {
+    transfer->body.append(data, room);
+    transfer->cut = true;
+    return 0;  // abandons the transfer
+  }
+  transfer->body.append(data, bytes);
+  return bytes;
+}
+
+// The receive limit counts from the last byte received, as a per-read
+// limit does; libcurl's own low-speed limit averages over seconds instead.
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::uint64_t now = platform::tickCount64();
+  if (received != transfer->lastReceived) {
+    transfer->lastReceived = received;
+    transfer->lastProgressTick = now;
+    return 0;
+  }
+  if (now - transfer->lastProgressTick > static_cast<std::uint64_t>(transfer->receiveTimeoutMs)) {
+    transfer->stalled = true;
+    return 1;
+  }
+  return 0;
+}
+
+// The address without its query text, which may carry the machine's identity.
+std::string_view withoutQuery(std::string_view address) {
+  return address.substr(0, address.find('?'));
+}
+
+}  // namespace
+
+int HttpGet(const std::string& address, std::string& appendTo) {
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    std::fputs("Internet Open Fail!\n\r", stdout);
+    return -1;
+  }
+  Transfer transfer;
+  transfer.receiveTimeoutMs = timeoutSettingMs(kRequestTimeoutKey, kRequestTimeoutDefaultMs);
+  transfer.lastProgressTick = platform::tickCount64();
+
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: */*");
+  headers = curl_slist_append(headers, "Accept-Language: zh-cn");
+  headers = curl_slist_append(
+      headers, "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
+  // Every answer comes from the origin, never from a cache on the way.
+  headers = curl_slist_append(headers, "Pragma: no-cache");
+
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.receiveTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+  const CURLcode result = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+
+  if (transfer.cut) {
+    LogError("HttpGet: answer of " + std::string(withoutQuery(address)) + " cut at " + std::to_string(kMaxKeptBytes) +
+             " bytes\n");
+  }
+  if (status == 0) {
+    std::fputs("can not open the URL!", stdout);
+    return -1;
+  }
+  if (status != 200) return -1;
+  appendTo += transfer.body;
+  return result == CURLE_OK ? 0 : -1;
+}
+
+}  // namespace weblog

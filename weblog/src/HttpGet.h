@@ -1,0 +1,27 @@
+// The plain GET every web-service request of the client goes through.
+//
+// Sends the fixed browser-like header lines, waits at most 6 s to connect
+// and at most 6 s for each piece of the answer, follows redirects within
+// HTTP(S), takes proxies from the usual environment variables. Only a 200
+// answer counts: its body is appended to the caller's text, which is never
+// cleared, so a caller that retries into the same text sees every attempt's
+// body one after the other.
+//
+// At most kMaxKeptBytes of one answer are kept: a longer answer is cut
+// there, the transfer is abandoned, one line goes to the error log and the
+// request counts as a failed read (-1, the kept part stays in the text).
+//
+// Any thread; each call uses its own transfer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace weblog {
+
+inline constexpr std::size_t kMaxKeptBytes = 1 << 20;
+
+// 0 when a 200 answer was read to its end, -1 otherwise.
+int HttpGet(const std::string& address, std::string& appendTo);
+
+}  // namespace weblog
