@@ -1,0 +1,142 @@
+#include "engine/CDownloader.h"
+
+#include <chrono>
+
+#include "log/Log.h"
+#include "platform/Tick.h"
+
+namespace {
+// The loop sleeps on the pool's idle signal, so a worker coming back (or
+// start/stop) wakes it at once; these are only the longest naps.
+constexpr int kRunningWaitMs = 20;
+constexpr int kPausedWaitMs = 100;
+constexpr int kStoppingWaitMs = 10;
+}  // namespace
+
+CDownloader::CDownloader(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath,
+                         int workerCount)
+    : downloadUrl_(std::move(downloadUrl)),
+      setupFilePath_(std::move(setupFilePath)),
+      taskInfoPath_(std::move(taskInfoPath)),
+      workerCount_(workerCount),
+      tasks_(downloadUrl_, setupFilePath_, taskInfoPath_),
+      workers_(setupFilePath_) {
+  info_.tick = platform::tickCount();
+  loop_ = std::thread([this] { downloaderThread(); });
+}
+
+CDownloader::~CDownloader() {
+  stop();
+  waitForLoop();
+}
+
+errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events) {
+  if (workers_.createThreads(workerCount_) == 0) return EC_OPEN_FILE_FAIL;
+  tasks_.setSetupFile(workers_.setupFile());
+  const errorcode rc = tasks_.loadDownloadTask(label, events);
+  if (rc == EC_SUCCESS) {
+    worked_.store(false);
+  } else {
+    QMLOG << " [Error]: " << "error to loadDownloadTask";
+  }
+  return rc;
+}
+
+int CDownloader::start() {
+  state_.store(DOWNLOADER_RUNNING);
+  workers_.idleSignal().set();
+  return 1;
+}
+
+int CDownloader::stop() {
+  state_.store(DOWNLOADER_STOPPING);
+  workers_.idleSignal().set();
+  return 1;
+}
+
+void CDownloader::waitForLoop() {
+  if (loop_.joinable()) loop_.join();
+}
+
+DownloadInfo CDownloader::progress() const {
+  std::lock_guard lock(infoMutex_);
+  return info_;
+}
+
+void CDownloader::updateDownloadInfo() {
+  const std::uint32_t tick = platform::tickCount();
+  const std::int64_t downloaded = tasks_.downloadedBytes();
+  DownloadInfo next;
+  {
+    std::lock_guard lock(infoMutex_);
+    if (tick == info_.tick) return;
+    next.tick = tick;
+    next.downloaded = downloaded;
+    next.downloadTime = tasks_.addDownloadTime(static_cast<std::int32_t>(tick - info_.tick));
+  }
+  const std::int64_t length = tasks_.ContentLength;
+  next.percent = length > 0 ? static_cast<double>(static_cast<std::int64_t>(static_cast<double>(downloaded) /
+                                                                            static_cast<double>(length) * 10000)) /
+                                  100
+                            : 0.0;
+  next.requestTimes = tasks_.totalRequestTimes();
+  std::lock_guard lock(infoMutex_);
+  info_ = next;
+}
+
+void CDownloader::downloaderThread() {
+  double saveCounter = 0;
+  bool interrupted = false;
+  for (;;) {
+    const int state = state_.load();
+    if (state == DOWNLOADER_STOPPING) {
+      if (!workers_.hasBusyThreads()) break;
+      if (!interrupted) {
+        // A worker resting after failed requests need not finish its rest.
+        workers_.interruptBusyThreads();
+        interrupted = true;
+      }
+      workers_.reclaimIdleThreads();
+      tasks_.requeueTasks();
+      updateDownloadInfo();
+      workers_.idleSignal().waitFor(kStoppingWaitMs);
+      continue;
+    }
+    if (state == DOWNLOADER_PAUSED) {
+      workers_.idleSignal().waitFor(kPausedWaitMs);
+      continue;
+    }
+    if (progress().percent / 10 > saveCounter) {
+      saveCounter += 1;
+      tasks_.saveTaskInfo();
+    }
+    if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
+      worked_.store(true);
+      workers_.reclaimIdleThreads();
+      tasks_.requeueTasks();
+      updateDownloadInfo();
+      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
+        workers_.dispatchTask(tasks_.getNextTask());
+      }
+      workers_.idleSignal().waitFor(kRunningWaitMs);
+    } else {
+      int expected = DOWNLOADER_RUNNING;
+      state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      QMLOG << " Download will stop";
+    }
+  }
+  finish();
+}
+
+void CDownloader::finish() {
+  if (!tasks_.allTasksFinished()) {
+    QMLOG << " Stopping Download," << "Mission Failed";
+    tasks_.saveTaskInfo();
+  }
+  workers_.stopIdleThreads();
+  updateDownloadInfo();
+  QMLOG << " Stopping Download," << "Update DownloadInfo";
+  tasks_.saveTaskInfo();
+  QMLOG << " Download Stopped！";
+}
