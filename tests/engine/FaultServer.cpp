@@ -23,8 +23,10 @@ bool FaultConnection::send(std::string_view bytes) {
 
 void FaultConnection::stall(int milliseconds) {
   std::unique_lock lock(server_.mutex_);
-  server_.stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                            [this] { return server_.stopping_.load(); });
+  const int generation = server_.stallGeneration_;
+  server_.stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this, generation] {
+    return server_.stopping_.load() || server_.stallGeneration_ != generation;
+  });
 }
 
 FaultServer::FaultServer() {
@@ -52,6 +54,14 @@ FaultServer::~FaultServer() {
   acceptor_.join();
   for (auto& t : connections_) t.join();
   ::close(listenFd_);
+}
+
+void FaultServer::releaseStalls() {
+  {
+    std::lock_guard lock(mutex_);
+    ++stallGeneration_;
+  }
+  stopped_.notify_all();
 }
 
 void FaultServer::on(const std::string& path, FaultHandler handler) {
@@ -145,7 +155,7 @@ void FaultServer::serve(const std::string& content, const FaultRequest& req, Fau
   std::int64_t sendUpTo = length;
   if (options.dropAfter >= 0 && options.dropAfter < sendUpTo) sendUpTo = options.dropAfter;
   std::int64_t sent = 0;
-  if (options.stallAfter >= 0 && options.stallAfter < sendUpTo) {
+  if (options.stallAfter >= 0 && options.stallAfter <= sendUpTo) {
     if (!conn.send(std::string_view(content).substr(static_cast<std::size_t>(from), options.stallAfter))) return;
     sent = options.stallAfter;
     conn.stall(options.stallMs);

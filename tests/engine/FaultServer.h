@@ -58,6 +58,8 @@ class FaultServer {
   int port() const { return port_; }
   std::string url(const std::string& path) const;
   int count(const std::string& path) const;
+  // Ends every stall in progress now.
+  void releaseStalls();
 
   // The well-behaved answer for content: HEAD, 200, 206 or 416.
   static void serve(const std::string& content, const FaultRequest& req, FaultConnection& conn,
@@ -71,6 +73,7 @@ class FaultServer {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  int stallGeneration_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::map<std::string, FaultHandler> handlers_;
