@@ -144,7 +144,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
     }
     if (downloader.state() == DOWNLOADER_STOPPING) break;
     rate.sample(info.downloaded, info.tick, length);
-    if (progress) progress->UpdateDownloadProgress(info.downloaded, length, rate.speed(), rate.remaining());
+    // Before the loop has handed out any work there is nothing to show; a
+    // download that was already complete gets its one report at the end.
+    if (progress && downloader.worked()) {
+      progress->UpdateDownloadProgress(info.downloaded, length, rate.speed(), rate.remaining());
+    }
     // The limits are measured on the record's ticks; the pause only keeps
     // this loop from spinning a core.
     std::this_thread::sleep_for(std::chrono::milliseconds(kWatchPauseMs));
