@@ -150,8 +150,8 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
       progress->UpdateDownloadProgress(info.downloaded, length, rate.speed(), rate.remaining());
     }
     // The limits are measured on the record's ticks; the pause only keeps
-    // this loop from spinning a core.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchPauseMs));
+    // this loop from spinning a core, and ends early when the loop stops.
+    downloader.waitForStopping(kWatchPauseMs);
   }
 
   downloader.waitForLoop();

@@ -19,11 +19,12 @@ int CDownloadThread::run() {
     task->TaskStatus.store(STATUS_FINISHED);
     return 1;
   }
-  const CURLcode rc = tool_.httpDownloadContent(task->RemotePath, from, task->EndPos, this);
+  if (!tool_) tool_ = std::make_unique<CLibcurlTool>();
+  const CURLcode rc = tool_->httpDownloadContent(task->RemotePath, from, task->EndPos, this);
   task->RequestTimes.fetch_add(1);
   task->TaskStatus.store(STATUS_ATTEMPTED);
 
-  const RangedAnswer& answer = tool_.lastAnswer();
+  const RangedAnswer& answer = tool_->lastAnswer();
   if (rc == CURLE_OK || answer.bytesWritten > 0) {
     failuresInRow_ = 0;
     return 1;

@@ -5,6 +5,8 @@
 // thread; the loop thread reads the segment's atomic fields meanwhile.
 #pragma once
 
+#include <memory>
+
 #include "engine/CLibcurlTool.h"
 #include "engine/CThread.h"
 
@@ -28,6 +30,8 @@ class CDownloadThread : public CThread {
 
  private:
   int setupFile_;
-  CLibcurlTool tool_;
+  // Made on the worker's own thread at its first request, so ten workers
+  // do not set up their handles one after another on the caller's thread.
+  std::unique_ptr<CLibcurlTool> tool_;
   int failuresInRow_ = 0;
 };

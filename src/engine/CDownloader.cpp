@@ -8,7 +8,7 @@
 namespace {
 // The loop sleeps on the pool's idle signal, so a worker coming back (or
 // start/stop) wakes it at once; these are only the longest naps.
-constexpr int kRunningWaitMs = 20;
+constexpr int kRunningWaitMs = 50;
 constexpr int kPausedWaitMs = 100;
 constexpr int kStoppingWaitMs = 10;
 }  // namespace
@@ -42,14 +42,28 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
   return rc;
 }
 
+void CDownloader::setState(int state) {
+  {
+    std::lock_guard lock(stateMutex_);
+    state_.store(state);
+  }
+  stateChanged_.notify_all();
+}
+
+bool CDownloader::waitForStopping(int milliseconds) {
+  std::unique_lock lock(stateMutex_);
+  return stateChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [this] { return state_.load() == DOWNLOADER_STOPPING; });
+}
+
 int CDownloader::start() {
-  state_.store(DOWNLOADER_RUNNING);
+  setState(DOWNLOADER_RUNNING);
   workers_.idleSignal().set();
   return 1;
 }
 
 int CDownloader::stop() {
-  state_.store(DOWNLOADER_STOPPING);
+  setState(DOWNLOADER_STOPPING);
   workers_.idleSignal().set();
   return 1;
 }
@@ -120,9 +134,14 @@ void CDownloader::downloaderThread() {
       }
       workers_.idleSignal().waitFor(kRunningWaitMs);
     } else {
-      int expected = DOWNLOADER_RUNNING;
-      state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // No pause here: nothing waits for one, and it would only delay the
+      // end of every download.
+      {
+        std::lock_guard lock(stateMutex_);
+        int expected = DOWNLOADER_RUNNING;
+        state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
+      }
+      stateChanged_.notify_all();
       QMLOG << " Download will stop";
     }
   }

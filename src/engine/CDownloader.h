@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,6 +48,8 @@ class CDownloader {
 
   DownloadInfo progress() const;
   int state() const { return state_.load(); }
+  // Waits up to the time for the state to become 0; true when it is.
+  bool waitForStopping(int milliseconds);
   bool worked() const { return worked_.load(); }
   // Stable after downloadInit.
   std::int64_t contentLength() const { return tasks_.ContentLength; }
@@ -57,6 +60,7 @@ class CDownloader {
 
  private:
   void downloaderThread();
+  void setState(int state);
   void finish();
 
   std::string downloadUrl_;
@@ -64,6 +68,8 @@ class CDownloader {
   std::string taskInfoPath_;
   int workerCount_;
   std::atomic<int> state_{DOWNLOADER_PAUSED};
+  std::mutex stateMutex_;
+  std::condition_variable stateChanged_;
   std::thread loop_;
   std::atomic<bool> worked_{false};
   mutable std::mutex infoMutex_;

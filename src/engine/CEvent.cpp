@@ -10,6 +10,11 @@ void CEvent::set() {
   cv_.notify_one();
 }
 
+void CEvent::reset() {
+  std::lock_guard lock(mutex_);
+  signalled_ = false;
+}
+
 void CEvent::wait() {
   std::unique_lock lock(mutex_);
   cv_.wait(lock, [this] { return signalled_; });

@@ -10,6 +10,8 @@
 class CEvent {
  public:
   void set();
+  // Drops a signal nobody has waited for yet.
+  void reset();
   void wait();
   // True when signalled, false after the time-out.
   bool waitFor(int milliseconds);

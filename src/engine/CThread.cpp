@@ -32,6 +32,10 @@ void CThread::procedure() {
       wake_.wait();
       continue;
     }
+    // The wake-up that came with this work may still be pending when the
+    // worker saw the new state before it waited; left there, it would cut
+    // short the first pause inside run().
+    wake_.reset();
     run();
     // end() may have come in while we worked; it wins.
     int expected = THREAD_WORK;

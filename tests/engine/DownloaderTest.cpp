@@ -233,7 +233,7 @@ TEST_F(Downloader, ServerInTroubleIsNotHammered) {
   runToEnd(server.url("/f"), 3);
   EXPECT_EQ(qmtest::readFile(setup), content);
   // Without the pauses three workers make thousands of requests in 1.5 s.
-  EXPECT_LT(server.count("/f"), 40);
+  EXPECT_LT(server.count("/f"), 30);
 }
 
 TEST_F(Downloader, PositionsBeyondFourGiB) {
