@@ -76,6 +76,7 @@ out=$work/out/setup.exe
 
 failures=0
 midway=0
+resumed=0
 for round in $(seq 1 "$rounds"); do
   rm -f "$out" "$out.xml" "$out.log"
   # Kill moments spread over the first four seconds of the download.
@@ -87,13 +88,15 @@ for round in $(seq 1 "$rounds"); do
   wait "$pid" 2>/dev/null || true
   if [[ -f $out.xml ]] && grep -q '<TaskStatus>[023]</TaskStatus>' "$out.xml"; then midway=$((midway + 1)); fi
   if "$fetch" "$url" "$out" >/dev/null 2>&1 && cmp -s "$out" "$work/www/src.bin"; then
+    if grep -q ' Load tasks from file success!' "$out.log"; then resumed=$((resumed + 1)); fi
     echo "round $round: killed after ${delay}s, resumed, identical"
   else
     echo "round $round: killed after ${delay}s, resumed, NOT identical"
     failures=$((failures + 1))
   fi
 done
-echo "SOAK: $rounds rounds, $midway killed with segments unfinished in the task-info file, $failures failures"
+echo "SOAK: $rounds rounds, $midway killed with segments unfinished in the task-info file," \
+  "$resumed restarted from the task-info file, $failures failures"
 
 echo "# full disk: a 10 MiB file-size limit"
 rm -f "$out" "$out.xml" "$out.log"

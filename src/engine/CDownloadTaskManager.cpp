@@ -142,10 +142,12 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
 }
 
 errorcode CDownloadTaskManager::loadDownloadTask(const std::string& label, IEventSink* events) {
+  loadedFromFile_ = false;
   if (taskInfoExists()) {
     readTaskInfo();
     if (checkTaskInfo() == 1) {
       markLastSegment();
+      loadedFromFile_ = true;
       QMLOG << " Load tasks from file success!";
       return EC_SUCCESS;
     }

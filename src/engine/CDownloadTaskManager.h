@@ -37,6 +37,8 @@ class CDownloadTaskManager : public CTaskManager {
   errorcode generateDownloadTask(const std::string& label, IEventSink* events);
   // The stored plan when the task-info file is trustworthy, else a new one.
   errorcode loadDownloadTask(const std::string& label, IEventSink* events);
+  // True when the last loadDownloadTask used the stored plan.
+  bool loadedFromFile() const { return loadedFromFile_; }
 
   int saveTaskInfo();
   int readTaskInfo();
@@ -62,4 +64,5 @@ class CDownloadTaskManager : public CTaskManager {
   std::string downloadUrl_;
   std::string setupFilePath_;
   int setupFd_ = -1;
+  bool loadedFromFile_ = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/CDownloader.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "log/Log.h"
@@ -34,6 +36,11 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
   if (workers_.createThreads(workerCount_) == 0) return EC_OPEN_FILE_FAIL;
   tasks_.setSetupFile(workers_.setupFile());
   const errorcode rc = tasks_.loadDownloadTask(label, events);
+  if (rc == EC_SUCCESS && !tasks_.loadedFromFile()) {
+    // A new plan refetches every byte; what an earlier, larger file left
+    // beyond the new size would otherwise stay at the end of the setup file.
+    if (::ftruncate(workers_.setupFile(), 0) != 0) QMLOG << " Setup file not truncated: " << setupFilePath_;
+  }
   if (rc == EC_SUCCESS) {
     worked_.store(false);
   } else {

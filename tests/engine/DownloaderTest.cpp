@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FaultServer.h"
 #include "NginxServer.h"
@@ -275,6 +277,78 @@ TEST_F(Downloader, PositionsBeyondFourGiB) {
   EXPECT_EQ(got.substr(static_cast<std::size_t>(firstFetched - tail)),
             data.substr(static_cast<std::size_t>(firstFetched - tail)));
   EXPECT_EQ(fileSize(setup), size);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Downloader, SizeChangedBetweenRunsGivesTheNewFileExactly) {
+  std::string content = qmtest::patternContent(3 * 1048576 + 500, 10);
+  std::mutex contentMutex;
+  FaultServer server;
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    std::string now;
+    {
+      std::lock_guard lock(contentMutex);
+      now = content;
+    }
+    ServeOptions o;
+    o.stallAfter = o.dropAfter = 200000;
+    o.stallMs = server.count("/f") > 100 ? 0 : 20000;
+    FaultServer::serve(now, req, conn, o);
+  });
+  {
+    CDownloader d(server.url("/f"), setup, info, 3);
+    ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+    d.start();
+    ASSERT_TRUE(waitForBytes(d, 3 * 200000, 10000));
+    d.stop();
+    server.releaseStalls();
+    d.waitForLoop();
+  }
+  ASSERT_GT(fileSize(setup), 2 * 1048576);  // the old, longer file's bytes are there
+  const std::string shorter = qmtest::patternContent(1048576 + 300, 11);
+  {
+    std::lock_guard lock(contentMutex);
+    content = shorter;
+  }
+  qmtest::writeFile(www + "f", shorter);
+  qmtest::NginxServer nginx(www);
+  std::string text = qmtest::readFile(info);
+  for (std::size_t at; (at = text.find(server.url("/f"))) != std::string::npos;) {
+    text.replace(at, server.url("/f").size(), nginx.url("/f"));
+  }
+  qmtest::writeFile(info, text);
+  qm::log::LogCapture log;
+  CDownloader d(nginx.url("/f"), setup, info, 3);
+  ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+  EXPECT_TRUE(log.contains(" taskinfo file error"));
+  d.start();
+  d.waitForLoop();
+  EXPECT_EQ(qmtest::readFile(setup), shorter);
+}
+
+TEST_F(Downloader, RetryAfterIsHonoured) {
+  const std::string content = qmtest::patternContent(4000, 12);
+  FaultServer server;
+  std::mutex timesMutex;
+  std::vector<std::chrono::steady_clock::time_point> gets;
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    if (req.method == "GET") {
+      std::lock_guard lock(timesMutex);
+      gets.push_back(std::chrono::steady_clock::now());
+      if (gets.size() == 1) {
+        conn.send("HTTP/1.1 429 Too Many Requests\r\nRetry-After: 1\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
+        return;
+      }
+    }
+    FaultServer::serve(content, req, conn);
+  });
+  runToEnd(server.url("/f"), 1);
+  EXPECT_EQ(qmtest::readFile(setup), content);
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_GE(gets[1] - gets[0], std::chrono::milliseconds(950));
 }
 
 }  // namespace
