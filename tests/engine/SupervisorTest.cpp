@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "FaultServer.h"
 #include "NginxServer.h"
@@ -18,6 +17,23 @@ using qmtest::FaultConnection;
 using qmtest::FaultRequest;
 using qmtest::FaultServer;
 using qmtest::ServeOptions;
+
+// "<digits>.<digit><unit>", e.g. 12.3MB/s; std::regex trips GCC's
+// uninitialised-use warning in sanitizer builds.
+bool isSpeedText(const std::string& text, const std::string& unit) {
+  if (text.size() <= unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit) != 0) return false;
+  const std::string number = text.substr(0, text.size() - unit.size());
+  const std::size_t dot = number.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 2 != number.size()) return false;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    if (i != dot && (number[i] < '0' || number[i] > '9')) return false;
+  }
+  return true;
+}
+
+bool isNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 class CountingReceiver : public IProgressReceiver {
  public:
@@ -51,10 +67,10 @@ TEST_F(Supervisor, CompletesReportsSpeedsThenFindsItDone) {
   ASSERT_EQ(impl.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), 1);
   EXPECT_EQ(qmtest::readFile(setup), content);
   EXPECT_EQ(sink.label("GetSize", "Download"), "Success/Null/Null/Null/Null");
-  EXPECT_TRUE(std::regex_match(sink.label("DownloadSpeed", "Server"), std::regex("[0-9]+\\.[0-9]MB/s")));
-  EXPECT_TRUE(std::regex_match(sink.label("DownloaderInfo", "TotalRequestTimes"), std::regex("[0-9]+")));
-  EXPECT_TRUE(std::regex_match(sink.label("DownloaderInfo00", "DownloadRateMin"), std::regex("[0-9]+\\.[0-9] MB/s")));
-  EXPECT_TRUE(std::regex_match(sink.label("DownloaderInfo00", "DownloadRateMax"), std::regex("[0-9]+\\.[0-9] MB/s")));
+  EXPECT_TRUE(isSpeedText(sink.label("DownloadSpeed", "Server"), "MB/s"));
+  EXPECT_TRUE(isNumber(sink.label("DownloaderInfo", "TotalRequestTimes")));
+  EXPECT_TRUE(isSpeedText(sink.label("DownloaderInfo00", "DownloadRateMin"), " MB/s"));
+  EXPECT_TRUE(isSpeedText(sink.label("DownloaderInfo00", "DownloadRateMax"), " MB/s"));
   EXPECT_TRUE(log.contains(" Average speed: "));
   EXPECT_TRUE(log.contains(" Download speed range "));
   EXPECT_EQ(receiver.lastTotal, static_cast<std::int64_t>(content.size()));
@@ -116,7 +132,11 @@ TEST_F(Supervisor, CdnAddressFailsOverWhenRequestsPileUpOtherAddressesDoNot) {
   EXPECT_EQ(impl.SuperDownloadFile(server.url("/dl.app.exe"), setup, sink, &receiver), -4);
   bool logged = false;
   for (const std::string& line : log.lines()) {
-    logged = logged || std::regex_search(line, std::regex(" ---cdn fail:([7-9]|[1-9][0-9]+) > 3 \\* 2$"));
+    const std::size_t at = line.find(" ---cdn fail:");
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at + 13);
+    const std::size_t gt = rest.find(" > 3 * 2");
+    logged = logged || (gt != std::string::npos && isNumber(rest.substr(0, gt)) && std::stoi(rest.substr(0, gt)) > 6);
   }
   EXPECT_TRUE(logged);
 
