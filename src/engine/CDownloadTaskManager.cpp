@@ -39,7 +39,8 @@ CDownloadTaskManager::CDownloadTaskManager(std::string downloadUrl, std::string 
                                            std::string taskInfoPath)
     : taskInfoPath_(std::move(taskInfoPath)),
       downloadUrl_(std::move(downloadUrl)),
-      setupFilePath_(std::move(setupFilePath)) {}
+      setupFilePath_(std::move(setupFilePath)),
+      saver_(taskInfoPath_) {}
 
 bool CDownloadTaskManager::allTasksFinished() const {
   for (const auto& task : tasks_) {
@@ -157,7 +158,7 @@ errorcode CDownloadTaskManager::loadDownloadTask(const std::string& label, IEven
   return generateDownloadTask(label, events);
 }
 
-int CDownloadTaskManager::saveTaskInfo() {
+taskinfo::Document CDownloadTaskManager::snapshot() const {
   taskinfo::Document doc;
   doc.TasksCount = TasksCount;
   doc.ContentLength = ContentLength;
@@ -175,12 +176,16 @@ int CDownloadTaskManager::saveTaskInfo() {
     s.RequestTimes = task->RequestTimes.load();
     doc.Tasks.push_back(std::move(s));
   }
-  // Every byte counted in the snapshot above was written before it was
-  // counted; syncing now puts it on disk before the file that claims it.
-  if (setupFd_ >= 0) ::fdatasync(setupFd_);
-  if (!taskinfo::writeAtomically(taskInfoPath_, taskinfo::format(doc))) {
-    QMLOG << " Task info not saved: " << taskInfoPath_;
-  }
+  return doc;
+}
+
+int CDownloadTaskManager::saveTaskInfo() {
+  saver_.saveNow(snapshot());
+  return 1;
+}
+
+int CDownloadTaskManager::saveTaskInfoLater() {
+  saver_.saveLater(snapshot());
   return 1;
 }
 

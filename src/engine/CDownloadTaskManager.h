@@ -3,9 +3,10 @@
 // task-info file beside the setup file.
 //
 // Threads: the downloader loop thread after start; downloadInit (caller's
-// thread) before it. saveTaskInfo may run while workers write: it takes its
-// snapshot of the segments first and syncs the setup file before writing the
-// task-info file, so the file never claims bytes the setup file lacks.
+// thread) before it. Saves may run while workers write: the snapshot of the
+// segments is taken first and the setup file synced before the task-info
+// file is written (CTaskInfoSaver), so the file never claims bytes the setup
+// file lacks.
 #pragma once
 
 #include <curl/curl.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/CTaskInfoSaver.h"
 #include "engine/CTaskManager.h"
 #include "engine/ErrorCode.h"
 
@@ -40,7 +42,10 @@ class CDownloadTaskManager : public CTaskManager {
   // True when the last loadDownloadTask used the stored plan.
   bool loadedFromFile() const { return loadedFromFile_; }
 
+  // Saves now, after any background save in progress.
   int saveTaskInfo();
+  // Takes the snapshot now and writes it on the saver's thread.
+  int saveTaskInfoLater();
   int readTaskInfo();
   // 1 usable, 2 the remote size changed, 3 the segments do not tile the file
   // or claim bytes the setup file cannot hold.
@@ -48,7 +53,7 @@ class CDownloadTaskManager : public CTaskManager {
   bool taskInfoExists() const;
 
   // The open setup file, synced before every save of the task-info file.
-  void setSetupFile(int fd) { setupFd_ = fd; }
+  void setSetupFile(int fd) { saver_.setSetupFile(fd); }
 
   std::int64_t ContentLength = 0;
   std::int64_t DownloadTime = 0;
@@ -59,10 +64,11 @@ class CDownloadTaskManager : public CTaskManager {
 
  private:
   void markLastSegment();
+  taskinfo::Document snapshot() const;
 
   std::string taskInfoPath_;
   std::string downloadUrl_;
   std::string setupFilePath_;
-  int setupFd_ = -1;
+  CTaskInfoSaver saver_;
   bool loadedFromFile_ = false;
 };

@@ -129,7 +129,7 @@ void CDownloader::downloaderThread() {
     }
     if (progress().percent / 10 > saveCounter) {
       saveCounter += 1;
-      tasks_.saveTaskInfo();
+      tasks_.saveTaskInfoLater();
     }
     if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
       worked_.store(true);
