@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Reliability soak for the engine, with qm-fetch against nginx on 127.0.0.1:
+#  1. ROUNDS times (default 20): start a download, SIGKILL it at a random
+#     moment, restart it from its task-info file, let it finish, and compare
+#     the result with the source byte for byte.
+#  2. A full disk (a file-size limit): the download ends with the designed
+#     failure and a clear log line; a run without the limit then finishes
+#     from the task-info file and is byte-identical, so the file told the truth.
+# Usage: bench/soak.sh [BUILD_DIR] [ROUNDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+rounds=${2:-20}
+[[ -f $build/build.ninja ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
+ninja -C "$build" -j2 qm-fetch qm-throttle-proxy >/dev/null
+fetch=$build/tools/qm-fetch/qm-fetch
+proxy=$build/bench/qm-throttle-proxy
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-soak-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 30000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$port"; return; fi
+  done
+  echo "no free port" >&2; exit 1
+}
+wait_port() {
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "port $1 did not open" >&2; exit 1
+}
+
+mkdir -p "$work/www" "$work/nginx" "$work/out"
+head -c $((96 * 1024 * 1024 + 12345)) /dev/urandom >"$work/www/src.bin"
+port=$(free_port)
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  default_type application/octet-stream;
+  server { listen 127.0.0.1:$port; root $work/www; }
+}
+CONF
+/usr/sbin/nginx -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+pids+=($!)
+wait_port "$port"
+# 2 MiB/s per connection (about 20 MiB/s in all) so every kill lands mid-way.
+pport=$(free_port)
+"$proxy" "$pport" "$port" $((2 * 1024 * 1024)) &
+pids+=($!)
+wait_port "$pport"
+url=http://127.0.0.1:$pport/src.bin
+out=$work/out/setup.exe
+
+failures=0
+midway=0
+resumed=0
+for round in $(seq 1 "$rounds"); do
+  rm -f "$out" "$out.xml" "$out.log"
+  # Kill moments spread over the first four seconds of the download.
+  delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.05 + (r % 4000) / 1000 }')
+  "$fetch" "$url" "$out" >/dev/null 2>&1 &
+  pid=$!
+  sleep "$delay"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if [[ -f $out.xml ]] && grep -q '<TaskStatus>[023]</TaskStatus>' "$out.xml"; then midway=$((midway + 1)); fi
+  if "$fetch" "$url" "$out" >/dev/null 2>&1 && cmp -s "$out" "$work/www/src.bin"; then
+    if grep -q ' Load tasks from file success!' "$out.log"; then resumed=$((resumed + 1)); fi
+    echo "round $round: killed after ${delay}s, resumed, identical"
+  else
+    echo "round $round: killed after ${delay}s, resumed, NOT identical"
+    failures=$((failures + 1))
+  fi
+done
+echo "SOAK: $rounds rounds, $midway killed with segments unfinished in the task-info file," \
+  "$resumed restarted from the task-info file, $failures failures"
+
+echo "# full disk: a 10 MiB file-size limit"
+rm -f "$out" "$out.xml" "$out.log"
+set +e
+(ulimit -f 10240; QM_TEST_NO_PROGRESS_MS=3000 exec "$fetch" "$url" "$out" >/dev/null 2>&1)
+rc=$?
+set -e
+echo "qm-fetch under the limit exited with $rc (3 = no progress)"
+grep -m1 -o 'Setup file write failed: .*' "$out.log" || echo "no write-failure line in the log"
+if "$fetch" "$url" "$out" >/dev/null 2>&1 && cmp -s "$out" "$work/www/src.bin"; then
+  echo "FULL DISK: resumed without the limit, identical"
+else
+  echo "FULL DISK: resumed without the limit, NOT identical"
+  failures=$((failures + 1))
+fi
+exit $((failures > 0))

@@ -1,0 +1,236 @@
+#include "engine/CDownLoadImpl.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/CDownloader.h"
+#include "log/Log.h"
+#include "platform/FileVersion.h"
+#include "platform/Network.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "telemetry/IEventSink.h"
+
+namespace {
+
+int settingMs(std::string_view key, int builtin) {
+  const std::string text = platform::setting(key, "");
+  if (text.empty()) return builtin;
+  const int value = platform::toInt32OrZero(text);
+  return value > 0 ? value : builtin;
+}
+
+std::string formatDouble(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+double truncateTwoDecimals(double value) { return static_cast<double>(static_cast<std::int64_t>(value * 100)) / 100; }
+
+// Speed and time left for the progress display, over windows of about a
+// second so the numbers do not flicker with every pass.
+class RateWindow {
+ public:
+  void sample(std::int64_t downloaded, std::uint32_t tick, std::int64_t total) {
+    if (!started_) {
+      started_ = true;
+      bytes_ = downloaded;
+      tick_ = tick;
+      return;
+    }
+    const std::uint32_t dt = tick - tick_;
+    if (dt < 1000) return;
+    const double rate = static_cast<double>(downloaded - bytes_) * 1000.0 / dt;
+    bytes_ = downloaded;
+    tick_ = tick;
+    speed_ = formatDouble("%.1fMB/s", rate / 1048576.0);
+    if (rate > 0 && total > downloaded) {
+      const auto seconds = static_cast<std::int64_t>(static_cast<double>(total - downloaded) / rate);
+      char text[32];
+      std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                    static_cast<long long>(seconds % 60));
+      remaining_ = text;
+    } else {
+      remaining_.clear();
+    }
+  }
+  const std::string& speed() const { return speed_; }
+  const std::string& remaining() const { return remaining_; }
+
+ private:
+  bool started_ = false;
+  std::int64_t bytes_ = 0;
+  std::uint32_t tick_ = 0;
+  std::string speed_;
+  std::string remaining_;
+};
+
+}  // namespace
+
+CDownLoadImpl::CDownLoadImpl()
+    : connectivity_([](const std::string& url) { return platform::internetConnected(url); }) {}
+
+CDownLoadImpl::CDownLoadImpl(ConnectivityCheck connectivity) : connectivity_(std::move(connectivity)) {}
+
+bool CDownLoadImpl::isCdnAddress(std::string_view url) {
+  return url.find("cdn.") != std::string_view::npos || url.find("dl.") != std::string_view::npos;
+}
+
+int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
+                                     IEventSink& events, IProgressReceiver* progress) {
+  const std::string taskInfoPath = setupFilePath + ".xml";
+  const bool cdn = isCdnAddress(downloadUrl);
+  // The designed limits; tests shorten them through these settings only.
+  const std::uint32_t noSpeedMs = static_cast<std::uint32_t>(settingMs("test_no_speed_ms", kNoSpeedEventMs));
+  const std::uint32_t noProgressMs =
+      static_cast<std::uint32_t>(settingMs("test_no_progress_ms", kNoProgressLimitMs));
+
+  CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
+  if (downloader.downloadInit("Download", &events) != EC_SUCCESS) {
+    downloader.stop();
+    downloader.waitForLoop();
+    return -1;
+  }
+  downloader.start();
+  const std::int64_t segments = downloader.segmentCount();
+  const std::int64_t length = downloader.contentLength();
+  std::int64_t lastBytes = 0;
+  std::uint32_t lastTick = downloader.progress().tick;
+  bool noSpeedSent = false;
+  double slowest = 102400.0;
+  double fastest = 0.0;
+  RateWindow rate;
+
+  auto end = [&downloader](int result) {
+    downloader.stop();
+    downloader.waitForLoop();
+    return result;
+  };
+
+  for (;;) {
+    if (!connectivity_(downloadUrl)) return end(-2);
+    const DownloadInfo info = downloader.progress();
+    if (info.downloaded > lastBytes) {
+      const std::uint32_t dt = info.tick - lastTick;
+      if (dt > 0) {
+        const double speed = (static_cast<double>(info.downloaded - lastBytes) / 1024 / 1024) / (dt / 1000.0);
+        if (speed > fastest) fastest = speed;
+        if (slowest > speed) slowest = speed;
+      }
+      lastBytes = info.downloaded;
+      lastTick = info.tick;
+    }
+    if (info.downloaded == lastBytes) {
+      const std::uint32_t dt = info.tick - lastTick;
+      if (dt >= noSpeedMs && !noSpeedSent) {
+        events.SendEvent("DownloaderInfo00", "NoDownloadSpeed", "");
+        noSpeedSent = true;
+      }
+      if (dt >= noProgressMs) return end(-3);
+    }
+    if (cdn && info.requestTimes > 3 * segments) {
+      QMLOG << " ---cdn fail:" << info.requestTimes << " > 3 * " << segments;
+      return end(-4);
+    }
+    if (downloader.state() == DOWNLOADER_STOPPING) break;
+    rate.sample(info.downloaded, info.tick, length);
+    // Before the loop has handed out any work there is nothing to show; a
+    // download that was already complete gets its one report at the end.
+    if (progress && downloader.worked()) {
+      progress->UpdateDownloadProgress(info.downloaded, length, rate.speed(), rate.remaining());
+    }
+    // The limits are measured on the record's ticks; the pause only keeps
+    // this loop from spinning a core, and ends early when the loop stops.
+    downloader.waitForStopping(kWatchPauseMs);
+  }
+
+  downloader.waitForLoop();
+  downloader.updateDownloadInfo();
+  const DownloadInfo info = downloader.progress();
+  if (info.downloaded < length) return -1;
+  if (!downloader.worked()) {
+    if (progress) progress->UpdateDownloadProgress(length, length, "", "");
+    return 1;
+  }
+  const std::string average =
+      formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
+  QMLOG << " Average speed: " << average;
+  events.SendEvent("DownloadSpeed", cdn ? "CDN" : "Server", average);
+  events.SendEvent("DownloaderInfo", "TotalRequestTimes", std::to_string(info.requestTimes));
+  const std::string slow = formatDouble("%.1f MB/s", slowest);
+  const std::string fast = formatDouble("%.1f MB/s", fastest);
+  events.SendEvent("DownloaderInfo00", "DownloadRateMin", slow);
+  events.SendEvent("DownloaderInfo00", "DownloadRateMax", fast);
+  QMLOG << " Download speed range " << slow << " - " << fast;
+  return 1;
+}
+
+int CDownLoadImpl::checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra,
+                            const std::string& version) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int code = errno;
+    QMLOG << " [Error] : Error opening file " << path << " ErrorCode " << code;
+    return code;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
+    QMLOG << " CryptAcquireContext failed: " << EIO;
+    ::close(fd);
+    return EIO;
+  }
+  // One fixed block, whatever the size of the file.
+  std::vector<unsigned char> block(kMd5BlockSize);
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      std::printf("ReadFile failed: %d\n", code);
+      ::close(fd);
+      return code;
+    }
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n)) != 1) {
+      std::printf("CryptHashData failed: %d\n", EIO);
+      ::close(fd);
+      return EIO;
+    }
+  }
+  ::close(fd);
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int hashLength = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), hash, &hashLength) != 1 || hashLength != 16) {
+    QMLOG << " CryptGetHashParam failed: " << EIO;
+    return 0;  // no digest, so no match
+  }
+  static const char* kHex = "0123456789abcdef";
+  std::string digest;
+  for (unsigned int i = 0; i < hashLength; ++i) {
+    digest += kHex[hash[i] >> 4];
+    digest += kHex[hash[i] & 15];
+  }
+  std::string versionText;
+  if (const auto v = platform::readFileVersion(path)) {
+    versionText = std::to_string((*v)[0]) + "." + std::to_string((*v)[1]) + "." + std::to_string((*v)[2]) + "." +
+                  std::to_string((*v)[3]);
+  }
+  QMLOG << " MD5 hash of file " << path << " is " << digest;
+  QMLOG << " Version of file " << path << " is " << versionText;
+  {
+    std::ofstream marker(path + ".db", std::ios::binary | std::ios::trunc);
+    if (marker) marker << version << "###" << digest;
+  }
+  return (!md5.empty() && digest == md5) || (!md5Extra.empty() && digest == md5Extra) ? 1 : 0;
+}

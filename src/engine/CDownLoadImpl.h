@@ -1,0 +1,54 @@
+// The install road's two engine calls: SuperDownloadFile runs a CDownloader
+// over the setup file and decides when to give up; checkMD5 checks the
+// finished file and writes its marker file.
+//
+// Threads: both run on the calling (install) thread and return when done;
+// calls do not overlap. Events go to the sink (queued), progress to the
+// receiver, both from the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/IProgressReceiver.h"
+
+class IEventSink;
+
+class CDownLoadImpl {
+ public:
+  // Whether the machine is online, asked once per watch pass; tests replace
+  // it, everything else keeps the platform's answer.
+  using ConnectivityCheck = std::function<bool(const std::string& downloadUrl)>;
+
+  CDownLoadImpl();
+  explicit CDownLoadImpl(ConnectivityCheck connectivity);
+
+  // 1 complete; -1 not set up or incomplete; -2 no Internet connection;
+  // -3 no progress for 30 s; -4 a CDN address needed more than three
+  // requests per segment. The task-info file is the setup file + ".xml".
+  int SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath, IEventSink& events,
+                        IProgressReceiver* progress = progressReceiver());
+
+  // 1 the file's MD5 equals md5 or md5Extra (exact, lower-case hex), 0
+  // neither, else the errno of the step that failed. Writes the marker file
+  // (path + ".db": version + "###" + digest) whenever a digest was made.
+  int checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra,
+               const std::string& version);
+
+  static bool isCdnAddress(std::string_view url);
+
+  // Workers of the real download (10); the command-line tool may change it.
+  void setWorkerCount(int count) { workerCount_ = count; }
+
+  static constexpr int kWorkers = 10;
+  static constexpr int kWatchPauseMs = 40;
+  static constexpr int kNoSpeedEventMs = 3000;
+  static constexpr int kNoProgressLimitMs = 30000;
+  static constexpr std::size_t kMd5BlockSize = 1 << 20;
+
+ private:
+  ConnectivityCheck connectivity_;
+  int workerCount_ = kWorkers;
+};

@@ -1,0 +1,245 @@
+#include "engine/CDownloadTaskManager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/CLibcurlTool.h"
+#include "engine/HeaderText.h"
+#include "engine/TaskInfoFile.h"
+#include "log/Log.h"
+#include "telemetry/IEventSink.h"
+
+namespace {
+
+// Servers may answer with a relative Location ("/file.exe"); it means the
+// same host, so it is made absolute against the address that gave it.
+std::string resolveAgainst(const std::string& base, const std::string& target) {
+  CURLU* url = curl_url();
+  std::string result = target;
+  char* text = nullptr;
+  if (curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    result = text;
+  }
+  curl_free(text);
+  curl_url_cleanup(url);
+  return result;
+}
+
+}  // namespace
+
+CDownloadTaskManager::CDownloadTaskManager(std::string downloadUrl, std::string setupFilePath,
+                                           std::string taskInfoPath)
+    : taskInfoPath_(std::move(taskInfoPath)),
+      downloadUrl_(std::move(downloadUrl)),
+      setupFilePath_(std::move(setupFilePath)),
+      saver_(taskInfoPath_) {}
+
+bool CDownloadTaskManager::allTasksFinished() const {
+  for (const auto& task : tasks_) {
+    if (task->TaskStatus.load() != STATUS_FINISHED) return false;
+  }
+  return true;
+}
+
+std::int64_t CDownloadTaskManager::downloadedBytes() const {
+  std::int64_t sum = 0;
+  for (const auto& task : tasks_) sum += task->DownloadedPos.load(std::memory_order_acquire) - task->StartPos + 1;
+  return sum;
+}
+
+std::int32_t CDownloadTaskManager::totalRequestTimes() const {
+  std::int32_t sum = 0;
+  for (const auto& task : tasks_) sum += task->RequestTimes.load();
+  return sum;
+}
+
+std::int64_t CDownloadTaskManager::addDownloadTime(std::int32_t milliseconds) {
+  DownloadTime += milliseconds;
+  return DownloadTime;
+}
+
+int CDownloadTaskManager::resetTasks() {
+  clearTasks();
+  DownloadTime = 0;
+  ContentLength = 0;
+  return 1;
+}
+
+std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
+  rc = CURLE_OK;
+  CLibcurlTool tool;
+  std::string text;
+  std::int64_t size = 0;
+  for (int pass = 0;; ++pass) {
+    rc = tool.httpGetHeader(downloadUrl_, text);
+    const std::optional<std::string> target = headertext::location(text);
+    if (!target) {
+      size = headertext::contentLength(text);
+      break;
+    }
+    // A redirect loop or a cut-off Location line would make another pass
+    // forever: give up with no size, which counts as a failed try.
+    if (target->empty() || pass + 1 >= kMaxRedirectPasses) {
+      QMLOG << " Redirect not followed: " << (target->empty() ? "unusable Location" : "too many passes");
+      size = 0;
+      break;
+    }
+    downloadUrl_ = resolveAgainst(downloadUrl_, *target);
+  }
+  QMLOG << " Get Contentlength = " << size;
+  return size;
+}
+
+errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, IEventSink* events) {
+  std::string entries[kContentLengthTries];
+  int used = 0;
+  std::int64_t size = 0;
+  for (int attempt = 0; attempt < kContentLengthTries; ++attempt) {
+    CURLcode rc = CURLE_OK;
+    size = getContentLength(rc);
+    if (size > 0) {
+      entries[used++] = "Success";
+      break;
+    }
+    entries[used++] = "error:" + std::to_string(static_cast<int>(rc));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (int i = used; i < kContentLengthTries; ++i) entries[i] = "Null";
+  if (!label.empty()) {
+    std::string joined = entries[0];
+    for (int i = 1; i < kContentLengthTries; ++i) joined += "/" + entries[i];
+    if (events) events->SendEvent("GetSize", label, joined);
+    QMLOG << " GetSize: " << label << ", " << joined;
+  }
+  if (size <= 0) {
+    QMLOG << " [Error]: " << "Get ContentLength Fail, tried 5 times";
+    return EC_CONTENT_LENGTH_FAIL;
+  }
+  ContentLength = size;
+  std::int64_t n = size / kSegmentSize;
+  if (n == 0) n = 1;
+  TasksCount = static_cast<std::int32_t>(n);
+  for (std::int64_t k = 1; k <= n; ++k) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = (k - 1) * kSegmentSize;
+    task->DownloadedPos.store(task->StartPos);
+    task->EndPos = k == n ? size : k * kSegmentSize - 1;
+    task->TaskStatus.store(STATUS_NEW);
+    task->RemotePath = downloadUrl_;
+    task->LocalPath = setupFilePath_;
+    task->TaskId = static_cast<std::int32_t>(k);
+    addTask(std::move(task));
+  }
+  markLastSegment();
+  return EC_SUCCESS;
+}
+
+errorcode CDownloadTaskManager::loadDownloadTask(const std::string& label, IEventSink* events) {
+  loadedFromFile_ = false;
+  if (taskInfoExists()) {
+    readTaskInfo();
+    if (checkTaskInfo() == 1) {
+      markLastSegment();
+      loadedFromFile_ = true;
+      QMLOG << " Load tasks from file success!";
+      return EC_SUCCESS;
+    }
+    QMLOG << " taskinfo file error";
+    resetTasks();
+  }
+  return generateDownloadTask(label, events);
+}
+
+taskinfo::Document CDownloadTaskManager::snapshot() const {
+  taskinfo::Document doc;
+  doc.TasksCount = TasksCount;
+  doc.ContentLength = ContentLength;
+  doc.DownloadTime = DownloadTime;
+  doc.Tasks.reserve(tasks_.size());
+  for (const auto& task : tasks_) {
+    taskinfo::Segment s;
+    s.StartPos = task->StartPos;
+    s.EndPos = task->EndPos;
+    s.DownloadedPos = task->DownloadedPos.load(std::memory_order_acquire);
+    s.RemotePath = task->RemotePath;
+    s.LocalPath = task->LocalPath;
+    s.TaskStatus = task->TaskStatus.load();
+    s.TaskId = task->TaskId;
+    s.RequestTimes = task->RequestTimes.load();
+    doc.Tasks.push_back(std::move(s));
+  }
+  return doc;
+}
+
+int CDownloadTaskManager::saveTaskInfo() {
+  saver_.saveNow(snapshot());
+  return 1;
+}
+
+int CDownloadTaskManager::saveTaskInfoLater() {
+  saver_.saveLater(snapshot());
+  return 1;
+}
+
+int CDownloadTaskManager::readTaskInfo() {
+  std::ifstream in(taskInfoPath_, std::ios::binary);
+  if (!in) return 1;
+  std::ostringstream text;
+  text << in.rdbuf();
+  taskinfo::Document doc;
+  doc.TasksCount = TasksCount;
+  doc.ContentLength = ContentLength;
+  doc.DownloadTime = DownloadTime;
+  if (!taskinfo::parse(text.str(), doc)) return 1;
+  TasksCount = doc.TasksCount;
+  ContentLength = doc.ContentLength;
+  DownloadTime = doc.DownloadTime;
+  for (const taskinfo::Segment& s : doc.Tasks) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = s.StartPos;
+    task->EndPos = s.EndPos;
+    task->DownloadedPos.store(s.DownloadedPos);
+    task->RemotePath = s.RemotePath;
+    task->LocalPath = s.LocalPath;
+    task->TaskStatus.store(s.TaskStatus);
+    task->TaskId = s.TaskId;
+    addTask(std::move(task));
+  }
+  return 1;
+}
+
+int CDownloadTaskManager::checkTaskInfo() {
+  CURLcode rc = CURLE_OK;
+  if (getContentLength(rc) != ContentLength) return 2;
+  std::int64_t expected = 0;
+  std::int64_t claimed = 0;
+  for (const auto& task : tasks_) {
+    const std::int64_t start = (static_cast<std::int64_t>(task->TaskId) - 1) * kSegmentSize;
+    if (task->StartPos != start || task->StartPos != expected) return 3;
+    const std::int64_t pos = task->DownloadedPos.load();
+    if (pos < task->StartPos || pos > task->EndPos) return 3;
+    const bool last = task->EndPos == ContentLength;
+    if (pos > task->StartPos) claimed = std::max(claimed, pos == task->EndPos && !last ? pos + 1 : pos);
+    expected = task->EndPos + 1;
+  }
+  if (expected != ContentLength + 1) return 3;
+  // Progress is only worth trusting while the setup file still holds it.
+  struct stat st {};
+  const std::int64_t onDisk = ::stat(setupFilePath_.c_str(), &st) == 0 ? st.st_size : 0;
+  if (onDisk < claimed) return 3;
+  return 1;
+}
+
+bool CDownloadTaskManager::taskInfoExists() const { return ::access(taskInfoPath_.c_str(), R_OK) == 0; }
+
+void CDownloadTaskManager::markLastSegment() {
+  for (const auto& task : tasks_) task->LastSegment = task->EndPos == ContentLength;
+}

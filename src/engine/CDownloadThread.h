@@ -1,0 +1,37 @@
+// A download worker: each wake-up makes one ranged request for the rest of
+// its segment, straight into the setup file at the segment's position.
+//
+// Threads: as CThread. run() and the transfer tool belong to the worker's
+// thread; the loop thread reads the segment's atomic fields meanwhile.
+#pragma once
+
+#include <memory>
+
+#include "engine/CLibcurlTool.h"
+#include "engine/CThread.h"
+
+class CDownloadThread : public CThread {
+ public:
+  CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile);
+  ~CDownloadThread() override;
+
+  // Marks a segment that reached its end finished (no request); otherwise
+  // requests DownloadedPos..EndPos, counts the request and marks the segment
+  // attempted. A request that failed at once is followed by a pause that
+  // grows with each such failure in a row (Retry-After honoured up to
+  // kMaxRetryAfterMs), so a struggling server is not hammered.
+  int run() override;
+
+  int setupFile() const { return setupFile_; }
+
+  static constexpr int kFirstPauseMs = 50;
+  static constexpr int kMaxPauseMs = 2000;
+  static constexpr int kMaxRetryAfterMs = 5000;
+
+ private:
+  int setupFile_;
+  // Made on the worker's own thread at its first request, so ten workers
+  // do not set up their handles one after another on the caller's thread.
+  std::unique_ptr<CLibcurlTool> tool_;
+  int failuresInRow_ = 0;
+};

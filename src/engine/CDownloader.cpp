@@ -1,0 +1,168 @@
+#include "engine/CDownloader.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "log/Log.h"
+#include "platform/Tick.h"
+
+namespace {
+// The loop sleeps on the pool's idle signal, so a worker coming back (or
+// start/stop) wakes it at once; these are only the longest naps.
+constexpr int kRunningWaitMs = 50;
+constexpr int kPausedWaitMs = 100;
+constexpr int kStoppingWaitMs = 10;
+}  // namespace
+
+CDownloader::CDownloader(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath,
+                         int workerCount)
+    : downloadUrl_(std::move(downloadUrl)),
+      setupFilePath_(std::move(setupFilePath)),
+      taskInfoPath_(std::move(taskInfoPath)),
+      workerCount_(workerCount),
+      tasks_(downloadUrl_, setupFilePath_, taskInfoPath_),
+      workers_(setupFilePath_) {
+  info_.tick = platform::tickCount();
+  loop_ = std::thread([this] { downloaderThread(); });
+}
+
+CDownloader::~CDownloader() {
+  stop();
+  waitForLoop();
+}
+
+errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events) {
+  if (workers_.createThreads(workerCount_) == 0) return EC_OPEN_FILE_FAIL;
+  tasks_.setSetupFile(workers_.setupFile());
+  const errorcode rc = tasks_.loadDownloadTask(label, events);
+  if (rc == EC_SUCCESS && !tasks_.loadedFromFile()) {
+    // A new plan refetches every byte; what an earlier, larger file left
+    // beyond the new size would otherwise stay at the end of the setup file.
+    if (::ftruncate(workers_.setupFile(), 0) != 0) QMLOG << " Setup file not truncated: " << setupFilePath_;
+  }
+  if (rc == EC_SUCCESS) {
+    worked_.store(false);
+  } else {
+    QMLOG << " [Error]: " << "error to loadDownloadTask";
+  }
+  return rc;
+}
+
+void CDownloader::setState(int state) {
+  {
+    std::lock_guard lock(stateMutex_);
+    state_.store(state);
+  }
+  stateChanged_.notify_all();
+}
+
+bool CDownloader::waitForStopping(int milliseconds) {
+  std::unique_lock lock(stateMutex_);
+  return stateChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [this] { return state_.load() == DOWNLOADER_STOPPING; });
+}
+
+int CDownloader::start() {
+  setState(DOWNLOADER_RUNNING);
+  workers_.idleSignal().set();
+  return 1;
+}
+
+int CDownloader::stop() {
+  setState(DOWNLOADER_STOPPING);
+  workers_.idleSignal().set();
+  return 1;
+}
+
+void CDownloader::waitForLoop() {
+  if (loop_.joinable()) loop_.join();
+}
+
+DownloadInfo CDownloader::progress() const {
+  std::lock_guard lock(infoMutex_);
+  return info_;
+}
+
+void CDownloader::updateDownloadInfo() {
+  const std::uint32_t tick = platform::tickCount();
+  const std::int64_t downloaded = tasks_.downloadedBytes();
+  DownloadInfo next;
+  {
+    std::lock_guard lock(infoMutex_);
+    if (tick == info_.tick) return;
+    next.tick = tick;
+    next.downloaded = downloaded;
+    next.downloadTime = tasks_.addDownloadTime(static_cast<std::int32_t>(tick - info_.tick));
+  }
+  const std::int64_t length = tasks_.ContentLength;
+  next.percent = length > 0 ? static_cast<double>(static_cast<std::int64_t>(static_cast<double>(downloaded) /
+                                                                            static_cast<double>(length) * 10000)) /
+                                  100
+                            : 0.0;
+  next.requestTimes = tasks_.totalRequestTimes();
+  std::lock_guard lock(infoMutex_);
+  info_ = next;
+}
+
+void CDownloader::downloaderThread() {
+  double saveCounter = 0;
+  bool interrupted = false;
+  for (;;) {
+    const int state = state_.load();
+    if (state == DOWNLOADER_STOPPING) {
+      if (!workers_.hasBusyThreads()) break;
+      if (!interrupted) {
+        // A worker resting after failed requests need not finish its rest.
+        workers_.interruptBusyThreads();
+        interrupted = true;
+      }
+      workers_.reclaimIdleThreads();
+      tasks_.requeueTasks();
+      updateDownloadInfo();
+      workers_.idleSignal().waitFor(kStoppingWaitMs);
+      continue;
+    }
+    if (state == DOWNLOADER_PAUSED) {
+      workers_.idleSignal().waitFor(kPausedWaitMs);
+      continue;
+    }
+    if (progress().percent / 10 > saveCounter) {
+      saveCounter += 1;
+      tasks_.saveTaskInfoLater();
+    }
+    if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
+      worked_.store(true);
+      workers_.reclaimIdleThreads();
+      tasks_.requeueTasks();
+      updateDownloadInfo();
+      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
+        workers_.dispatchTask(tasks_.getNextTask());
+      }
+      workers_.idleSignal().waitFor(kRunningWaitMs);
+    } else {
+      // No pause here: nothing waits for one, and it would only delay the
+      // end of every download.
+      {
+        std::lock_guard lock(stateMutex_);
+        int expected = DOWNLOADER_RUNNING;
+        state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
+      }
+      stateChanged_.notify_all();
+      QMLOG << " Download will stop";
+    }
+  }
+  finish();
+}
+
+void CDownloader::finish() {
+  if (!tasks_.allTasksFinished()) {
+    QMLOG << " Stopping Download," << "Mission Failed";
+    tasks_.saveTaskInfo();
+  }
+  workers_.stopIdleThreads();
+  updateDownloadInfo();
+  QMLOG << " Stopping Download," << "Update DownloadInfo";
+  tasks_.saveTaskInfo();
+  QMLOG << " Download Stopped！";
+}

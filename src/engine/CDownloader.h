@@ -1,0 +1,79 @@
+// Downloads one file with a fixed number of workers: its loop thread hands
+// segments to idle workers, puts unfinished ones back in line, keeps the
+// progress record and saves the task-info file at every tenth percent and
+// when it stops.
+//
+// Threads: the caller constructs, calls downloadInit, start, stop and
+// waitForLoop, and reads progress(), state(), worked(); the loop thread
+// (started by the constructor, paused until start) owns the segment lists and
+// the pool after start; the workers write into the setup file. After stop
+// the loop waits for every request in flight, saves the task-info file and
+// ends; the destructor stops and joins it if the caller did not.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/CDownloadTaskManager.h"
+#include "engine/CDownloadThreadManager.h"
+#include "engine/DownloadInfo.h"
+#include "engine/ErrorCode.h"
+
+class IEventSink;
+
+inline constexpr int DOWNLOADER_STOPPING = 0;
+inline constexpr int DOWNLOADER_RUNNING = 1;
+inline constexpr int DOWNLOADER_PAUSED = 2;
+
+class CDownloader {
+ public:
+  CDownloader(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath, int workerCount);
+  ~CDownloader();
+  CDownloader(const CDownloader&) = delete;
+  CDownloader& operator=(const CDownloader&) = delete;
+
+  // Opens the setup file and starts the workers (7 when the file cannot be
+  // opened), then loads or plans the segments (1, or 6 without a size).
+  // events receives the "GetSize" event; label empty sends none.
+  errorcode downloadInit(const std::string& label, IEventSink* events);
+  int start();
+  int stop();
+  // Blocks until the loop thread has ended (after stop, or after the loop
+  // found every segment finished).
+  void waitForLoop();
+
+  DownloadInfo progress() const;
+  int state() const { return state_.load(); }
+  // Waits up to the time for the state to become 0; true when it is.
+  bool waitForStopping(int milliseconds);
+  bool worked() const { return worked_.load(); }
+  // Stable after downloadInit.
+  std::int64_t contentLength() const { return tasks_.ContentLength; }
+  std::int64_t segmentCount() const { return static_cast<std::int64_t>(tasks_.tasks().size()); }
+  // Recomputes the progress record; the loop does it every pass, the caller
+  // once more after waitForLoop.
+  void updateDownloadInfo();
+
+ private:
+  void downloaderThread();
+  void setState(int state);
+  void finish();
+
+  std::string downloadUrl_;
+  std::string setupFilePath_;
+  std::string taskInfoPath_;
+  int workerCount_;
+  std::atomic<int> state_{DOWNLOADER_PAUSED};
+  std::mutex stateMutex_;
+  std::condition_variable stateChanged_;
+  std::thread loop_;
+  std::atomic<bool> worked_{false};
+  mutable std::mutex infoMutex_;
+  DownloadInfo info_;
+  CDownloadTaskManager tasks_;
+  CDownloadThreadManager workers_;
+};

@@ -1,0 +1,284 @@
+#include "engine/CLibcurlTool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "engine/CDownloadThread.h"
+#include "log/Log.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char* kUserAgent =
+    "User-Agent:Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/62.0.3202.75 Safari/537.36";
+constexpr long kRequestSeconds = 10;
+constexpr long kConnectSeconds = 3;
+// libcurl's largest receive buffer: fewer, larger writes into the setup file.
+constexpr long kReceiveBuffer = 512 * 1024;
+constexpr std::size_t kHeaderTextLimit = 2000;
+
+// Certificate checks stay on; a bundle file may be named for private roots.
+CURLcode setTls(CURL* curl) {
+  CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  const std::string bundle = platform::setting("tls_ca_file", "");
+  if (rc == CURLE_OK && !bundle.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
+  return rc;
+}
+
+// Addresses come from servers (redirects, configuration answers): only web
+// protocols may be fetched, so no answer can point a request at a local file.
+void restrictProtocols(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
+
+std::size_t appendText(char* data, std::size_t size, std::size_t count, void* context) {
+  static_cast<std::string*>(context)->append(data, size * count);
+  return size * count;
+}
+
+bool startsWithNoCase(std::string_view line, std::string_view prefix) {
+  return line.size() >= prefix.size() && platform::iequalsAscii(line.substr(0, prefix.size()), prefix);
+}
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+CLibcurlTool::CLibcurlTool() {
+  static CurlGlobal global;
+  curl_ = curl_easy_init();
+}
+
+CLibcurlTool::~CLibcurlTool() {
+  if (curl_) curl_easy_cleanup(curl_);
+}
+
+std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* tool = static_cast<CLibcurlTool*>(context);
+  const std::string_view line(data, size * count);
+  RangedAnswer& a = tool->answer_;
+  if (startsWithNoCase(line, "HTTP/")) {
+    // A new response of the chain: forget what the previous one said.
+    const std::size_t blank = line.find(' ');
+    a.status = blank == std::string_view::npos ? 0 : platform::toInt32OrZero(line.substr(blank + 1));
+    a.rangeStart = -1;
+    a.retryAfterSeconds = -1;
+  } else if (startsWithNoCase(line, "Content-Range:")) {
+    std::string_view value = platform::trimBlanks(line.substr(14));
+    if (startsWithNoCase(value, "bytes")) value = platform::trimBlanks(value.substr(5));
+    a.rangeStart = platform::parseLeadingInt64(value).value_or(-1);
+  } else if (startsWithNoCase(line, "Retry-After:")) {
+    a.retryAfterSeconds = static_cast<int>(platform::parseLeadingInt64(line.substr(12)).value_or(-1));
+  }
+  return size * count;
+}
+
+CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t start, std::int64_t end,
+                                           CDownloadThread* thread) {
+  if (!curl_) return CURLE_FAILED_INIT;
+  const std::string range = std::to_string(start) + "-" + std::to_string(end);
+  QMLOG << " Request Range: (" << thread->segment()->TaskId << ", " << static_cast<std::int32_t>(end - start) << ") "
+        << range;
+  thread_ = thread;
+  requestStart_ = start;
+  answer_ = RangedAnswer{};
+  checked_ = false;
+
+  curl_slist* headers = curl_slist_append(nullptr, kUserAgent);
+  curl_easy_reset(curl_);  // keeps the live connection for the next segment
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CLibcurlTool::downloadFunc);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &CLibcurlTool::headerFunc);
+  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  restrictProtocols(curl_);
+  CURLcode rc = setTls(curl_);
+  if (rc != CURLE_OK) {
+    figureError(rc);
+  } else {
+    rc = curl_easy_perform(curl_);
+    if (rc != CURLE_OK) figureError(rc);
+  }
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  thread_ = nullptr;
+  return rc;
+}
+
+std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* tool = static_cast<CLibcurlTool*>(context);
+  CDownloadThread* thread = tool->thread_;
+  DownloadTask* task = thread->segment();
+  RangedAnswer& a = tool->answer_;
+  const std::size_t total = size * count;
+
+  if (!tool->checked_) {
+    tool->checked_ = true;
+    const bool wholeFileFromStart = a.status == 200 && tool->requestStart_ == 0;
+    const bool requestedRange = a.status == 206 && a.rangeStart == tool->requestStart_;
+    if (!wholeFileFromStart && !requestedRange) {
+      a.rejected = true;
+      QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
+            << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_;
+      return 0;
+    }
+  }
+
+  // The stream position of this block; the published DownloadedPos may lag
+  // one byte behind it (see below), never run ahead of it.
+  const std::int64_t pos = tool->requestStart_ + a.bytesWritten;
+  std::size_t wanted = total;
+  if (pos + static_cast<std::int64_t>(total) > task->EndPos) {
+    wanted = pos > task->EndPos ? 0 : static_cast<std::size_t>(task->EndPos - pos + 1);
+  }
+  std::size_t written = 0;
+  int writeErrno = 0;
+  while (written < wanted) {
+    const ssize_t n = ::pwrite(thread->setupFile(), data + written, wanted - written,
+                               static_cast<off_t>(pos + static_cast<std::int64_t>(written)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeErrno = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  a.bytesWritten += static_cast<std::int64_t>(written);
+
+  const std::int64_t cursor = pos + static_cast<std::int64_t>(written);
+  std::int64_t published = cursor;
+  if (cursor > task->EndPos) {
+    published = task->EndPos;
+  } else if (cursor == task->EndPos && !task->LastSegment) {
+    // The byte at EndPos belongs to this segment and has not arrived; saying
+    // EndPos here would mark the segment complete without it.
+    published = task->EndPos - 1;
+  }
+  {
+    std::lock_guard lock(thread->writeMutex());
+    task->DownloadedPos.store(published, std::memory_order_release);
+  }
+
+  if (written != total) {
+    QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId << " Download to:" << published
+          << " Receive:" << count << " Write:" << written << " Task EndPos:" << task->EndPos;
+    if (writeErrno != 0) QMLOG << " Setup file write failed: " << std::strerror(writeErrno);
+  }
+  return written;
+}
+
+CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, std::int64_t end, bool headerOnly,
+                                   std::string& buffer) {
+  buffer.clear();
+  if (!curl_) return CURLE_FAILED_INIT;
+  std::string collected;
+  curl_easy_reset(curl_);
+  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  if (headerOnly) {
+    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
+  }
+  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &appendText);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collected);
+  // Not bounded in the original; a silent server would otherwise hold the
+  // caller (and the whole install road) for ever.
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  restrictProtocols(curl_);
+  CURLcode rc = setTls(curl_);
+  if (rc != CURLE_OK) {
+    figureError(rc);
+    return rc;
+  }
+  rc = curl_easy_perform(curl_);
+  const std::size_t limit = end > start ? static_cast<std::size_t>(end - start) : 0;
+  buffer.assign(collected, 0, std::min(limit, collected.size()));
+  if (rc != CURLE_OK) figureError(rc);
+  return rc;
+}
+
+CURLcode CLibcurlTool::httpGetHeader(const std::string& url, std::string& buffer) {
+  return textRequest(url, 0, static_cast<std::int64_t>(kHeaderTextLimit), true, buffer);
+}
+
+CURLcode CLibcurlTool::httpGetContent(const std::string& url, std::int64_t start, std::int64_t end,
+                                      std::string& buffer) {
+  return textRequest(url, start, end, false, buffer);
+}
+
+CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string& fields, std::string& response,
+                                       const std::string& caPath) {
+  static CurlGlobal global;
+  CURL* curl = curl_easy_init();
+  if (!curl) return CURLE_FAILED_INIT;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendText);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  restrictProtocols(curl);
+  CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (rc == CURLE_OK && !caPath.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, caPath.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 8L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  if (rc == CURLE_OK) rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  return rc;
+}
+
+int CLibcurlTool::figureError(int code) {
+  switch (code) {
+    case 1: QMLOG << " ProtoControl Unsupport!"; break;
+    case 2: QMLOG << " Init Failed!"; break;
+    case 3: QMLOG << " Curl RemotePath Error"; break;
+    case 4: QMLOG << " libcurl InitFailed，Please Try again!"; break;
+    case 5: QMLOG << " Cannt resovlve proxy!"; break;
+    case 6: QMLOG << " cannt resovlve server!"; break;
+    case 7: QMLOG << " Curl Connect Server Error"; break;
+    case 8: QMLOG << " FTP服务器非法回复"; break;
+    case 9: QMLOG << " Acess Denied!"; break;
+    case 10: QMLOG << " FTP连接失败"; break;
+    case 11: QMLOG << " FTP服务器未知回复"; break;
+    case 12: QMLOG << " FTP连接超时"; break;
+    case 13:
+    case 14: QMLOG << " Curl unknow error!"; break;
+    case 15: QMLOG << " 内部故障"; break;
+    case 16: QMLOG << " HTTP2错误"; break;
+    case 17: QMLOG << " FTP获取传输类型失败"; break;
+    case 18: QMLOG << " 服务器返回文件大小非法"; break;
+    case 22: QMLOG << " HTTP请求错误"; break;
+    case 23: QMLOG << " 接收数据错误"; break;
+    case 25: QMLOG << " 上传数据错误"; break;
+    case 26: QMLOG << " 本地文件读取错误"; break;
+    case 27: QMLOG << " 内存不足"; break;
+    case 28: QMLOG << " Curl Time out"; break;
+    case 30: QMLOG << " FTP端口失败"; break;
+    case 33: QMLOG << " 请求的数据范围错误"; break;
+    default: QMLOG << " Curl Else Error: " << code; break;
+  }
+  return 1;
+}

@@ -1,0 +1,36 @@
+// One 1 MiB segment of the setup file.
+//
+// Threads: the downloader loop owns the record and reads every field; the
+// worker it is handed to writes DownloadedPos, RequestTimes and TaskStatus
+// while it works on it. Those three are atomics so the loop's unlocked reads
+// are well defined; the other fields never change after planning.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+inline constexpr std::int32_t STATUS_NEW = 0;
+inline constexpr std::int32_t STATUS_FINISHED = 1;
+inline constexpr std::int32_t STATUS_ATTEMPTED = 2;
+inline constexpr std::int32_t STATUS_DISPATCHED = 3;
+
+inline constexpr std::int64_t kSegmentSize = 1048576;
+
+struct DownloadTask {
+  std::atomic<std::int32_t> TaskStatus{STATUS_NEW};
+  std::int32_t TaskId = 0;
+  std::string RemotePath;
+  std::string LocalPath;
+  std::int64_t StartPos = 0;
+  // Last byte of the segment; for the last segment of the file, the file size.
+  std::int64_t EndPos = 0;
+  // Next byte to fetch; EndPos once the segment is complete.
+  std::atomic<std::int64_t> DownloadedPos{0};
+  std::atomic<std::int32_t> RequestTimes{0};
+  // Not stored in the task-info file: set by the manager for the segment
+  // whose EndPos is the file size, where reaching EndPos means complete.
+  // Every other segment still lacks the byte at EndPos when the stream
+  // stops exactly there.
+  bool LastSegment = false;
+};

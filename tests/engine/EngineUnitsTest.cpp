@@ -1,0 +1,165 @@
+// Pure parts of the engine: header text, task-info text, segment lists,
+// address tests.
+#include <gtest/gtest.h>
+
+#include "engine/CDownLoadImpl.h"
+#include "engine/CLibcurlTool.h"
+#include "engine/CTaskManager.h"
+#include "engine/HeaderText.h"
+#include "engine/TaskInfoFile.h"
+#include "log/Log.h"
+#include "platform/Network.h"
+
+namespace {
+
+TEST(HeaderText, SizeFromHeaderText) {
+  struct Case {
+    const char* text;
+    std::int64_t size;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5767168\r\n\r\n", 5767168},
+      {"HTTP/1.1 206 Partial\r\nContent-Length: 10\r\nContent-Range: bytes 0-9/4294967296\r\n\r\n", 4294967296LL},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9\r\nServer: x/1\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length:   12abc\r\n", 12},
+      {"HTTP/1.1 200 OK\r\nContent-Length: \r\n", 0},
+      {"HTTP/1.1 200 OK\r\ncontent-length: 99\r\n", 0},  // the designed search is case-sensitive
+      {"", 0},
+      {"Content-Length:", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(headertext::contentLength(c.text), c.size) << c.text;
+}
+
+TEST(HeaderText, RedirectTarget) {
+  EXPECT_FALSE(headertext::location("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n"));
+  EXPECT_EQ(*headertext::location("HTTP/1.1 302 Found\r\nLocation: http://h/x\r\n\r\n"), "http://h/x");
+  EXPECT_EQ(*headertext::location("HTTP/1.1 200 OK\r\nContent-Location: /y\r\n\r\n"), "/y");
+  // Cut off by the 2000-character limit: no usable address.
+  EXPECT_EQ(*headertext::location("HTTP/1.1 302 Found\r\nLocation: http://h/x"), "");
+  EXPECT_EQ(*headertext::location("Location:"), "");
+}
+
+taskinfo::Document sampleDocument() {
+  taskinfo::Document doc;
+  doc.TasksCount = 2;
+  doc.ContentLength = 2097152;
+  doc.DownloadTime = 1234;
+  doc.Tasks.push_back({0, 1048575, 1048575, "http://h/a&b", "/tmp/s.exe", 1, 1, 3});
+  doc.Tasks.push_back({1048576, 2097152, 1048576, "http://h/a&b", "/tmp/s.exe", 2, 2, 0});
+  return doc;
+}
+
+TEST(TaskInfoFile, ExactLayout) {
+  const std::string expected =
+      "<TaskInfo>\n"
+      "    <TasksCount>2</TasksCount>\n"
+      "    <ContentLength>2097152</ContentLength>\n"
+      "    <DownloadTime>1234</DownloadTime>\n"
+      "    <Task>\n"
+      "        <StartPos>0</StartPos>\n"
+      "        <EndPos>1048575</EndPos>\n"
+      "        <DownloadedPos>1048575</DownloadedPos>\n"
+      "        <RemotePath>http://h/a&amp;b</RemotePath>\n"
+      "        <LocalPath>/tmp/s.exe</LocalPath>\n"
+      "        <TaskStatus>1</TaskStatus>\n"
+      "        <TaskId>1</TaskId>\n"
+      "        <RequestTimes>3</RequestTimes>\n"
+      "    </Task>\n"
+      "    <Task>\n"
+      "        <StartPos>1048576</StartPos>\n"
+      "        <EndPos>2097152</EndPos>\n"
+      "        <DownloadedPos>1048576</DownloadedPos>\n"
+      "        <RemotePath>http://h/a&amp;b</RemotePath>\n"
+      "        <LocalPath>/tmp/s.exe</LocalPath>\n"
+      "        <TaskStatus>2</TaskStatus>\n"
+      "        <TaskId>2</TaskId>\n"
+      "        <RequestTimes>0</RequestTimes>\n"
+      "    </Task>\n"
+      "</TaskInfo>\n";
+  EXPECT_EQ(taskinfo::format(sampleDocument()), expected);
+}
+
+TEST(TaskInfoFile, ReadsBackWithLfOrCrLf) {
+  std::string text = taskinfo::format(sampleDocument());
+  std::string crlf;
+  for (char ch : text) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  for (const std::string& t : {text, crlf}) {
+    taskinfo::Document doc;
+    ASSERT_TRUE(taskinfo::parse(t, doc));
+    EXPECT_EQ(doc.TasksCount, 2);
+    EXPECT_EQ(doc.ContentLength, 2097152);
+    EXPECT_EQ(doc.DownloadTime, 1234);
+    ASSERT_EQ(doc.Tasks.size(), 2u);
+    EXPECT_EQ(doc.Tasks[0].RemotePath, "http://h/a&b");
+    EXPECT_EQ(doc.Tasks[0].RequestTimes, 0);  // never carried over
+    EXPECT_EQ(doc.Tasks[1].EndPos, 2097152);
+    EXPECT_EQ(doc.Tasks[1].TaskStatus, 2);
+  }
+}
+
+TEST(TaskInfoFile, ToleratesOddDocuments) {
+  taskinfo::Document doc;
+  EXPECT_FALSE(taskinfo::parse("not xml <", doc));
+  EXPECT_FALSE(taskinfo::parse("", doc));
+  ASSERT_TRUE(taskinfo::parse("<Other><TasksCount>x</TasksCount><TasksCount>7</TasksCount><ContentLength>9"
+                              "</ContentLength><ContentLength>zz</ContentLength><Unknown/><Task><TaskId>4</TaskId>"
+                              "</Task></Other>",
+                              doc));
+  EXPECT_EQ(doc.TasksCount, 7);
+  EXPECT_EQ(doc.ContentLength, 9);
+  ASSERT_EQ(doc.Tasks.size(), 1u);
+  EXPECT_EQ(doc.Tasks[0].TaskId, 4);
+  EXPECT_EQ(doc.Tasks[0].StartPos, 0);
+}
+
+TEST(TaskManager, HandsOutLastFirstAndRequeuesAttempted) {
+  CTaskManager m;
+  for (int id = 1; id <= 3; ++id) {
+    auto t = std::make_unique<DownloadTask>();
+    t->TaskId = id;
+    t->TaskStatus = id == 2 ? STATUS_FINISHED : STATUS_NEW;
+    m.addTask(std::move(t));
+  }
+  EXPECT_TRUE(m.hasUnfinishedTasks());
+  DownloadTask* a = m.getNextTask();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->TaskId, 3);
+  EXPECT_EQ(a->TaskStatus.load(), STATUS_DISPATCHED);
+  DownloadTask* b = m.getNextTask();
+  EXPECT_EQ(b->TaskId, 1);
+  EXPECT_EQ(m.getNextTask(), nullptr);
+  a->TaskStatus = STATUS_ATTEMPTED;
+  m.requeueTasks();  // b stays: still in a worker's hands
+  EXPECT_TRUE(m.hasWaitingTasks());
+  EXPECT_EQ(m.getNextTask(), a);
+  a->TaskStatus = STATUS_FINISHED;
+  b->TaskStatus = STATUS_FINISHED;
+  m.requeueTasks();
+  EXPECT_FALSE(m.hasUnfinishedTasks());
+  m.clearTasks();
+  EXPECT_TRUE(m.tasks().empty());
+}
+
+TEST(Addresses, CdnAndLoopback) {
+  EXPECT_TRUE(CDownLoadImpl::isCdnAddress("https://dl.example/x.exe"));
+  EXPECT_TRUE(CDownLoadImpl::isCdnAddress("https://a.cdn.example/x.exe"));
+  EXPECT_TRUE(CDownLoadImpl::isCdnAddress("http://127.0.0.1:8/dl.bin"));
+  EXPECT_FALSE(CDownLoadImpl::isCdnAddress("https://DL.example/x.exe"));
+  EXPECT_TRUE(platform::isLoopbackUrl("http://127.0.0.1:8080/x"));
+  EXPECT_TRUE(platform::isLoopbackUrl("http://localhost/x"));
+  EXPECT_TRUE(platform::isLoopbackUrl("http://[::1]:80/x"));
+  EXPECT_FALSE(platform::isLoopbackUrl("http://127.0.0.1.example/x"));
+  EXPECT_FALSE(platform::isLoopbackUrl("http://example/127.0.0.1"));
+}
+
+TEST(LibcurlTool, UnknownCodeLogsItsNumber) {
+  qm::log::LogCapture log;
+  EXPECT_EQ(CLibcurlTool::figureError(47), 1);
+  EXPECT_EQ(CLibcurlTool::figureError(28), 1);
+  EXPECT_TRUE(log.contains(" Curl Else Error: 47"));
+  EXPECT_TRUE(log.contains(" Curl Time out"));
+}
+
+}  // namespace

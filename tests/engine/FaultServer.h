@@ -1,0 +1,85 @@
+// Test helper: a small HTTP server on 127.0.0.1 that answers each request
+// with whatever its handler writes, byte for byte (broken ranges, dropped
+// connections, stalls, padded header blocks). One request per connection.
+// Stalls end early when the server stops, so stopping never hangs.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qmtest {
+
+struct FaultRequest {
+  std::string method;
+  std::string path;
+  std::int64_t rangeFrom = -1;  // -1 when no Range header
+  std::int64_t rangeTo = -1;    // -1 when open-ended
+  int serial = 0;               // 1 for the first request of this path
+};
+
+class FaultServer;
+
+class FaultConnection {
+ public:
+  FaultConnection(int fd, FaultServer& server) : fd_(fd), server_(server) {}
+  bool send(std::string_view bytes);
+  // Waits the time, or less when the server stops.
+  void stall(int milliseconds);
+
+ private:
+  int fd_;
+  FaultServer& server_;
+};
+
+using FaultHandler = std::function<void(const FaultRequest&, FaultConnection&)>;
+
+struct ServeOptions {
+  std::int64_t dropAfter = -1;   // close after this many body bytes
+  std::int64_t stallAfter = -1;  // stall after this many body bytes
+  int stallMs = 0;
+  std::string extraHeaders;      // complete lines, each ending in CR LF
+};
+
+class FaultServer {
+ public:
+  FaultServer();
+  ~FaultServer();
+  FaultServer(const FaultServer&) = delete;
+  FaultServer& operator=(const FaultServer&) = delete;
+
+  void on(const std::string& path, FaultHandler handler);
+  int port() const { return port_; }
+  std::string url(const std::string& path) const;
+  int count(const std::string& path) const;
+  // Ends every stall in progress now.
+  void releaseStalls();
+
+  // The well-behaved answer for content: HEAD, 200, 206 or 416.
+  static void serve(const std::string& content, const FaultRequest& req, FaultConnection& conn,
+                    const ServeOptions& options = {});
+
+ private:
+  friend class FaultConnection;
+  void acceptLoop();
+  void handle(int fd);
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  int stallGeneration_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  std::map<std::string, FaultHandler> handlers_;
+  std::map<std::string, int> counts_;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace qmtest

@@ -1,0 +1,76 @@
+// qm-fetch URL FILE [--workers N] [--verbose]
+//
+// Downloads URL into FILE with the installer's engine (the download
+// supervisor, segments, task-info file FILE.xml, resume). Exit status:
+// 0 complete, 1 not set up or incomplete, 2 offline, 3 no progress for 30 s,
+// 4 CDN address failing, 64 usage error. The log goes to FILE.log
+// (and to standard output with --verbose).
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "TerminalProgress.h"
+#include "engine/CDownLoadImpl.h"
+#include "log/Log.h"
+#include "platform/Text.h"
+#include "telemetry/IEventSink.h"
+
+namespace {
+
+// Analytics events go into the log here; the tool reports to nobody.
+class LogEventSink : public IEventSink {
+ public:
+  int SendEvent(std::string_view category, std::string_view action, std::string_view label, bool) override {
+    QMLOG << " Event: " << category << " / " << action << " / " << label;
+    return 0;
+  }
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: qm-fetch URL FILE [--workers N] [--verbose]\n");
+  return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string url;
+  std::string file;
+  int workers = CDownLoadImpl::kWorkers;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--workers" && i + 1 < argc) {
+      workers = platform::toInt32OrZero(argv[++i]);
+      if (workers < 1 || workers > 64) return usage();
+    } else if (arg == "--verbose") {
+      verbose = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usage();
+    } else if (url.empty()) {
+      url = arg;
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (url.empty() || file.empty()) return usage();
+
+  // A file-size limit (a full disk in tests) must end in a write error the
+  // engine reports, not in a killed process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  qm::log::configure(file + ".log", verbose);
+
+  LogEventSink events;
+  TerminalProgress progress(stdout);
+  CDownLoadImpl impl;
+  impl.setWorkerCount(workers);
+  const int result = impl.SuperDownloadFile(url, file, events, &progress);
+  progress.finish();
+  QMLOG << " qm-fetch result: " << result;
+  qm::log::flush();
+  if (result == 1) return 0;
+  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", result, file.c_str());
+  return -result;
+}
