@@ -43,7 +43,8 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
-  // Reaps the process if it has ended; one that still runs is left running.
+  // Reaps the process if it has ended; one that still runs is left running
+  // and unreaped (call detach() first to have it reaped when it ends).
   ~ChildProcess();
 
   // program is a path (no PATH search); args[0] is the program's own name.
