@@ -1,0 +1,56 @@
+#include "uikit/core/FontTable.h"
+
+#include "uikit/core/AttrParse.h"
+
+namespace uikit {
+
+FontTable::FontTable() = default;
+
+FontTable::~FontTable() {
+  for (auto& [index, desc] : descriptions_) pango_font_description_free(desc);
+}
+
+void FontTable::add(int id, const FontSpec& spec, bool isDefault) {
+  int index = id >= 0 ? id : nextIndex_;
+  nextIndex_ = index + 1;
+  fonts_[index] = spec;
+  if (isDefault || defaultIndex_ < 0) defaultIndex_ = index;
+  for (auto& [i, desc] : descriptions_) pango_font_description_free(desc);
+  descriptions_.clear();
+}
+
+const FontSpec& FontTable::spec(int index) const {
+  auto it = fonts_.find(index);
+  if (it != fonts_.end()) return it->second;
+  it = fonts_.find(defaultIndex_);
+  return it != fonts_.end() ? it->second : fallback_;
+}
+
+const PangoFontDescription* FontTable::description(int index) const {
+  if (!has(index)) index = has(defaultIndex_) ? defaultIndex_ : -1;
+  auto found = descriptions_.find(index);
+  if (found != descriptions_.end()) return found->second;
+  const FontSpec& s = spec(index);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, mapFace(s.face).c_str());
+  pango_font_description_set_absolute_size(desc, s.size * PANGO_SCALE);
+  pango_font_description_set_weight(desc, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(desc, s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  descriptions_[index] = desc;
+  return desc;
+}
+
+std::string FontTable::mapFace(const std::string& face) {
+  const std::string f = attr::lower(face);
+  // Sans faces of the skins share Noto Sans; CJK faces put the CJK family
+  // first so Han glyphs keep their intended weight; serif faces go to the
+  // metric-compatible Liberation Serif.
+  if (f == "times new roman") return "Liberation Serif, Noto Serif, DejaVu Serif, serif";
+  if (f == "microsoft yahei" || f == "微软雅黑") return "Noto Sans, Noto Sans CJK SC, sans-serif";
+  if (f == "meiryo ui" || f == "meiryo") return "Noto Sans, Noto Sans CJK JP, sans-serif";
+  if (f == "batang" || f == "바탕") return "Noto Serif, Noto Serif CJK KR, serif";
+  if (f == "tahoma" || f == "arial" || f == "segoe ui" || f.empty()) return "Noto Sans, DejaVu Sans, sans-serif";
+  return face + ", Noto Sans, sans-serif";
+}
+
+}  // namespace uikit
