@@ -4,7 +4,7 @@
 # through an assembler file with .incbin (fast, and keeps the stack
 # non-executable); a generated source registers it with the kit's resource
 # table under TYPE and ID.
-set(QM_SKIN_PACKAGE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR})
+set(QM_SKIN_PACKAGE_TEMPLATES ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "templates of qm_skin_package")
 
 function(qm_skin_package)
   cmake_parse_arguments(ARG "" "TARGET;SOURCE_DIR;TYPE;ID" "" ${ARGN})

@@ -29,7 +29,7 @@ bool Button::setAttribute(std::string_view rawName, std::string_view value) {
 StateImages::State Button::visualState() const {
   if (!isEnabledInTree()) return StateImages::kDisabled;
   if (pushed_ && hot_) return StateImages::kPushed;
-  if (hot_ || pushed_) return StateImages::kHot;
+  if (hot_) return StateImages::kHot;
   return StateImages::kNormal;
 }
 

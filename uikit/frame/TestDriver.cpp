@@ -31,8 +31,9 @@ bool TestDriver::clickAt(int x, int y) {
 
 bool TestDriver::click(std::string_view name) {
   Control* c = find(name);
-  if (!c || !c->isVisibleInTree() || c->rect().empty()) return false;
-  const Rect r = c->rect();
+  const Size size = window_.core().size();
+  if (!c || !c->isVisibleInTree() || c->rect().intersected(Rect{0, 0, size.cx, size.cy}).empty()) return false;
+  const Rect r = c->rect().intersected(Rect{0, 0, size.cx, size.cy});
   return clickAt(r.left + r.width() / 2, r.top + r.height() / 2);
 }
 
@@ -84,7 +85,9 @@ bool TestDriver::pressKey(Key key, bool shift) {
 bool TestDriver::wheel(std::string_view name, int delta) {
   Control* c = find(name);
   if (!c) return false;
-  const Rect r = c->rect();
+  const Size size = window_.core().size();
+  const Rect r = c->rect().intersected(Rect{0, 0, size.cx, size.cy});
+  if (r.empty()) return false;
   window_.core().wheel(r.left + r.width() / 2, r.top + r.height() / 2, delta);
   return true;
 }
