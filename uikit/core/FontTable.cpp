@@ -42,14 +42,13 @@ const PangoFontDescription* FontTable::description(int index) const {
 
 std::string FontTable::mapFace(const std::string& face) {
   const std::string f = attr::lower(face);
-  // Sans faces of the skins share Noto Sans; CJK faces put the CJK family
-  // first so Han glyphs keep their intended weight; serif faces go to the
-  // metric-compatible Liberation Serif.
+  // Han, Kana and Hangul are left to fontconfig's per-language fallback: the
+  // Pango language set for the UI picks the JP, SC, TC or KR shapes.
   if (f == "times new roman") return "Liberation Serif, Noto Serif, DejaVu Serif, serif";
-  if (f == "microsoft yahei" || f == "微软雅黑") return "Noto Sans, Noto Sans CJK SC, sans-serif";
-  if (f == "meiryo ui" || f == "meiryo") return "Noto Sans, Noto Sans CJK JP, sans-serif";
-  if (f == "batang" || f == "바탕") return "Noto Serif, Noto Serif CJK KR, serif";
-  if (f == "tahoma" || f == "arial" || f == "segoe ui" || f.empty()) return "Noto Sans, DejaVu Sans, sans-serif";
+  if (f == "batang" || f == "바탕") return "Noto Serif, serif";
+  if (f == "tahoma" || f == "arial" || f == "segoe ui" || f == "microsoft yahei" || f == "微软雅黑" ||
+      f == "meiryo ui" || f == "meiryo" || f.empty())
+    return "Noto Sans, DejaVu Sans, sans-serif";
   return face + ", Noto Sans, sans-serif";
 }
 
