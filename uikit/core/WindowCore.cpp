@@ -73,6 +73,7 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   if (root_) root_->paint(cr, dirty);
   if (overlay_) overlay_->paintOverlay(cr);
   cairo_restore(cr);
+  if (onPainted) onPainted();
 }
 
 void WindowCore::notify(const Notification& n) {

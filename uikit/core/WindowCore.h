@@ -70,6 +70,7 @@ class WindowCore {
   void paint(cairo_t* cr, const Rect& dirty);
   void invalidate(const Rect& rc);
   std::function<void(const Rect&)> onInvalidate;  // set by the host
+  std::function<void()> onPainted;                 // after every paint (benchmarks)
 
   // Notifications go to the frame.
   std::function<void(const Notification&)> onNotify;

@@ -1,5 +1,6 @@
 #include "uikit/frame/WindowFrame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -107,8 +108,9 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
     return false;
   }
   const Size size = core_.attributes().size;
-  const int w = size.cx > 0 ? size.cx : width;
-  const int h = size.cy > 0 ? size.cy : height;
+  // The layout's size wins; a nonsensical one falls back to the caller's.
+  const int w = std::clamp(size.cx > 0 ? size.cx : (width > 0 ? width : 600), 1, 8192);
+  const int h = std::clamp(size.cy > 0 ? size.cy : (height > 0 ? height : 400), 1, 8192);
   owner_ = owner;
   host_ = UiApplication::host().createWindow(*this, owner ? owner->host_.get() : nullptr, title, w, h);
   core_.onInvalidate = [this](const Rect& rc) {
