@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "uikit/core/AttrParse.h"
 #include "uikit/core/SkinPackage.h"
@@ -16,6 +17,12 @@ namespace uikit {
 namespace {
 struct AppState {
   std::unique_ptr<IHost> host;
+  // What other threads read: set after the host is complete, cleared first.
+  std::atomic<IHost*> current{nullptr};
+  // Work posted before the host exists (a second start asking to raise the
+  // window while the first is still starting); handed over by init().
+  std::mutex pendingMutex;
+  std::vector<std::function<void()>> pending;
   std::atomic<int> exitCode{0};
   std::mutex packagesMutex;
   std::map<std::pair<std::string, int>, std::shared_ptr<const SkinPackage>> packages;
@@ -28,26 +35,40 @@ AppState& state() {
 
 bool UiApplication::init(HostKind kind, std::string& error) {
   auto& s = state();
+  std::unique_ptr<IHost> host;
   if (kind == HostKind::Headless) {
-    s.host = std::make_unique<HeadlessHost>();
-    return true;
-  }
+    host = std::make_unique<HeadlessHost>();
+  } else {
 #ifdef QM_UIKIT_HAVE_GTK
-  auto gtk = GtkHost::create(error);
-  if (!gtk) return false;
-  s.host = std::move(gtk);
-  return true;
+    host = GtkHost::create(error);
+    if (!host) return false;
 #else
-  error = "this build of the kit has no GTK host";
-  return false;
+    error = "this build of the kit has no GTK host";
+    return false;
 #endif
+  }
+  shutdown();
+  std::lock_guard lock(s.pendingMutex);
+  s.host = std::move(host);
+  for (auto& task : s.pending) s.host->post(std::move(task));
+  s.pending.clear();
+  s.current.store(s.host.get());
+  return true;
 }
 
-void UiApplication::shutdown() { state().host.reset(); }
+void UiApplication::shutdown() {
+  auto& s = state();
+  {
+    // A post() in progress finishes with the old host before it goes.
+    std::lock_guard lock(s.pendingMutex);
+    s.current.store(nullptr);
+  }
+  s.host.reset();
+}
 
-bool UiApplication::initialized() { return state().host != nullptr; }
+bool UiApplication::initialized() { return state().current.load() != nullptr; }
 
-IHost& UiApplication::host() { return *state().host; }
+IHost& UiApplication::host() { return *state().current.load(); }
 
 int UiApplication::runMessageLoop() {
   auto& s = state();
@@ -58,7 +79,7 @@ int UiApplication::runMessageLoop() {
 void UiApplication::postQuitMessage(int exitCode) {
   auto& s = state();
   s.exitCode = exitCode;
-  if (s.host) s.host->quit();
+  if (IHost* h = s.current.load()) h->quit();
 }
 
 std::shared_ptr<const SkinPackage> UiApplication::package(const std::string& type, int id, std::string& error) {
@@ -78,7 +99,15 @@ void UiApplication::setPackage(const std::string& type, int id, std::shared_ptr<
   s.packages[std::make_pair(attr::lower(type), id)] = std::move(package);
 }
 
-void UiApplication::post(std::function<void()> task) { state().host->post(std::move(task)); }
+void UiApplication::post(std::function<void()> task) {
+  auto& s = state();
+  std::lock_guard lock(s.pendingMutex);
+  if (IHost* h = s.current.load()) {
+    h->post(std::move(task));
+  } else {
+    s.pending.push_back(std::move(task));
+  }
+}
 
 }  // namespace uikit
 
