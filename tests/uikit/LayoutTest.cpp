@@ -57,6 +57,10 @@ TEST(Layout, SizesAndPositionsOfSmallLayouts) {
             <VerticalLayout name="p1" inset="2,2,2,2"><Control name="in1" height="10"/></VerticalLayout>
             </TabLayout></Window>)",
        {{"p1", {0, 0, 100, 50}}, {"in1", {2, 2, 98, 12}}}},
+      {"an include inside a container inserts the file's root control there",
+       R"(<Window size="100,50"><VerticalLayout><Control name="top" height="5"/>
+            <Include source="parts\Row.xml"/><Control name="rest"/></VerticalLayout></Window>)",
+       {{"inc_row", {0, 5, 100, 25}}, {"inc_a", {0, 5, 10, 25}}, {"rest", {0, 25, 100, 50}}}},
       {"a scrolling column gives the bar its width",
        R"(<Window size="100,100"><Include source="scrollbar.xml"/><VerticalLayout vscrollbar="true">
             <Control name="tall" height="300"/></VerticalLayout></Window>)",

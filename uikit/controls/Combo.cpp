@@ -247,6 +247,17 @@ void Combo::paintStatusImage(cairo_t* cr) {
                : hot_             ? StateImages::kHot
                                   : StateImages::kNormal;
   images_.draw(cr, window_->images(), "", state, rect_);
+  if (hasFocus()) {
+    // The keyboard focus mark, as on buttons.
+    const double dash[] = {1.0, 1.0};
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.2, 0.2, 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_rectangle(cr, rect_.left + 2.5, rect_.top + 2.5, rect_.width() - 5, rect_.height() - 5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
 }
 
 void Combo::paintText(cairo_t* cr) {
