@@ -4,8 +4,8 @@
 // process start to its first painted frame, the time of repainting a
 // 650 x 300 area, and its resident memory.
 //
-// Run: uikit_bench            (headless; also GTK when a display is set)
-//      xvfb-run -a uikit_bench
+// Run: uikit_bench                       (headless host; loads no GTK)
+//      xvfb-run -a uikit_bench_gtk       (the same window in GTK under Xvfb)
 // Goals: first frame <= 150 ms, repaint <= 5 ms, resident memory <= 60 MiB.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +22,9 @@
 
 #include "uikit/frame/UiApplication.h"
 #include "uikit/frame/WindowFrame.h"
+#ifdef QM_BENCH_GTK
+#include "uikit/host/GtkHost.h"
+#endif
 
 extern char** environ;
 
@@ -48,12 +51,17 @@ class BenchWindow : public uikit::WindowFrame {
 };
 
 int child(bool gtk, long long spawnNs) {
+  const long long mainNs = nowNs();
   std::string error;
-  if (!uikit::UiApplication::init(gtk ? uikit::UiApplication::HostKind::Gtk : uikit::UiApplication::HostKind::Headless,
-                                  error)) {
+#ifdef QM_BENCH_GTK
+  auto host = uikit::GtkHost::create(error);
+  if (!host || !uikit::UiApplication::init(std::move(host))) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+#else
+  uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error);
+#endif
   auto* w = new BenchWindow();
   if (!w->Create(nullptr, "bench")) return 3;
   long long firstFrame = 0;
@@ -77,13 +85,13 @@ int child(bool gtk, long long spawnNs) {
   const long long t0 = nowNs();
   for (int i = 0; i < rounds; ++i) w->core().paint(cr, uikit::Rect{0, 30, 650, 330});
   const double repaintMs = (nowNs() - t0) / 1e6 / rounds;
-  std::printf("%.2f %.3f %ld\n", firstMs, repaintMs, rssKib());
+  std::printf("%.2f %.3f %ld %.2f\n", firstMs, repaintMs, rssKib(), (mainNs - spawnNs) / 1e6);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return 0;
 }
 
-bool runChild(const char* self, const char* host, double& first, double& repaint, long& rss) {
+bool runChild(const char* self, const char* host, double& first, double& repaint, long& rss, double& toMain) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -106,30 +114,33 @@ bool runChild(const char* self, const char* host, double& first, double& repaint
   int status = 0;
   waitpid(pid, &status, 0);
   return n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-         std::sscanf(buf, "%lf %lf %ld", &first, &repaint, &rss) == 3;
+         std::sscanf(buf, "%lf %lf %ld %lf", &first, &repaint, &rss, &toMain) == 4;
 }
 
 void report(const char* self, const char* host) {
-  std::vector<double> firsts, repaints;
+  std::vector<double> firsts, repaints, toMains;
   long rss = 0;
   for (int i = 0; i < 7; ++i) {
-    double f = 0, r = 0;
+    double f = 0, r = 0, s = 0;
     long m = 0;
-    if (!runChild(self, host, f, r, m)) {
+    if (!runChild(self, host, f, r, m, s)) {
       std::printf("%-9s could not run\n", host);
       return;
     }
     firsts.push_back(f);
     repaints.push_back(r);
+    toMains.push_back(s);
     rss = std::max(rss, m);
   }
   std::sort(firsts.begin(), firsts.end());
   std::sort(repaints.begin(), repaints.end());
+  std::sort(toMains.begin(), toMains.end());
   const double first = firsts[firsts.size() / 2], repaint = repaints[repaints.size() / 2];
   std::printf("%-9s first frame %7.1f ms (goal 150, %s)  repaint 650x300 %6.2f ms (goal 5, %s)  "
               "RSS %6.1f MiB (goal 60, %s)\n",
               host, first, first <= 150 ? "met" : "MISSED", repaint, repaint <= 5 ? "met" : "MISSED", rss / 1024.0,
               rss <= 60 * 1024 ? "met" : "MISSED");
+  std::printf("%-9s (of which loading the program until main: %.1f ms)\n", host, toMains[toMains.size() / 2]);
 }
 
 }  // namespace
@@ -139,7 +150,10 @@ int main(int argc, char** argv) {
     return child(std::strcmp(argv[2], "gtk") == 0, std::atoll(argv[3]));
   }
   std::printf("median of 7 runs, process start to first painted frame of a 650 x 560 window (85 controls)\n");
+#ifdef QM_BENCH_GTK
+  report(argv[0], "gtk");
+#else
   report(argv[0], "headless");
-  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) report(argv[0], "gtk");
+#endif
   return 0;
 }

@@ -14,7 +14,9 @@ namespace {
 
 TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   std::string error;
-  if (!uikit::UiApplication::init(uikit::UiApplication::HostKind::Gtk, error)) GTEST_SKIP() << error;
+  auto gtk = uikit::GtkHost::create(error);
+  if (!gtk) GTEST_SKIP() << error;
+  ASSERT_TRUE(uikit::UiApplication::init(std::move(gtk)));
   auto& host = uikit::UiApplication::host();
   auto* w = new uikittest::RecordingWindow("TestMain.xml");
   ASSERT_TRUE(w->Create(nullptr, "Kit GTK test"));

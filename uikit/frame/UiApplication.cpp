@@ -1,5 +1,7 @@
 #include "uikit/frame/UiApplication.h"
 
+#include <pango/pangocairo.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -9,9 +11,6 @@
 #include "uikit/core/SkinPackage.h"
 #include "uikit/core/UiLog.h"
 #include "uikit/host/HeadlessHost.h"
-#ifdef QM_UIKIT_HAVE_GTK
-#include "uikit/host/GtkHost.h"
-#endif
 
 namespace uikit {
 namespace {
@@ -33,20 +32,15 @@ AppState& state() {
 }
 }  // namespace
 
-bool UiApplication::init(HostKind kind, std::string& error) {
+bool UiApplication::init(HostKind, std::string&) { return init(std::make_unique<HeadlessHost>()); }
+
+bool UiApplication::init(std::unique_ptr<IHost> host) {
+  if (!host) return false;
   auto& s = state();
-  std::unique_ptr<IHost> host;
-  if (kind == HostKind::Headless) {
-    host = std::make_unique<HeadlessHost>();
-  } else {
-#ifdef QM_UIKIT_HAVE_GTK
-    host = GtkHost::create(error);
-    if (!host) return false;
-#else
-    error = "this build of the kit has no GTK host";
-    return false;
-#endif
-  }
+  // Creating the font map now starts fontconfig's set-up (Pango runs it on a
+  // thread of its own) while the caller reads the package and builds the
+  // layout, instead of at the first text.
+  pango_cairo_font_map_get_default();
   shutdown();
   std::lock_guard lock(s.pendingMutex);
   s.host = std::move(host);

@@ -20,11 +20,13 @@ class SkinPackage;
 
 class UiApplication {
  public:
-  enum class HostKind { Gtk, Headless };
+  enum class HostKind { Headless };
 
-  // False (with `error`) when the host cannot start, e.g. GTK without a
-  // display. A second init() replaces the host (tests).
+  // Starts with the headless host. A second init() replaces the host (tests).
   static bool init(HostKind kind, std::string& error);
+  // Starts with a host made by the program, e.g. GtkHost::create() of the
+  // qm_uikit_gtk library (kept apart so headless programs load no GTK).
+  static bool init(std::unique_ptr<IHost> host);
   static void shutdown();
   static bool initialized();
   static IHost& host();
