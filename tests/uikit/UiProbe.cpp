@@ -36,7 +36,11 @@ int runInstance() {
   w->ShowWindow();
   std::printf("first: ready\n");
   std::fflush(stdout);
-  return uikit::UiApplication::runMessageLoop();
+  const int code = uikit::UiApplication::runMessageLoop();
+  // Nothing closes this window: it outlives the loop, as a main window does.
+  delete w;
+  uikit::UiApplication::shutdown();
+  return code;
 }
 
 }  // namespace

@@ -53,3 +53,19 @@ std::string FontTable::mapFace(const std::string& face) {
 }
 
 }  // namespace uikit
+
+// fontconfig is not built with the sanitizers. It guards its name tables with
+// atomics ThreadSanitizer cannot see (and Pango runs its set-up on a thread of
+// its own), and it keeps pattern and font caches for the life of the process,
+// which LeakSanitizer reports at exit. Kept here because every program that
+// draws text links this file; weak, so a program may supply its own lists.
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
+  return "called_from_lib:libfontconfig.so.1\n";
+}
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so.1\n";
+}
+#endif

@@ -105,13 +105,3 @@ void UiApplication::post(std::function<void()> task) {
 
 }  // namespace uikit
 
-// fontconfig (not built with ThreadSanitizer) guards its name tables with its
-// own atomics, which TSan cannot see, and Pango runs fontconfig's set-up on a
-// thread of its own: every program that draws text would report races inside
-// fontconfig. Kept in this file because every program of the kit links it;
-// weak, so a program may supply its own list.
-#if defined(__SANITIZE_THREAD__)
-extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
-  return "called_from_lib:libfontconfig.so.1\n";
-}
-#endif
