@@ -1,0 +1,53 @@
+// Runs under Xvfb (xvfb-run -a): a real GTK window, a real pointer click sent
+// by xdotool, and the notification must reach the window's handler.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "ChildProcess.h"
+#include "UiTestSupport.h"
+#include "uikit/frame/TestDriver.h"
+#include "uikit/host/GtkHost.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
+  std::string error;
+  auto gtk = uikit::GtkHost::create(error);
+  if (!gtk) GTEST_SKIP() << error;
+  ASSERT_TRUE(uikit::UiApplication::init(std::move(gtk)));
+  auto& host = uikit::UiApplication::host();
+  auto* w = new uikittest::RecordingWindow("TestMain.xml");
+  ASSERT_TRUE(w->Create(nullptr, "Kit GTK test"));
+  w->CenterWindow();
+  w->ShowWindow(true, true);
+  bool clicked = false;
+  w->onClick = [&](const uikit::Notification& n) {
+    if (n.sender->name() == "ok_btn") clicked = true;
+  };
+  // A bounded wait for the window to be mapped and drawn.
+  bool timedOut = false;
+  const unsigned guard = host.addTimer(15000, [&] { timedOut = true; });
+  host.runUntil([&] { return timedOut || (w->hostWindow()->nativeId() != 0 && w->IsWindowVisible()); });
+  for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_FALSE(timedOut);
+  const auto wid = std::to_string(w->hostWindow()->nativeId());
+  const uikit::Rect r = uikit::TestDriver(*w).rectOf("ok_btn");
+  const std::string x = std::to_string(r.left + r.width() / 2), y = std::to_string(r.top + r.height() / 2);
+
+  // xdotool runs as its own process while our loop keeps dispatching events.
+  uikittest::ChildProcess xdotool({"xdotool", "windowfocus", "--sync", wid, "mousemove", "--window", wid, x, y,
+                                   "click", "1"});
+  ASSERT_TRUE(xdotool.started());
+  host.runUntil([&] { return clicked || timedOut; });
+  EXPECT_EQ(xdotool.wait(5s), 0);
+  EXPECT_TRUE(clicked) << "no click notification arrived";
+  EXPECT_EQ(w->events.front(), "click:ok_btn");
+  host.removeTimer(guard);
+  w->Close();
+  for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  uikit::UiApplication::shutdown();
+}
+
+}  // namespace

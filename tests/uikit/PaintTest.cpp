@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "../support/TestSupport.h"
+#include "uikit/controls/Button.h"
+#include "uikit/controls/Label.h"
+#include "uikit/controls/Progress.h"
+#include "uikit/core/Container.h"
+#include "uikit/core/LayoutBuilder.h"
+#include "uikit/core/ScrollBar.h"
+#include "uikit/core/TabLayout.h"
+#include "uikit/core/TextPainter.h"
+#include "uikit/frame/TestDriver.h"
+
+using uikit::TestDriver;
+using uikittest::RecordingWindow;
+
+namespace {
+
+// Paints the window and keeps the image for pixel checks.
+class Frame {
+ public:
+  explicit Frame(uikit::WindowFrame& w, int scale = 1) {
+    auto size = w.core().size();
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
+    cairo_t* cr = cairo_create(surface_);
+    cairo_scale(cr, scale, scale);
+    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+  }
+  ~Frame() { cairo_surface_destroy(surface_); }
+  std::uint32_t rgb(int x, int y) const {
+    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                       cairo_image_surface_get_stride(surface_) * y);
+    return row[x] & 0xFFFFFFu;
+  }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+class PaintTest : public uikittest::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window_ = new RecordingWindow("TestMain.xml");
+    ASSERT_TRUE(window_->Create(nullptr, "paint"));
+    window_->core().layoutIfNeeded();
+  }
+  void TearDown() override {
+    window_->Close();
+    host().pump();
+    HeadlessTest::TearDown();
+  }
+  RecordingWindow* window_ = nullptr;
+};
+
+TEST_F(PaintTest, ButtonPaintsTheStateSliceOfItsStrip) {
+  auto* b = window_->Find<uikit::Button>("ok_btn");
+  ASSERT_TRUE(b);
+  const auto r = b->rect();
+  const int x = r.left + 3, y = r.top + 3;
+  auto& core = window_->core();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::uint32_t color;
+  } steps[] = {
+      {"normal", [] {}, 0xDC2828},
+      {"hot", [&] { core.mouseMove(x, y); }, 0x28B428},
+      {"pushed", [&] { core.mouseDown(x, y); }, 0x2828DC},
+      {"pushed, pointer moved off: hot look of a held button is gone", [&] { core.mouseMove(5, 290); }, 0xDC2828},
+      {"released outside", [&] { core.mouseUp(5, 290); }, 0xDC2828},
+      {"disabled", [&] { b->setEnabled(false); }, 0x808080},
+  };
+  for (auto& s : steps) {
+    s.act();
+    Frame f(*window_);
+    EXPECT_EQ(f.rgb(x, y), s.color) << s.what;
+  }
+  EXPECT_TRUE(window_->events.empty());  // released outside: no click
+  // The strip given as "skin\btn_Start_now.png" is found as skin/btn_start_now.png.
+  auto sr = window_->Find<uikit::Button>("start_btn")->rect();
+  EXPECT_EQ(Frame(*window_).rgb(sr.left + 2, sr.top + 2), 0xDC2828u);
+}
+
+TEST_F(PaintTest, OptionsAndCheckBoxesShowTheirSelection) {
+  TestDriver d(*window_);
+  auto dot = [&](const char* name) {
+    auto r = d.rectOf(name);
+    return Frame(*window_).rgb(r.left + 3, r.top + 3);
+  };
+  EXPECT_EQ(dot("opt1"), 0xFF8C00u);
+  EXPECT_EQ(dot("opt2"), 0xC8C8C8u);
+  d.click("opt2");
+  EXPECT_EQ(dot("opt1"), 0xC8C8C8u);
+  EXPECT_EQ(dot("opt2"), 0xFF8C00u);
+  EXPECT_EQ(dot("agree_check"), 0x1E8C3Cu);
+  d.click("agree_check");
+  EXPECT_EQ(dot("agree_check"), 0xFAFAFAu);
+}
+
+TEST_F(PaintTest, ProgressFillsItsShareWithTheForeImage) {
+  auto* p = window_->Find<uikit::Progress>("progress");
+  ASSERT_TRUE(p);
+  const auto r = p->rect();
+  EXPECT_EQ(p->filledExtent(), r.width() * 40 / 100);
+  Frame f(*window_);
+  EXPECT_EQ(f.rgb(r.left + 10, r.top + 3), 0x14AA5Au);
+  EXPECT_EQ(f.rgb(r.left + r.width() / 2 + 10, r.top + 3), 0xE1E1E1u);
+  p->setValue(100);
+  EXPECT_EQ(Frame(*window_).rgb(r.right - 10, r.top + 3), 0x14AA5Au);
+}
+
+TEST_F(PaintTest, MissingImagePaintsWithoutItAndLogsOnce) {
+  uikittest::KitLogCapture log;
+  auto* b = window_->Find<uikit::Button>("ok_btn");
+  b->setBkImage("skin/does_not_exist.png");
+  Frame a(*window_);
+  Frame again(*window_);
+  EXPECT_EQ(log.count("does_not_exist.png"), 1);
+}
+
+TEST_F(PaintTest, LicencePageScrollsWithWheelAndThumb) {
+  TestDriver d(*window_);
+  window_->Find<uikit::TabLayout>("pages")->selectItem(1);
+  window_->core().layoutIfNeeded();
+  auto* page = window_->Find<uikit::Container>("page_licence");
+  ASSERT_TRUE(page && page->verticalScrollBar());
+  EXPECT_GT(page->scrollRange(), 500);
+  EXPECT_FALSE(d.visible("ok_btn"));
+  EXPECT_TRUE(d.visible("long_text"));
+  const int top = d.rectOf("long_text").top;
+  d.wheel("long_text", -1);
+  EXPECT_EQ(page->scrollPos(), 24);
+  EXPECT_EQ(d.rectOf("long_text").top, top - 24);
+  auto* bar = page->verticalScrollBar();
+  auto thumb = bar->thumbRect();
+  auto& core = window_->core();
+  const int x = thumb.left + thumb.width() / 2;
+  core.mouseMove(x, thumb.top + 2);
+  core.mouseDown(x, thumb.top + 2);
+  core.mouseMove(x, thumb.top + 2 + 1000);
+  core.mouseUp(x, thumb.top + 2 + 1000);
+  EXPECT_EQ(page->scrollPos(), page->scrollRange());
+  Frame f(*window_);  // paints with the bar images cut from the masked bitmap
+}
+
+TEST_F(PaintTest, HiDpiRendersAtTwiceTheSize) {
+  Frame one(*window_, 1);
+  Frame two(*window_, 2);
+  EXPECT_EQ(two.width(), 2 * one.width());
+  auto r = window_->Find<uikit::Button>("ok_btn")->rect();
+  EXPECT_EQ(two.rgb(2 * (r.left + 3), 2 * (r.top + 3)), 0xDC2828u);
+}
+
+// Applies a language file the way the installer's windows do and writes a
+// screenshot per language; every text must render without missing glyphs.
+TEST_F(PaintTest, AllTestLanguagesRenderWithoutMissingGlyphs) {
+  const char* dirEnv = std::getenv("QM_UIKIT_PNG_DIR");
+  qmtest::TempDir temp;
+  const std::string dir = dirEnv ? std::string(dirEnv) + "/" : temp.path();
+  std::filesystem::create_directories(dir);
+  struct Lang {
+    const char* file;
+    const char* tag;
+  } langs[] = {{"english", "en"},   {"arabic", "ar"},   {"hindi", "hi"},  {"japanese", "ja"},
+               {"chinese", "zh-cn"}, {"korean", "ko"}, {"russian", "ru"}};
+  uikit::LayoutBuilder builder(window_->core().sharedPackage());
+  TestDriver d(*window_);
+  for (const auto& l : langs) {
+    std::string error;
+    auto tree = builder.buildTree(std::string("language\\language_") + l.file + ".xml", error);
+    ASSERT_TRUE(tree) << error;
+    auto* page = dynamic_cast<uikit::Container*>(tree->findByName("main_page"));
+    ASSERT_TRUE(page);
+    window_->core().setLanguage(l.tag);
+    for (std::size_t i = 0; i < page->count(); ++i) {
+      auto* item = page->childAt(i);
+      if (auto* target = window_->FindOptional(item->name())) target->setText(item->text());
+      uikit::TextStyle style;
+      style.markup = true;
+      style.language = l.tag;
+      EXPECT_EQ(uikit::TextPainter::unknownGlyphs(window_->core().fonts(), item->text(), style, 380), 0)
+          << l.file << " " << item->name();
+    }
+    EXPECT_TRUE(d.renderPng(dir + "test_skin_" + l.file + ".png")) << l.file;
+  }
+  EXPECT_TRUE(d.renderPng(dir + "test_skin_hidpi.png", 2));
+  EXPECT_TRUE(d.renderControlPng("lang_combo", dir + "test_skin_combo.png"));
+}
+
+}  // namespace

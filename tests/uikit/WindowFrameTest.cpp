@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "uikit/controls/Button.h"
+#include "uikit/controls/Combo.h"
+#include "uikit/controls/Option.h"
+#include "uikit/frame/TestDriver.h"
+#include "uikit/host/HeadlessWindow.h"
+
+using uikit::TestDriver;
+using uikit::UiApplication;
+using uikittest::RecordingWindow;
+
+namespace {
+
+class WindowFrameTest : public uikittest::HeadlessTest {
+ protected:
+  RecordingWindow* open(const std::string& file = "TestMain.xml", RecordingWindow* owner = nullptr) {
+    auto* w = new RecordingWindow(file);
+    if (!w->Create(owner, "Test")) {
+      delete w;
+      return nullptr;
+    }
+    w->ShowWindow();
+    return w;
+  }
+};
+
+TEST_F(WindowFrameTest, CreatesFromThePackageAndRunsInitWindowOnce) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->initCalls, 1);
+  EXPECT_EQ(w->core().size(), (uikit::Size{400, 300}));
+  EXPECT_TRUE(w->IsWindowVisible());
+  w->CenterWindow();
+  EXPECT_EQ(w->GetWindowRect(), (uikit::Rect{760, 390, 1160, 690}));
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, LayoutThatCannotBeBuiltGivesNoWindowAndOneLogLine) {
+  for (const char* file : {"Broken.xml", "MissingInclude.xml", "Nowhere.xml"}) {
+    uikittest::KitLogCapture log;
+    auto* w = new RecordingWindow(file);
+    EXPECT_FALSE(w->Create(nullptr, "x")) << file;
+    EXPECT_EQ(w->initCalls, 0);
+    EXPECT_EQ(log.count("not created"), 1) << file;
+    delete w;
+  }
+}
+
+TEST_F(WindowFrameTest, ClicksSendNotificationsInOrder) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  EXPECT_TRUE(d.click("ok_btn"));
+  EXPECT_TRUE(d.click("opt2"));
+  EXPECT_TRUE(d.click("opt2"));  // already selected: click only
+  EXPECT_TRUE(d.click("agree_check"));
+  EXPECT_EQ(w->events, (std::vector<std::string>{"click:ok_btn", "click:opt2", "selectchanged:opt2", "click:opt2",
+                                                 "click:agree_check", "selectchanged:agree_check"}));
+  EXPECT_FALSE(d.selected("opt1"));
+  EXPECT_TRUE(d.selected("opt2"));
+  EXPECT_FALSE(d.selected("agree_check"));
+
+  w->events.clear();
+  w->Find<uikit::Button>("ok_btn")->setEnabled(false);
+  d.click("ok_btn");
+  EXPECT_TRUE(w->events.empty());
+  EXPECT_FALSE(d.enabled("ok_btn"));
+  // Code selecting an option notifies as the user's click does, minus the click.
+  w->Find<uikit::Option>("opt3")->setSelected(true);
+  EXPECT_EQ(w->events, (std::vector<std::string>{"selectchanged:opt3"}));
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, ComboSelectionAndLinksNotify) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  EXPECT_TRUE(d.chooseItem("lang_combo", 4));
+  EXPECT_EQ(d.selectedIndex("lang_combo"), 4);
+  EXPECT_EQ(d.text("lang_combo"), " 简体中文");
+  EXPECT_TRUE(d.chooseItem("lang_combo", 4));  // same item: no notification
+  EXPECT_TRUE(d.clickLink("title_text", 0));
+  EXPECT_EQ(w->events, (std::vector<std::string>{"itemselect:lang_combo", "link:title_text"}));
+
+  // Keyboard: arrows move through an open list, Enter picks.
+  w->events.clear();
+  auto* combo = w->Find<uikit::Combo>("lang_combo");
+  w->core().setFocus(combo);
+  d.pressKey(uikit::Key::Enter);
+  EXPECT_TRUE(combo->isOpen());
+  d.pressKey(uikit::Key::Up);
+  d.pressKey(uikit::Key::Up);
+  d.pressKey(uikit::Key::Enter);
+  EXPECT_FALSE(combo->isOpen());
+  EXPECT_EQ(combo->selectedIndex(), 2);
+  EXPECT_EQ(w->events, (std::vector<std::string>{"itemselect:lang_combo"}));
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, EditTakesTypingAndKeys) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  ASSERT_TRUE(d.typeText("path_edit", "/x"));
+  EXPECT_EQ(d.text("path_edit"), "/opt/Brevio/x");  // the click right of the text put the caret at its end
+  d.pressKey(uikit::Key::End);
+  d.pressKey(uikit::Key::Backspace);
+  d.pressKey(uikit::Key::Left, true);
+  w->core().textInput("é日");
+  EXPECT_EQ(d.text("path_edit"), "/opt/Brevioé日");
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, MissingControlsAreReportedLoudly) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  uikittest::KitLogCapture log;
+  EXPECT_EQ(w->Find<uikit::Button>("finish_label"), nullptr);
+  EXPECT_EQ(w->Find<uikit::Button>("title_text"), nullptr);  // exists, but is no button
+  EXPECT_EQ(w->FindOptional<uikit::Button>("step_last"), nullptr);
+  EXPECT_EQ(log.count("finish_label"), 1);
+  EXPECT_EQ(log.count("title_text"), 1);
+  EXPECT_EQ(log.count("step_last"), 0);
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, TabMovesFocusAndSpaceActivates) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  d.pressKey(uikit::Key::Tab);
+  EXPECT_EQ(w->core().focus(), d.find("closebtn"));
+  d.pressKey(uikit::Key::Tab);
+  EXPECT_EQ(w->core().focus(), d.find("ok_btn"));
+  d.pressKey(uikit::Key::Tab, true);
+  EXPECT_EQ(w->core().focus(), d.find("closebtn"));
+  d.pressKey(uikit::Key::Tab);
+  d.pressKey(uikit::Key::Space);
+  d.pressKey(uikit::Key::Tab);
+  d.pressKey(uikit::Key::Enter);
+  EXPECT_EQ(w->events, (std::vector<std::string>{"click:ok_btn", "click:agree_check", "selectchanged:agree_check"}));
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, EscapeClosesUnlessTheWindowSwallowsIt) {
+  bool gone = false;
+  auto* w = open();
+  ASSERT_TRUE(w);
+  w->destroyed = &gone;
+  w->swallowEscape = true;
+  TestDriver(*w).pressKey(uikit::Key::Escape);
+  host().pump();
+  EXPECT_FALSE(gone);
+  w->swallowEscape = false;
+  TestDriver(*w).pressKey(uikit::Key::Escape);
+  host().pump();
+  EXPECT_TRUE(gone);  // the object deleted itself after its final message
+}
+
+TEST_F(WindowFrameTest, ModalLoopsNest) {
+  auto* main = open();
+  ASSERT_TRUE(main);
+  auto* hostMain = dynamic_cast<uikit::HeadlessWindow*>(main->hostWindow());
+  std::vector<std::string> order;
+  int innerResult = -1;
+  auto* outer = new RecordingWindow("Modal.xml");
+  ASSERT_TRUE(outer->Create(main, "outer"));
+  outer->onClick = [&](const uikit::Notification& n) {
+    order.push_back("outer " + n.sender->name());
+    outer->Close(n.sender->name() == "btn_yes" ? uikit::IDOK : uikit::IDCANCEL);
+  };
+  UiApplication::post([&] {
+    EXPECT_FALSE(hostMain->isEnabled());
+    auto* inner = new RecordingWindow("Modal.xml");
+    ASSERT_TRUE(inner->Create(outer, "inner"));
+    inner->onClick = [&, inner](const uikit::Notification& n) {
+      order.push_back("inner " + n.sender->name());
+      inner->Close(uikit::IDOK);
+    };
+    UiApplication::post([inner] { TestDriver(*inner).click("btn_yes"); });
+    innerResult = inner->ShowModal();
+    order.push_back("inner returned");
+    TestDriver(*outer).click("btn_no");
+  });
+  const int outerResult = outer->ShowModal();
+  order.push_back("outer returned");
+  EXPECT_EQ(innerResult, uikit::IDOK);
+  EXPECT_EQ(outerResult, uikit::IDCANCEL);
+  EXPECT_EQ(order, (std::vector<std::string>{"inner btn_yes", "inner returned", "outer btn_no", "outer returned"}));
+  EXPECT_TRUE(hostMain->isEnabled());
+  main->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, MessagesPostedFromEightThreadsRunOnTheGuiThread) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  const auto gui = std::this_thread::get_id();
+  int received = 0;
+  bool allOnGui = true;
+  w->onMessage = [&](unsigned msg, uikit::WParam) {
+    if (msg == uikit::WM_USER + 5) {
+      ++received;
+      allOnGui = allOnGui && std::this_thread::get_id() == gui;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([w, t] {
+      for (int i = 0; i < 200; ++i) w->PostMessage(uikit::WM_USER + 5, static_cast<uikit::WParam>(t * 1000 + i));
+    });
+  }
+  host().runUntil([&] { return received == 1600; });
+  for (auto& th : threads) th.join();
+  host().pump();
+  EXPECT_EQ(received, 1600);
+  EXPECT_TRUE(allOnGui);
+  // Each thread's messages keep their order.
+  std::vector<int> last(8, -1);
+  for (auto& [msg, wp] : w->messages) {
+    if (msg != uikit::WM_USER + 5) continue;
+    int t = static_cast<int>(wp / 1000), i = static_cast<int>(wp % 1000);
+    EXPECT_GT(i, last[static_cast<size_t>(t)]);
+    last[static_cast<size_t>(t)] = i;
+  }
+  const uikit::WindowId id = w->GetId();
+  w->Close();
+  host().pump();
+  EXPECT_TRUE(uikit::WindowFrame::PostMessageTo(id, uikit::WM_USER + 1));
+  host().pump();  // dropped: the window is gone
+}
+
+TEST_F(WindowFrameTest, ModalBoxRequestedByAWorkerIsShownByTheGuiThread) {
+  auto* main = open();
+  ASSERT_TRUE(main);
+  std::atomic<bool> workerDone{false};
+  int answer = -1;
+  std::thread::id boxThread;
+  std::thread worker([&] {
+    answer = UiApplication::invokeOnGui([&] {
+      boxThread = std::this_thread::get_id();
+      auto* box = new RecordingWindow("Modal.xml");
+      if (!box->Create(main, "box")) return -2;
+      box->onClick = [box](const uikit::Notification&) { box->Close(uikit::IDOK); };
+      UiApplication::post([box] { TestDriver(*box).click("btn_yes"); });
+      return box->ShowModal();
+    });
+    workerDone = true;
+    UiApplication::post([] {});  // wakes the loop to see the flag
+  });
+  host().runUntil([&] { return workerDone.load(); });
+  worker.join();
+  EXPECT_EQ(answer, uikit::IDOK);
+  EXPECT_EQ(boxThread, std::this_thread::get_id());
+  main->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, TimersTickByIdUntilKilled) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  int ticks = 0;
+  w->onMessage = [&](unsigned msg, uikit::WParam id) {
+    if (msg == uikit::WM_TIMER && id == 2000 && ++ticks == 3) w->KillTimer(2000);
+  };
+  w->SetTimer(2000, 5);
+  host().runUntil([&] { return ticks >= 3; });
+  EXPECT_EQ(ticks, 3);
+  host().pump();
+  EXPECT_EQ(ticks, 3);
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, ImageStoreKeepsTheFirstImageOfAName) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  cairo_surface_t* first = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+  cairo_surface_t* second = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  EXPECT_TRUE(w->AddImage("Merge", first));
+  EXPECT_FALSE(w->AddImage("Merge", second));
+  EXPECT_EQ(w->GetImage("Merge"), first);
+  cairo_surface_destroy(first);
+  cairo_surface_destroy(second);
+  EXPECT_NE(w->GetImage("SKIN/Btn4.png"), nullptr);
+  EXPECT_EQ(w->GetImage("skin/anima/9.png"), nullptr);
+  w->Close();
+  host().pump();
+}
+
+TEST_F(WindowFrameTest, QuitMessageFromAnyThreadEndsTheLoopWithItsCode) {
+  std::thread t([] { UiApplication::postQuitMessage(3); });
+  EXPECT_EQ(UiApplication::runMessageLoop(), 3);
+  t.join();
+}
+
+}  // namespace

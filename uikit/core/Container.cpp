@@ -1,0 +1,161 @@
+#include "uikit/core/Container.h"
+
+#include "uikit/core/AttrParse.h"
+#include "uikit/core/ScrollBar.h"
+#include "uikit/core/WindowCore.h"
+
+namespace uikit {
+
+Container::Container(std::string typeName) : Control(std::move(typeName)) {}
+
+Container::~Container() {
+  // Children go first, while this object is still a Container.
+  children_.clear();
+  vbar_.reset();
+}
+
+Control* Container::add(std::unique_ptr<Control> child) {
+  Control* c = child.get();
+  children_.push_back(std::move(child));
+  c->attach(window_, this);
+  needLayout();
+  return c;
+}
+
+int Container::indexOf(const Control* c) const {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() == c) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Container::removeAll() {
+  children_.clear();
+  needLayout();
+}
+
+bool Container::setAttribute(std::string_view rawName, std::string_view value) {
+  const std::string n = attr::lower(rawName);
+  if (n == "inset") inset_ = attr::parseRect(value);
+  else if (n == "childpadding") childPadding_ = attr::parseInt(value);
+  else if (n == "vscrollbar") enableVScrollBar(attr::parseBool(value));
+  else if (n == "hscrollbar" || n == "mousechild") return true;
+  else return Control::setAttribute(rawName, value);
+  return true;
+}
+
+void Container::enableVScrollBar(bool on) {
+  vscroll_ = on;
+  if (on && !vbar_) {
+    vbar_ = std::make_unique<ScrollBar>(this);
+    vbar_->attach(window_, this);
+  }
+  needLayout();
+}
+
+void Container::attach(WindowCore* window, Control* parent) {
+  Control::attach(window, parent);
+  for (auto& c : children_) c->attach(window, this);
+  if (vbar_) vbar_->attach(window, this);
+}
+
+void Container::layout(const Rect& rc) {
+  Control::layout(rc);
+  Rect content = rc.deflated(inset_);
+  scrollRange_ = 0;
+  if (vbar_) {
+    const int needed = neededHeight(content);
+    const int barWidth = vbar_->fixedWidth() > 0 ? vbar_->fixedWidth() : 9;
+    if (needed > content.height() && content.width() > barWidth) {
+      Rect barRect{content.right - barWidth, content.top, content.right, content.bottom};
+      content.right -= barWidth;
+      scrollRange_ = neededHeight(content) - content.height();
+      vbar_->setVisible(true);
+      vbar_->layout(barRect);
+    } else {
+      vbar_->setVisible(false);
+      vbar_->layout(Rect{});
+    }
+  }
+  scrollPos_ = std::clamp(scrollPos_, 0, std::max(0, scrollRange_));
+  content_ = content;
+  layoutChildren(content, scrollPos_);
+  for (auto& c : children_) {
+    if (c->isVisible() && c->isFloat()) placeFloat(*c);
+  }
+}
+
+int Container::neededHeight(const Rect& content) const { return content.height(); }
+
+int Container::layoutChildren(const Rect& content, int scroll) {
+  for (auto& c : children_) {
+    if (!c->isVisible() || c->isFloat()) continue;
+    const Rect& p = c->padding();
+    Rect r{content.left + p.left, content.top + p.top - scroll, content.right - p.right,
+           content.bottom - p.bottom - scroll};
+    if (c->fixedWidth() > 0) r.right = r.left + c->fixedWidth();
+    if (c->fixedHeight() > 0) r.bottom = r.top + c->fixedHeight();
+    c->layout(r);
+  }
+  return content.height();
+}
+
+void Container::placeFloat(Control& child) {
+  const Rect& p = child.floatPos();
+  child.layout(Rect{rect_.left + p.left, rect_.top + p.top, rect_.left + p.right, rect_.top + p.bottom});
+}
+
+void Container::setScrollPos(int pos) {
+  pos = std::clamp(pos, 0, std::max(0, scrollRange_));
+  if (pos == scrollPos_) return;
+  scrollPos_ = pos;
+  layout(rect_);
+  invalidate();
+}
+
+bool Container::onWheel(int delta) {
+  if (scrollRange_ > 0 && vbar_) {
+    setScrollPos(scrollPos_ - delta * vbar_->lineSize() * 3);
+    return true;
+  }
+  return Control::onWheel(delta);
+}
+
+void Container::paintChildren(cairo_t* cr, const Rect& dirty) {
+  cairo_save(cr);
+  Rect clip = rect_;
+  if (scrollRange_ > 0) clip = content_;
+  cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
+  cairo_clip(cr);
+  const Rect inner = dirty.intersected(clip);
+  for (auto& c : children_) {
+    if (c->isVisible()) c->paint(cr, inner);
+  }
+  cairo_restore(cr);
+  if (vbar_ && vbar_->isVisible()) vbar_->paint(cr, dirty);
+}
+
+Control* Container::findAt(int x, int y) {
+  if (!visible_ || !rect_.contains(x, y)) return nullptr;
+  if (vbar_ && vbar_->isVisible() && vbar_->rect().contains(x, y)) return vbar_.get();
+  const bool inContent = scrollRange_ <= 0 || content_.contains(x, y);
+  for (auto it = children_.rbegin(); inContent && it != children_.rend(); ++it) {
+    if (Control* hit = (*it)->findAt(x, y)) return hit;
+  }
+  return mouse_ ? this : nullptr;
+}
+
+Control* Container::findByName(std::string_view name) {
+  if (name_ == name) return this;
+  for (auto& c : children_) {
+    if (Control* hit = c->findByName(name)) return hit;
+  }
+  return nullptr;
+}
+
+void Container::forEach(const std::function<void(Control&)>& fn) {
+  fn(*this);
+  for (auto& c : children_) c->forEach(fn);
+}
+
+}  // namespace uikit

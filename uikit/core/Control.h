@@ -1,0 +1,157 @@
+// A control of the tree: geometry, common attributes (LAYOUT.md "Attributes
+// every control takes"), painting of background, border and text, and the
+// input hooks subclasses override. Behaviour (state changes) lives in the
+// input hooks; painting only reads state, so tests can check state alone.
+//
+// Threads: GUI thread only. Other threads post work to it (WindowFrame).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <cairo.h>
+
+#include "uikit/core/Geometry.h"
+#include "uikit/core/Input.h"
+#include "uikit/core/TextPainter.h"
+
+namespace uikit {
+
+class WindowCore;
+class Container;
+
+class Control {
+ public:
+  explicit Control(std::string typeName);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& typeName() const { return typeName_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& text() const { return text_; }
+  virtual void setText(std::string text);
+  const std::string& tooltip() const { return tooltip_; }
+  const std::string& userData() const { return userData_; }
+
+  bool isVisible() const { return visible_; }
+  // Visible itself and every ancestor (a hidden tab page hides its subtree).
+  bool isVisibleInTree() const;
+  virtual void setVisible(bool visible);
+  bool isEnabled() const { return enabled_; }
+  // Enabled itself and every ancestor.
+  bool isEnabledInTree() const;
+  void setEnabled(bool enabled);
+
+  // Layout attributes.
+  int fixedWidth() const { return width_; }
+  int fixedHeight() const { return height_; }
+  void setFixedWidth(int w);
+  void setFixedHeight(int h);
+  const Rect& padding() const { return padding_; }
+  bool isFloat() const { return float_; }
+  const Rect& floatPos() const { return pos_; }
+  int minWidth() const { return minWidth_; }
+  int maxWidth() const { return maxWidth_; }
+  int minHeight() const { return minHeight_; }
+  int maxHeight() const { return maxHeight_; }
+
+  // Appearance.
+  void setBkImage(std::string image);
+  const std::string& bkImage() const { return bkImage_; }
+  void setBkColor(Color c);
+  void setTextColor(Color c);
+  Color textColor() const { return textColor_; }
+  void setFont(int font);
+  int font() const { return font_; }
+
+  // Applies one attribute; false when the name is unknown to this control.
+  virtual bool setAttribute(std::string_view name, std::string_view value);
+
+  const Rect& rect() const { return rect_; }
+  virtual void layout(const Rect& rc);
+  void paint(cairo_t* cr, const Rect& dirty);
+  // Deepest visible, enabled-or-not control under the point that takes the
+  // mouse (mouse="false" passes through to the parent).
+  virtual Control* findAt(int x, int y);
+  virtual Control* findByName(std::string_view name);
+  virtual void forEach(const std::function<void(Control&)>& fn);
+
+  Control* parent() const { return parent_; }
+  WindowCore* window() const { return window_; }
+  virtual void attach(WindowCore* window, Control* parent);
+
+  // Input; return true when handled. Coordinates are window pixels.
+  virtual bool focusable() const { return false; }
+  bool wantsKeyboard() const { return keyboard_; }
+  virtual bool interactive() const { return false; }  // stops caption dragging
+  virtual void onMouseEnter() {}
+  virtual void onMouseLeave() {}
+  virtual void onMouseDown(int, int) {}
+  virtual void onMouseMove(int, int) {}
+  virtual void onMouseUp(int, int) {}
+  virtual bool onWheel(int delta);
+  virtual bool onKey(const KeyEvent&) { return false; }
+  virtual void onTextInput(const std::string&) {}
+  virtual void onFocus(bool) { invalidate(); }
+  // The drop-down layer of an open list (see WindowCore::setOverlay).
+  virtual Rect overlayRect() const { return {}; }
+  virtual void paintOverlay(cairo_t*) {}
+  bool hasFocus() const;
+
+  void invalidate();
+  void needLayout();
+
+ protected:
+  virtual void paintBackground(cairo_t* cr);
+  virtual void paintStatusImage(cairo_t*) {}
+  virtual void paintText(cairo_t* cr);
+  virtual void paintBorder(cairo_t* cr);
+  virtual void paintChildren(cairo_t*, const Rect&) {}
+  // The style of this control's text as painted now.
+  virtual TextStyle textStyle() const;
+  Rect textRect() const { return rect_.deflated(textPadding_); }
+  void notify(const std::string& type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0, std::string value = {});
+
+  std::string typeName_;
+  std::string name_;
+  std::string text_;
+  std::string tooltip_;
+  std::string userData_;
+  Rect rect_;
+  Rect padding_;
+  Rect pos_;
+  Rect textPadding_;
+  Rect borderSize_;
+  Size borderRound_;
+  int width_ = 0;
+  int height_ = 0;
+  int minWidth_ = 0;
+  int maxWidth_ = 0;
+  int minHeight_ = 0;
+  int maxHeight_ = 0;
+  int font_ = -1;
+  int align_ = 0;
+  int valign_ = 1;
+  Color bkColor_ = 0;
+  Color borderColor_ = 0;
+  Color focusBorderColor_ = 0;
+  Color textColor_ = 0;
+  Color disabledTextColor_ = 0;
+  std::string bkImage_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool float_ = false;
+  bool mouse_ = true;
+  bool keyboard_ = true;
+  bool markup_ = false;
+  bool wrap_ = false;
+  bool ellipsis_ = false;
+  Control* parent_ = nullptr;
+  WindowCore* window_ = nullptr;
+};
+
+}  // namespace uikit

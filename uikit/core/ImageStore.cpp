@@ -1,0 +1,137 @@
+#include "uikit/core/ImageStore.h"
+
+#include "uikit/core/AttrParse.h"
+#include "uikit/core/ImageDecoder.h"
+#include "uikit/core/SkinPackage.h"
+#include "uikit/core/UiLog.h"
+
+namespace uikit {
+
+ImageStore::ImageStore(std::shared_ptr<const SkinPackage> package) : package_(std::move(package)) {}
+
+ImageStore::~ImageStore() {
+  for (auto& [k, s] : added_) cairo_surface_destroy(s);
+  for (auto& [k, s] : loaded_) cairo_surface_destroy(s);
+}
+
+ImageSpec ImageStore::parse(std::string_view imageString) {
+  ImageSpec spec;
+  if (imageString.find('=') == std::string_view::npos) {
+    spec.file = std::string(imageString);
+    return spec;
+  }
+  for (auto& [key, value] : attr::splitPairs(imageString)) {
+    std::string k = attr::lower(key);
+    if (k == "file" || k == "res") {
+      spec.file = value;
+    } else if (k == "source") {
+      spec.source = attr::parseRect(value);
+      spec.hasSource = true;
+    } else if (k == "corner") {
+      spec.corner = attr::parseRect(value);
+    } else if (k == "dest") {
+      spec.dest = attr::parseRect(value);
+      spec.hasDest = true;
+    } else if (k == "mask") {
+      attr::parseColor(value, spec.mask);
+    } else if (k == "fade") {
+      spec.fade = attr::parseInt(value, 255);
+    } else if (k.empty() && spec.file.empty()) {
+      spec.file = value;
+    }
+  }
+  return spec;
+}
+
+bool ImageStore::add(const std::string& name, cairo_surface_t* surface) {
+  if (!surface || added_.count(name)) return false;
+  added_[name] = cairo_surface_reference(surface);
+  return true;
+}
+
+cairo_surface_t* ImageStore::get(const std::string& name, Color mask) {
+  if (name.empty()) return nullptr;
+  auto a = added_.find(name);
+  if (a != added_.end()) return a->second;
+  std::string key = attr::normalizePath(name) + "|" + std::to_string(mask);
+  auto l = loaded_.find(key);
+  if (l != loaded_.end()) return l->second;
+  if (missing_.count(key)) return nullptr;
+  std::string bytes;
+  std::string error;
+  cairo_surface_t* s = nullptr;
+  if (package_ && package_->read(name, bytes, &error)) {
+    s = ImageDecoder::decode(bytes, mask);
+    if (!s) error = "image \"" + name + "\" is not a PNG or BMP image we can read";
+  } else if (!package_) {
+    error = "no skin package to load image \"" + name + "\" from";
+  }
+  if (!s) {
+    missing_.insert(key);
+    uiLog(" Image missing: " + error);
+    return nullptr;
+  }
+  loaded_[key] = s;
+  return s;
+}
+
+bool ImageStore::draw(cairo_t* cr, std::string_view imageString, const Rect& rc) {
+  if (imageString.empty()) return false;
+  return draw(cr, parse(imageString), rc);
+}
+
+bool ImageStore::draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const Rect* source) {
+  cairo_surface_t* img = get(spec.file, spec.mask);
+  if (!img) return false;
+  const int iw = cairo_image_surface_get_width(img);
+  const int ih = cairo_image_surface_get_height(img);
+  Rect src = source ? *source : (spec.hasSource ? spec.source : Rect{0, 0, iw, ih});
+  src = src.intersected(Rect{0, 0, iw, ih});
+  if (src.empty()) return false;
+  Rect dst = rc;
+  if (spec.hasDest) {
+    dst = Rect{rc.left + spec.dest.left, rc.top + spec.dest.top, rc.left + spec.dest.right,
+               rc.top + spec.dest.bottom};
+  }
+  if (dst.empty()) return false;
+  // Corners cannot exceed half the source or destination.
+  Rect c = spec.corner;
+  auto clampPair = [](int& a, int& b, int limit) {
+    if (a + b > limit) {
+      a = limit / 2;
+      b = limit - a;
+    }
+  };
+  clampPair(c.left, c.right, std::min(src.width(), dst.width()));
+  clampPair(c.top, c.bottom, std::min(src.height(), dst.height()));
+  const int sx[4] = {src.left, src.left + c.left, src.right - c.right, src.right};
+  const int sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
+  const int dx[4] = {dst.left, dst.left + c.left, dst.right - c.right, dst.right};
+  const int dy[4] = {dst.top, dst.top + c.top, dst.bottom - c.bottom, dst.bottom};
+  const double alpha = std::clamp(spec.fade, 0, 255) / 255.0;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
+      const int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, dx[col], dy[row], dw, dh);
+      cairo_clip(cr);
+      cairo_translate(cr, dx[col], dy[row]);
+      cairo_scale(cr, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
+      cairo_set_source_surface(cr, img, -sx[col], -sy[row]);
+      // Pad keeps stretched edges from bleeding in neighbouring strip slices.
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      if (dw == sw && dh == sh) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      if (alpha >= 1.0) {
+        cairo_paint(cr);
+      } else {
+        cairo_paint_with_alpha(cr, alpha);
+      }
+      cairo_restore(cr);
+    }
+  }
+  return true;
+}
+
+}  // namespace uikit

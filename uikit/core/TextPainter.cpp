@@ -1,0 +1,141 @@
+#include "uikit/core/TextPainter.h"
+
+#include <pango/pangocairo.h>
+
+#include "uikit/core/FontTable.h"
+
+namespace uikit {
+namespace {
+
+void setColor(PangoAttrList* list, Color c, guint start, guint end) {
+  PangoAttribute* a = pango_attr_foreground_new(static_cast<guint16>(((c >> 16) & 0xFF) * 257),
+                                                static_cast<guint16>(((c >> 8) & 0xFF) * 257),
+                                                static_cast<guint16>((c & 0xFF) * 257));
+  a->start_index = start;
+  a->end_index = end;
+  pango_attr_list_insert(list, a);
+}
+
+void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
+  a->start_index = start;
+  a->end_index = end;
+  pango_attr_list_insert(list, a);
+}
+
+// One measuring context for hit tests outside painting.
+cairo_t* measureContext() {
+  static thread_local cairo_t* cr = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* c = cairo_create(s);
+    cairo_surface_destroy(s);
+    return c;
+  }();
+  return cr;
+}
+
+}  // namespace
+
+PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text,
+                                     const TextStyle& style, int width, MarkupText* parsed) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoContext* ctx = pango_layout_get_context(layout);
+  if (!style.language.empty()) {
+    pango_context_set_language(ctx, pango_language_from_string(style.language.c_str()));
+    pango_layout_context_changed(layout);
+  }
+  pango_layout_set_font_description(layout, fonts.description(style.font));
+  PangoAttrList* attrs = pango_attr_list_new();
+  MarkupText local;
+  MarkupText& mt = parsed ? *parsed : local;
+  if (style.markup) {
+    mt = Markup::parse(text);
+  } else {
+    mt = MarkupText{text, {}, {}};
+  }
+  if (fonts.spec(style.font).underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, G_MAXUINT);
+  for (const MarkupRun& run : mt.runs) {
+    auto s = static_cast<guint>(run.start), e = static_cast<guint>(run.end);
+    if (run.font >= 0) {
+      insert(attrs, pango_attr_font_desc_new(fonts.description(run.font)), s, e);
+      if (fonts.spec(run.font).underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+    }
+    if (run.link >= 0) {
+      setColor(attrs, run.link == style.hoverLink ? style.linkHoverColor : style.linkColor, s, e);
+    } else if (run.color != 0) {
+      setColor(attrs, run.color, s, e);
+    }
+    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+    if (run.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), s, e);
+    if (run.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), s, e);
+  }
+  pango_layout_set_text(layout, mt.text.c_str(), static_cast<int>(mt.text.size()));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  if (width > 0) pango_layout_set_width(layout, width * PANGO_SCALE);
+  if (style.wrap) {
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  } else if (style.ellipsis) {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  }
+  if (!style.wrap) pango_layout_set_single_paragraph_mode(layout, !style.markup);
+  pango_layout_set_alignment(layout, style.align == 1   ? PANGO_ALIGN_CENTER
+                                     : style.align == 2 ? PANGO_ALIGN_RIGHT
+                                                        : PANGO_ALIGN_LEFT);
+  return layout;
+}
+
+int TextPainter::yOffset(PangoLayout* layout, const TextStyle& style, const Rect& rc) {
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  if (style.valign == 1) return rc.top + (rc.height() - h) / 2;
+  if (style.valign == 2) return rc.bottom - h;
+  return rc.top;
+}
+
+int TextPainter::draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
+                      const Rect& rc) {
+  if (text.empty() || rc.width() <= 0) return 0;
+  PangoLayout* layout = makeLayout(cr, fonts, text, style, rc.width());
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  cairo_save(cr);
+  cairo_rectangle(cr, rc.left, rc.top, rc.width(), rc.height());
+  cairo_clip(cr);
+  Color c = style.color;
+  cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                        ((c >> 24) & 0xFF) / 255.0);
+  cairo_move_to(cr, rc.left, yOffset(layout, style, rc));
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  g_object_unref(layout);
+  return h;
+}
+
+int TextPainter::linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc,
+                        int x, int y) {
+  if (!style.markup || text.empty()) return -1;
+  MarkupText mt;
+  PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, rc.width(), &mt);
+  int index = -1, trailing = 0;
+  int found = -1;
+  const int lx = (x - rc.left) * PANGO_SCALE;
+  const int ly = (y - yOffset(layout, style, rc)) * PANGO_SCALE;
+  if (pango_layout_xy_to_index(layout, lx, ly, &index, &trailing)) {
+    for (size_t i = 0; i < mt.links.size(); ++i) {
+      if (static_cast<size_t>(index) >= mt.links[i].start && static_cast<size_t>(index) < mt.links[i].end) {
+        found = static_cast<int>(i);
+      }
+    }
+  }
+  g_object_unref(layout);
+  return found;
+}
+
+int TextPainter::unknownGlyphs(const FontTable& fonts, const std::string& text, const TextStyle& style, int width) {
+  PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, width);
+  int n = pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+  return n;
+}
+
+}  // namespace uikit

@@ -1,0 +1,52 @@
+// Lays out and draws control texts with Pango: plain or markup, one line or
+// wrapped, aligned inside a rectangle; finds the link under a point.
+//
+// Threads: GUI thread (uses the thread's Pango font map).
+#pragma once
+
+#include <string>
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include "uikit/core/Geometry.h"
+#include "uikit/core/Markup.h"
+
+namespace uikit {
+
+class FontTable;
+
+struct TextStyle {
+  int font = -1;
+  Color color = 0xFF000000u;
+  Color linkColor = 0xFF0000FFu;
+  Color linkHoverColor = 0xFFD3215Fu;
+  int hoverLink = -1;
+  int align = 0;   // 0 left, 1 centre, 2 right
+  int valign = 1;  // 0 top, 1 centre, 2 bottom
+  bool markup = false;
+  bool wrap = false;
+  bool ellipsis = false;
+  std::string language;  // BCP 47 tag for the Pango context ("ja", "zh-cn", "ar")
+};
+
+class TextPainter {
+ public:
+  // A new layout (caller unrefs) for `text` in a box `width` wide; with
+  // markup, `parsed` receives the runs (for link hit-testing).
+  static PangoLayout* makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
+                                 int width, MarkupText* parsed = nullptr);
+  // Draws into rc; returns the layout's height in pixels.
+  static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
+                  const Rect& rc);
+  // Index of the link under (x, y) for a text drawn into rc, or -1.
+  static int linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc, int x,
+                    int y);
+  // Unknown glyphs of a text as laid out (0 = every character has a glyph).
+  static int unknownGlyphs(const FontTable& fonts, const std::string& text, const TextStyle& style, int width);
+
+ private:
+  static int yOffset(PangoLayout* layout, const TextStyle& style, const Rect& rc);
+};
+
+}  // namespace uikit

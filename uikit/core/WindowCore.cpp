@@ -1,0 +1,244 @@
+#include "uikit/core/WindowCore.h"
+
+#include "uikit/core/Control.h"
+#include "uikit/core/SkinPackage.h"
+
+namespace uikit {
+
+WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
+    : package_(std::move(package)), images_(package_) {
+  setClipboard = [this](const std::string& s) { localClipboard_ = s; };
+  getClipboard = [this] { return localClipboard_; };
+}
+
+WindowCore::~WindowCore() {
+  overlay_ = hot_ = pushed_ = focus_ = nullptr;
+  root_.reset();
+}
+
+void WindowCore::setPackage(std::shared_ptr<const SkinPackage> package) {
+  package_ = std::move(package);
+  images_.setPackage(package_);
+}
+
+void WindowCore::setRoot(std::unique_ptr<Control> root) {
+  root_ = std::move(root);
+  if (root_) root_->attach(this, nullptr);
+  needLayout();
+}
+
+Control* WindowCore::findByName(std::string_view name) const {
+  if (!root_ || name.empty()) return nullptr;
+  return root_->findByName(name);
+}
+
+void WindowCore::setLanguage(std::string language) {
+  language_ = std::move(language);
+  invalidate(Rect{0, 0, size_.cx, size_.cy});
+}
+
+void WindowCore::resize(int width, int height) {
+  size_ = Size{width, height};
+  needLayout();
+}
+
+void WindowCore::needLayout() {
+  layoutDirty_ = true;
+  invalidate(Rect{0, 0, size_.cx, size_.cy});
+}
+
+void WindowCore::layoutIfNeeded() {
+  if (!layoutDirty_) return;
+  layoutDirty_ = false;
+  if (root_) root_->layout(Rect{0, 0, size_.cx, size_.cy});
+  // Layout may have made controls visible that asked for a relayout.
+  layoutDirty_ = false;
+}
+
+void WindowCore::invalidate(const Rect& rc) {
+  if (onInvalidate && !rc.empty()) onInvalidate(rc);
+}
+
+void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
+  layoutIfNeeded();
+  cairo_save(cr);
+  cairo_rectangle(cr, dirty.left, dirty.top, dirty.width(), dirty.height());
+  cairo_clip(cr);
+  const Color bk = attrs_.transparent ? 0 : attrs_.bkColor;
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, ((bk >> 16) & 0xFF) / 255.0, ((bk >> 8) & 0xFF) / 255.0, (bk & 0xFF) / 255.0,
+                        ((bk >> 24) & 0xFF) / 255.0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  if (root_) root_->paint(cr, dirty);
+  if (overlay_) overlay_->paintOverlay(cr);
+  cairo_restore(cr);
+  if (onPainted) onPainted();
+}
+
+void WindowCore::notify(const Notification& n) {
+  if (onNotify) onNotify(n);
+}
+
+void WindowCore::forget(Control* c) {
+  auto inside = [c](Control* x) {
+    for (; x; x = x->parent()) {
+      if (x == c) return true;
+    }
+    return false;
+  };
+  if (inside(hot_)) hot_ = nullptr;
+  if (inside(pushed_)) pushed_ = nullptr;
+  if (inside(focus_)) focus_ = nullptr;
+  if (inside(overlay_)) overlay_ = nullptr;
+}
+
+void WindowCore::setOverlay(Control* owner) {
+  if (overlay_ == owner) return;
+  if (overlay_) invalidate(overlay_->overlayRect());
+  overlay_ = owner;
+  if (overlay_) invalidate(overlay_->overlayRect());
+}
+
+void WindowCore::mouseMove(int x, int y) {
+  layoutIfNeeded();
+  if (pushed_) {
+    pushed_->onMouseMove(x, y);
+    // A pressed button shows "hot" only while the pointer is over it.
+    Control* under = root_ ? root_->findAt(x, y) : nullptr;
+    if ((under == pushed_) != (hot_ == pushed_)) {
+      if (hot_ == pushed_) {
+        pushed_->onMouseLeave();
+        hot_ = nullptr;
+      } else {
+        hot_ = pushed_;
+        pushed_->onMouseEnter();
+      }
+    }
+    return;
+  }
+  Control* under = nullptr;
+  if (overlay_ && overlay_->overlayRect().contains(x, y)) {
+    under = overlay_;
+  } else if (root_) {
+    under = root_->findAt(x, y);
+  }
+  if (under != hot_) {
+    if (hot_) hot_->onMouseLeave();
+    hot_ = under;
+    if (hot_ && hot_->isEnabledInTree()) hot_->onMouseEnter();
+  }
+  if (hot_ && hot_->isEnabledInTree()) hot_->onMouseMove(x, y);
+}
+
+void WindowCore::mouseDown(int x, int y) {
+  layoutIfNeeded();
+  if (overlay_ && !overlay_->overlayRect().contains(x, y) && !overlay_->rect().contains(x, y)) {
+    // A click outside an open list closes it and does nothing else.
+    Control* owner = overlay_;
+    setOverlay(nullptr);
+    owner->onKey(KeyEvent{Key::Escape});
+    return;
+  }
+  mouseMove(x, y);
+  Control* target = hot_;
+  if (!target || !target->isEnabledInTree()) {
+    if (focus_ && (!target || !target->focusable())) setFocus(nullptr);
+    return;
+  }
+  if (target->focusable()) setFocus(target);
+  pushed_ = target;
+  target->onMouseDown(x, y);
+}
+
+void WindowCore::mouseUp(int x, int y) {
+  Control* target = pushed_;
+  pushed_ = nullptr;
+  if (target) target->onMouseUp(x, y);
+  mouseMove(x, y);
+}
+
+void WindowCore::mouseLeave() {
+  if (hot_ && !pushed_) {
+    hot_->onMouseLeave();
+    hot_ = nullptr;
+  }
+}
+
+void WindowCore::wheel(int x, int y, int delta) {
+  layoutIfNeeded();
+  if (overlay_) {
+    overlay_->onWheel(delta);
+    return;
+  }
+  Control* under = root_ ? root_->findAt(x, y) : nullptr;
+  if (under) under->onWheel(delta);
+  mouseMove(x, y);
+}
+
+bool WindowCore::key(const KeyEvent& ev) {
+  layoutIfNeeded();
+  if (overlay_ && overlay_->onKey(ev)) return true;
+  if (ev.key == Key::Tab && !ev.ctrl) {
+    moveFocus(ev.shift);
+    return true;
+  }
+  if (focus_ && focus_->isEnabledInTree() && focus_->isVisibleInTree()) return focus_->onKey(ev);
+  return false;
+}
+
+void WindowCore::textInput(const std::string& text) {
+  if (focus_ && focus_->isEnabledInTree()) focus_->onTextInput(text);
+}
+
+void WindowCore::setFocus(Control* c) {
+  if (c == focus_) return;
+  Control* old = focus_;
+  focus_ = c;
+  if (old) {
+    old->onFocus(false);
+    notify(Notification{"killfocus", old, 0, 0, {}});
+  }
+  if (c) {
+    c->onFocus(true);
+    notify(Notification{"setfocus", c, 0, 0, {}});
+  }
+}
+
+void WindowCore::moveFocus(bool backwards) {
+  if (!root_) return;
+  std::vector<Control*> order;
+  root_->forEach([&](Control& c) {
+    if (c.focusable() && c.wantsKeyboard()) order.push_back(&c);
+  });
+  if (order.empty()) return;
+  std::size_t at = order.size();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == focus_) at = i;
+  }
+  std::size_t next;
+  if (at == order.size()) next = backwards ? order.size() - 1 : 0;
+  else next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+  setFocus(order[next]);
+}
+
+bool WindowCore::isCaption(int x, int y) const {
+  const Rect& c = attrs_.caption;
+  if (c.bottom <= 0) return false;
+  const Rect area{c.left, c.top, size_.cx - c.right, c.bottom};
+  if (!area.contains(x, y)) return false;
+  Control* under = root_ ? root_->findAt(x, y) : nullptr;
+  return !under || !under->interactive();
+}
+
+int WindowCore::sizeBorderAt(int x, int y) const {
+  const Rect& b = attrs_.sizeBox;
+  int edges = 0;
+  if (x < b.left) edges |= 1;
+  if (y < b.top) edges |= 2;
+  if (x >= size_.cx - b.right) edges |= 4;
+  if (y >= size_.cy - b.bottom) edges |= 8;
+  return edges;
+}
+
+}  // namespace uikit

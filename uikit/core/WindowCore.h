@@ -1,0 +1,126 @@
+// The state of one window's content, independent of any host: the control
+// tree, fonts, images, window attributes, hot/pushed/focused controls, the open
+// drop-down overlay, invalidation and notification. Hosts feed it input and
+// ask it to paint; the frame (WindowFrame) receives its notifications.
+//
+// Threads: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+#include "uikit/core/FontTable.h"
+#include "uikit/core/Geometry.h"
+#include "uikit/core/ImageStore.h"
+#include "uikit/core/Input.h"
+
+namespace uikit {
+
+class Control;
+class SkinPackage;
+
+struct WindowAttributes {
+  Size size{600, 400};
+  Size minSize;
+  Size maxSize;
+  Rect sizeBox;
+  Rect caption;
+  Size roundCorner;
+  bool transparent = false;
+  Color bkColor = 0xFFFFFFFFu;
+  Color defaultFontColor = 0xFF000000u;
+  Color disabledFontColor = 0xFFA7A6AAu;
+  Color linkFontColor = 0xFF0000FFu;
+  Color linkHoverFontColor = 0xFFD3215Fu;
+};
+
+class WindowCore {
+ public:
+  explicit WindowCore(std::shared_ptr<const SkinPackage> package);
+  ~WindowCore();
+  WindowCore(const WindowCore&) = delete;
+  WindowCore& operator=(const WindowCore&) = delete;
+
+  FontTable& fonts() { return fonts_; }
+  const FontTable& fonts() const { return fonts_; }
+  ImageStore& images() { return images_; }
+  WindowAttributes& attributes() { return attrs_; }
+  const WindowAttributes& attributes() const { return attrs_; }
+  const SkinPackage* package() const { return package_.get(); }
+  void setPackage(std::shared_ptr<const SkinPackage> package);
+  std::shared_ptr<const SkinPackage> sharedPackage() const { return package_; }
+
+  void setRoot(std::unique_ptr<Control> root);
+  Control* root() const { return root_.get(); }
+  Control* findByName(std::string_view name) const;
+
+  // The UI language (BCP 47, e.g. "ar", "zh-cn") for text shaping.
+  void setLanguage(std::string language);
+  const std::string& language() const { return language_; }
+
+  // Geometry and painting.
+  void resize(int width, int height);
+  Size size() const { return size_; }
+  void needLayout();
+  void layoutIfNeeded();
+  void paint(cairo_t* cr, const Rect& dirty);
+  void invalidate(const Rect& rc);
+  std::function<void(const Rect&)> onInvalidate;  // set by the host
+  std::function<void()> onPainted;                 // after every paint (benchmarks)
+
+  // Notifications go to the frame.
+  std::function<void(const Notification&)> onNotify;
+  void notify(const Notification& n);
+
+  // Input from the host, in window pixels.
+  void mouseMove(int x, int y);
+  void mouseDown(int x, int y);
+  void mouseUp(int x, int y);
+  void mouseLeave();
+  void wheel(int x, int y, int delta);  // delta > 0: away from the user (scroll up)
+  // Tab order, activation and the open drop-down; false when nobody took it
+  // (the frame's key hook decides about the rest, e.g. Escape).
+  bool key(const KeyEvent& ev);
+  void textInput(const std::string& text);
+
+  // True when (x, y) is in the caption area and no interactive control is there.
+  bool isCaption(int x, int y) const;
+  // Which resize border (0 none; else bit 1 left, 2 top, 4 right, 8 bottom).
+  int sizeBorderAt(int x, int y) const;
+
+  Control* focus() const { return focus_; }
+  void setFocus(Control* c);
+  void moveFocus(bool backwards);
+  Control* hot() const { return hot_; }
+  Control* pushed() const { return pushed_; }
+  // A control that draws over everything and takes input first (open list).
+  void setOverlay(Control* owner);
+  Control* overlay() const { return overlay_; }
+  // A control is going away: forget it everywhere.
+  void forget(Control* c);
+
+  // Clipboard, provided by the host (headless keeps its own text).
+  std::function<void(const std::string&)> setClipboard;
+  std::function<std::string()> getClipboard;
+
+ private:
+  std::shared_ptr<const SkinPackage> package_;
+  FontTable fonts_;
+  ImageStore images_;
+  WindowAttributes attrs_;
+  std::unique_ptr<Control> root_;
+  std::string language_;
+  Size size_;
+  bool layoutDirty_ = true;
+  Control* hot_ = nullptr;
+  Control* pushed_ = nullptr;
+  Control* focus_ = nullptr;
+  Control* overlay_ = nullptr;
+  std::string localClipboard_;
+};
+
+}  // namespace uikit

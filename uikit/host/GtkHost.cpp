@@ -1,0 +1,82 @@
+#include "uikit/host/GtkHost.h"
+
+#include <gtk/gtk.h>
+
+#include "uikit/host/GtkHostWindow.h"
+
+namespace uikit {
+namespace {
+
+gboolean runTask(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean runTick(gpointer data) {
+  // Copy: the tick may remove its own timer, which frees `data`.
+  std::function<void()> tick = *static_cast<std::function<void()>*>(data);
+  tick();
+  return G_SOURCE_CONTINUE;
+}
+
+void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+GtkHost::GtkHost() : gui_(std::this_thread::get_id()) {}
+
+GtkHost::~GtkHost() {
+  for (auto& [id, source] : timers_) g_source_remove(source);
+}
+
+std::unique_ptr<GtkHost> GtkHost::create(std::string& error) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    error = "GTK cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
+  return std::unique_ptr<GtkHost>(new GtkHost());
+}
+
+std::unique_ptr<IHostWindow> GtkHost::createWindow(IHostWindowClient& client, IHostWindow* owner,
+                                                   const std::string& title, int width, int height) {
+  return std::make_unique<GtkHostWindow>(client, dynamic_cast<GtkHostWindow*>(owner), title, width, height);
+}
+
+void GtkHost::post(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)), deleteTask);
+}
+
+unsigned GtkHost::addTimer(unsigned periodMs, std::function<void()> tick) {
+  const unsigned id = nextTimer_++;
+  timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, std::max(1u, periodMs), runTick,
+                                   new std::function<void()>(std::move(tick)), deleteTask);
+  return id;
+}
+
+void GtkHost::removeTimer(unsigned id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  g_source_remove(it->second);
+  timers_.erase(it);
+}
+
+void GtkHost::runUntil(const std::function<bool()>& done) {
+  while (!quit_.load() && !done()) g_main_context_iteration(nullptr, TRUE);
+}
+
+void GtkHost::quit() {
+  quit_ = true;
+  g_main_context_wakeup(nullptr);
+}
+
+Size GtkHost::screenSize() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {1024, 768};
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  return {r.width, r.height};
+}
+
+}  // namespace uikit

@@ -1,0 +1,43 @@
+// The GTK 3 host: real top-level windows, the GLib main loop, GLib timers.
+// Work posted from other threads goes through g_idle_add_full.
+//
+// Threads: created on the GUI thread (the one that called gtk_init);
+// post() and quit() from any thread.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "uikit/host/Host.h"
+
+namespace uikit {
+
+class GtkHost : public IHost {
+ public:
+  // Null (with `error`) when GTK cannot open a display.
+  static std::unique_ptr<GtkHost> create(std::string& error);
+  ~GtkHost() override;
+
+  std::unique_ptr<IHostWindow> createWindow(IHostWindowClient& client, IHostWindow* owner, const std::string& title,
+                                            int width, int height) override;
+  void post(std::function<void()> task) override;
+  unsigned addTimer(unsigned periodMs, std::function<void()> tick) override;
+  void removeTimer(unsigned id) override;
+  void runUntil(const std::function<bool()>& done) override;
+  void quit() override;
+  bool quitRequested() const override { return quit_.load(); }
+  Size screenSize() const override;
+  bool isGuiThread() const override { return std::this_thread::get_id() == gui_; }
+
+ private:
+  GtkHost();
+  std::thread::id gui_;
+  std::atomic<bool> quit_{false};
+  std::map<unsigned, unsigned> timers_;  // our id -> GLib source id
+  unsigned nextTimer_ = 1;
+};
+
+}  // namespace uikit

@@ -1,0 +1,261 @@
+#include "uikit/host/GtkHostWindow.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+
+#include "uikit/core/WindowCore.h"
+
+namespace uikit {
+namespace {
+
+GtkHostWindow* self(gpointer p) { return static_cast<GtkHostWindow*>(p); }
+
+bool mapKey(const GdkEventKey* ev, KeyEvent& out) {
+  out.shift = (ev->state & GDK_SHIFT_MASK) != 0;
+  out.ctrl = (ev->state & GDK_CONTROL_MASK) != 0;
+  switch (ev->keyval) {
+    case GDK_KEY_Tab: out.key = Key::Tab; return true;
+    case GDK_KEY_ISO_Left_Tab: out.key = Key::Tab; out.shift = true; return true;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: out.key = Key::Enter; return true;
+    case GDK_KEY_space: out.key = Key::Space; return true;
+    case GDK_KEY_Escape: out.key = Key::Escape; return true;
+    case GDK_KEY_Left: out.key = Key::Left; return true;
+    case GDK_KEY_Right: out.key = Key::Right; return true;
+    case GDK_KEY_Up: out.key = Key::Up; return true;
+    case GDK_KEY_Down: out.key = Key::Down; return true;
+    case GDK_KEY_Home: out.key = Key::Home; return true;
+    case GDK_KEY_End: out.key = Key::End; return true;
+    case GDK_KEY_BackSpace: out.key = Key::Backspace; return true;
+    case GDK_KEY_Delete: out.key = Key::Delete; return true;
+    case GDK_KEY_Page_Up: out.key = Key::PageUp; return true;
+    case GDK_KEY_Page_Down: out.key = Key::PageDown; return true;
+    default: break;
+  }
+  if (out.ctrl) {
+    guint lower = gdk_keyval_to_lower(ev->keyval);
+    if (lower >= 'a' && lower <= 'z') {
+      out.key = Key::Other;
+      out.letter = static_cast<char>(lower);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, const std::string& title, int width,
+                             int height)
+    : client_(client), width_(width), height_(height) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+  gtk_widget_set_app_paintable(window_, TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  gtk_widget_set_size_request(window_, 1, 1);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->window_));
+  if (client_.core().attributes().transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+  }
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+  g_signal_connect(window_, "draw", G_CALLBACK(onDraw), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(onButtonPress), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(onButtonRelease), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(onMotion), this);
+  g_signal_connect(window_, "leave-notify-event", G_CALLBACK(onLeave), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(onScroll), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(onKeyRelease), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusChange), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusChange), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  im_ = gtk_im_multicontext_new();
+  g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
+  WindowCore& core = client_.core();
+  core.setClipboard = [](const std::string& text) {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+  };
+  core.getClipboard = [] {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+  };
+}
+
+GtkHostWindow::~GtkHostWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(im_, this);
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void GtkHostWindow::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+
+void GtkHostWindow::resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+void GtkHostWindow::move(int x, int y) { gtk_window_move(GTK_WINDOW(window_), x, y); }
+
+Rect GtkHostWindow::frameRect() const {
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  return Rect{x, y, x + width_, y + height_};
+}
+
+void GtkHostWindow::show(bool visible, bool focus) {
+  if (!visible) {
+    gtk_widget_hide(window_);
+    return;
+  }
+  gtk_widget_show(window_);
+  if (focus) gtk_window_present(GTK_WINDOW(window_));
+}
+
+bool GtkHostWindow::isShown() const { return gtk_widget_get_visible(window_); }
+
+void GtkHostWindow::raise() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+}
+
+void GtkHostWindow::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
+void GtkHostWindow::setEnabled(bool enabled) { enabled_ = enabled; }
+
+void GtkHostWindow::invalidate(const Rect& rc) {
+  gtk_widget_queue_draw_area(window_, rc.left, rc.top, rc.width(), rc.height());
+}
+
+int GtkHostWindow::scale() const { return gtk_widget_get_scale_factor(window_); }
+
+std::uintptr_t GtkHostWindow::nativeId() const {
+  GdkWindow* w = gtk_widget_get_window(window_);
+  if (!w || !GDK_IS_X11_WINDOW(w)) return 0;
+  return static_cast<std::uintptr_t>(GDK_WINDOW_XID(w));
+}
+
+gboolean GtkHostWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
+  // GTK has already scaled `cr` to the monitor: text and images render at
+  // device resolution.
+  GdkRectangle clip;
+  Rect dirty{0, 0, self(p)->width_, self(p)->height_};
+  if (gdk_cairo_get_clip_rectangle(cr, &clip)) dirty = Rect{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
+  self(p)->client_.core().paint(cr, dirty);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer p) {
+  GtkHostWindow* w = self(p);
+  if (!w->enabled_ || ev->button != 1 || ev->type != GDK_BUTTON_PRESS) return TRUE;
+  WindowCore& core = w->client_.core();
+  const int x = static_cast<int>(ev->x), y = static_cast<int>(ev->y);
+  static const GdkWindowEdge kEdges[16] = {
+      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST,
+      GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH,
+      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST,
+      GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST};
+  const WindowAttributes& a = core.attributes();
+  // Only windows that state a size range resize; the others keep their layout's size.
+  const bool resizable = a.minSize.cx > 0 || a.maxSize.cx > 0;
+  if (int edges = core.sizeBorderAt(x, y); edges && resizable) {
+    gtk_window_begin_resize_drag(GTK_WINDOW(w->window_), kEdges[edges & 15], 1, static_cast<gint>(ev->x_root),
+                                 static_cast<gint>(ev->y_root), ev->time);
+    return TRUE;
+  }
+  if (core.isCaption(x, y)) {
+    gtk_window_begin_move_drag(GTK_WINDOW(w->window_), 1, static_cast<gint>(ev->x_root),
+                               static_cast<gint>(ev->y_root), ev->time);
+    return TRUE;
+  }
+  core.mouseDown(x, y);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onButtonRelease(GtkWidget*, GdkEventButton* ev, gpointer p) {
+  if (!self(p)->enabled_ || ev->button != 1) return TRUE;
+  self(p)->client_.core().mouseUp(static_cast<int>(ev->x), static_cast<int>(ev->y));
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onMotion(GtkWidget*, GdkEventMotion* ev, gpointer p) {
+  if (!self(p)->enabled_) return TRUE;
+  self(p)->client_.core().mouseMove(static_cast<int>(ev->x), static_cast<int>(ev->y));
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onLeave(GtkWidget*, GdkEventCrossing*, gpointer p) {
+  self(p)->client_.core().mouseLeave();
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
+  if (!self(p)->enabled_) return TRUE;
+  int delta = 0;
+  if (ev->direction == GDK_SCROLL_UP) delta = 1;
+  else if (ev->direction == GDK_SCROLL_DOWN) delta = -1;
+  else if (ev->direction == GDK_SCROLL_SMOOTH) delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
+  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onKeyPress(GtkWidget*, GdkEventKey* ev, gpointer p) {
+  GtkHostWindow* w = self(p);
+  if (!w->enabled_) return TRUE;
+  KeyEvent key;
+  const bool special = mapKey(ev, key);
+  if (!special || key.key == Key::Space) {
+    if (gtk_im_context_filter_keypress(w->im_, ev)) return TRUE;
+  }
+  if (special) w->client_.hostKey(key);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onKeyRelease(GtkWidget*, GdkEventKey* ev, gpointer p) {
+  gtk_im_context_filter_keypress(self(p)->im_, ev);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
+  // The frame decides (the main window asks first); GTK must not destroy it.
+  self(p)->client_.hostCloseRequested();
+  return TRUE;
+}
+
+gboolean GtkHostWindow::onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer p) {
+  GtkHostWindow* w = self(p);
+  if (ev->width != w->width_ || ev->height != w->height_) {
+    w->width_ = ev->width;
+    w->height_ = ev->height;
+    w->client_.hostResized(ev->width, ev->height);
+  }
+  return FALSE;
+}
+
+gboolean GtkHostWindow::onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer p) {
+  if (ev->in) gtk_im_context_focus_in(self(p)->im_);
+  else gtk_im_context_focus_out(self(p)->im_);
+  return FALSE;
+}
+
+void GtkHostWindow::onRealize(GtkWidget* widget, gpointer p) {
+  gtk_im_context_set_client_window(self(p)->im_, gtk_widget_get_window(widget));
+}
+
+void GtkHostWindow::onCommit(GtkIMContext*, const char* text, gpointer p) {
+  if (text && *text && self(p)->enabled_) self(p)->client_.core().textInput(text);
+}
+
+}  // namespace uikit

@@ -1,0 +1,56 @@
+// A top-level GTK window showing one window core: undecorated, painted with
+// Cairo at the monitor's scale, caption area drags, resize borders resize,
+// keys go through the input method first.
+// Threads: GUI thread only.
+#pragma once
+
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "uikit/host/Host.h"
+
+namespace uikit {
+
+class GtkHostWindow : public IHostWindow {
+ public:
+  GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, const std::string& title, int width, int height);
+  ~GtkHostWindow() override;
+
+  void setTitle(const std::string& title) override;
+  void resize(int width, int height) override;
+  void move(int x, int y) override;
+  Rect frameRect() const override;
+  void show(bool visible, bool focus) override;
+  bool isShown() const override;
+  void raise() override;
+  void minimize() override;
+  void setEnabled(bool enabled) override;
+  void invalidate(const Rect& rc) override;
+  int scale() const override;
+  std::uintptr_t nativeId() const override;
+
+ private:
+  static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer self);
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton* ev, gpointer self);
+  static gboolean onMotion(GtkWidget*, GdkEventMotion* ev, gpointer self);
+  static gboolean onLeave(GtkWidget*, GdkEventCrossing*, gpointer self);
+  static gboolean onScroll(GtkWidget*, GdkEventScroll* ev, gpointer self);
+  static gboolean onKeyPress(GtkWidget*, GdkEventKey* ev, gpointer self);
+  static gboolean onKeyRelease(GtkWidget*, GdkEventKey* ev, gpointer self);
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer self);
+  static gboolean onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer self);
+  static void onRealize(GtkWidget*, gpointer self);
+  static void onCommit(GtkIMContext*, const char* text, gpointer self);
+
+  IHostWindowClient& client_;
+  GtkWidget* window_ = nullptr;
+  GtkIMContext* im_ = nullptr;
+  bool enabled_ = true;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace uikit

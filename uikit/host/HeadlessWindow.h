@@ -1,0 +1,50 @@
+// A window of the headless host: remembers its geometry and state and paints
+// its core into an image on request.
+// Threads: GUI thread only.
+#pragma once
+
+#include <string>
+
+#include <cairo.h>
+
+#include "uikit/host/Host.h"
+
+namespace uikit {
+
+class HeadlessWindow : public IHostWindow {
+ public:
+  HeadlessWindow(IHostWindowClient& client, std::string title, int width, int height);
+
+  void setTitle(const std::string& title) override { title_ = title; }
+  void resize(int width, int height) override;
+  void move(int x, int y) override;
+  Rect frameRect() const override { return frame_; }
+  void show(bool visible, bool focus) override;
+  bool isShown() const override { return shown_; }
+  void raise() override { raised_ = true; }
+  void minimize() override { shown_ = false; }
+  void setEnabled(bool enabled) override { enabled_ = enabled; }
+  void invalidate(const Rect& rc) override { dirty_ = dirty_.united(rc); }
+  int scale() const override { return scale_; }
+  std::uintptr_t nativeId() const override { return 0; }
+
+  bool isEnabled() const { return enabled_; }
+  bool wasRaised() const { return raised_; }
+  const std::string& title() const { return title_; }
+  const Rect& dirty() const { return dirty_; }
+  void setScale(int scale) { scale_ = std::max(1, scale); }
+  // Paints the whole window into a new ARGB image (caller destroys it).
+  cairo_surface_t* render();
+
+ private:
+  IHostWindowClient& client_;
+  std::string title_;
+  Rect frame_;
+  Rect dirty_;
+  int scale_ = 1;
+  bool shown_ = false;
+  bool enabled_ = true;
+  bool raised_ = false;
+};
+
+}  // namespace uikit
