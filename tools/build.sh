@@ -9,5 +9,8 @@ dir=$(build_dir "$kind")
 sanitize=$(build_sanitizer "$kind")
 
 bash tools/setup-deps.sh
+# Compiler cache keyed on paths relative to the checkout, so a fresh clone in
+# another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$dir" -G Ninja -DQM_SANITIZE="$sanitize" >/dev/null
 ninja -C "$dir" -j2 "${@:2}"
