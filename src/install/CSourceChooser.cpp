@@ -70,7 +70,9 @@ std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates,
     QMLOG << " checkRemotePath fail: " << -1;
     return {};
   }
-  events_.SendEvent(events::kUrlUsed.category, events::kUrlUsed.action, "1" + std::to_string(bestIndex));
+  // One character: "1" for the first candidate, "2" for the second...
+  const std::string label(1, static_cast<char>('1' + bestIndex));
+  events_.SendEvent(events::kUrlUsed.category, events::kUrlUsed.action, label);
   const std::string& chosen = candidates[static_cast<std::size_t>(bestIndex)];
   QMLOG << " UrlUsed: " << chosen;
   return chosen;
