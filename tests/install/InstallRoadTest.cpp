@@ -263,4 +263,31 @@ TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
   EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo|InstallFailed|"), events.end());
 }
 
+TEST_F(InstallRoad, SkinConfigurationAlwaysDownloadsAfreshWithoutMarker) {
+  config_.LoadOrigin = CConfigure::kOriginSkin;
+  config_.Md5 = std::string(32, '0');  // not checked for this origin
+  ASSERT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_FALSE(fs::exists(setupFile() + ".db"));
+  const int first = files_.count(kPath);
+  ASSERT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_GT(files_.count(kPath), first + 1);  // header and content again
+  EXPECT_EQ(reports_.load(), 0);
+}
+
+TEST_F(InstallRoad, SetupThatCannotStartTakesTheTimeOutAtOnce) {
+  // A signed file that is no program: the start fails, nothing is waited for.
+  const std::string path = folders_.root().path() + "notaprogram.exe";
+  qmtest::writeFile(path, "just text\n");
+  ASSERT_EQ(platform::EmbeddedSignature::sign(path, path, pki_.signerKey, pki_.signerCert), "");
+  const std::string bytes = qmtest::readFile(path);
+  config_.Md5 = md5Of(bytes);
+  serveAt("/text/brevio_video_editor_setup.exe", bytes);
+  setAddresses({files_.url("/text/brevio_video_editor_setup.exe")});
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
+  EXPECT_TRUE(log.contains(" CreateProcess failed ("));
+  EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 0"));
+  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+}
+
 }  // namespace
