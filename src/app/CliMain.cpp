@@ -28,6 +28,7 @@ namespace {
 void printUsage() {
   std::puts(
       "usage: qm-downloader-cli [--quiet] [--install-folder DIR] [--language INDEX|CODE] [--yes]\n"
+      "                         [--startup-only]\n"
       "  Loads the product configuration, downloads, verifies and silently installs\n"
       "  the product, and reports the run to the analytics service (not with\n"
       "  DO_NOT_TRACK=1).\n"
@@ -36,6 +37,7 @@ void printUsage() {
       "  --language L          0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar,\n"
       "                        it, zhtw, ko, nl, id, tr, hi); default from the locale\n"
       "  --yes                 do not wait for Enter after a message\n"
+      "  --startup-only        stop after the start-up (configuration, log, start event)\n"
       "  The language texts are read from the setting language_dir (default: the\n"
       "  skin/language folder of the source tree).\n"
       "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
@@ -108,6 +110,7 @@ ServiceClientPtr makeWebServiceClient() {
 int main(int argc, char** argv) {
   bool toStandardOutput = true;
   bool answerYes = false;
+  bool startupOnly = false;
   std::string installFolder = platform::programFilesFolder();
   int language = localeLanguageIndex();
   for (int i = 1; i < argc; ++i) {
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
       toStandardOutput = false;
     } else if (std::strcmp(argv[i], "--yes") == 0) {
       answerYes = true;
+    } else if (std::strcmp(argv[i], "--startup-only") == 0) {
+      startupOnly = true;
     } else if (std::strcmp(argv[i], "--install-folder") == 0 && hasValue) {
       installFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--language") == 0 && hasValue &&
@@ -141,8 +146,9 @@ int main(int argc, char** argv) {
   std::string languageFolder = platform::setting("language_dir", QM_LANGUAGE_DIR);
   if (!languageFolder.empty() && languageFolder.back() != '/') languageFolder += '/';
   CTerminalView view(installFolder, config->Software_name, language, answerYes, languageFolder);
-  CInstallRoad road(*config, view, reporter);
-  const CInstallRoad::Result result = road.run();
+  CInstallRoad::Result result;
+  result.outcome = CInstallRoad::Outcome::Installed;
+  if (!startupOnly) result = CInstallRoad(*config, view, reporter).run();
   // Queued events go out before the end; the wait is bounded.
   reporter.waitUntilIdle(std::chrono::seconds(3));
   // Queued events are dropped at exit; the end of the run goes out at once.
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
   reporter.Shutdown();
   qm::log::flush();
   if (!logPath.empty()) std::printf("log: %s\n", logPath.c_str());
+  if (startupOnly) return 0;
   std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", exitCodeFor(result.outcome),
               result.downloadResult, static_cast<long long>(view.lastDownloaded()), result.setupFile.c_str());
   return exitCodeFor(result.outcome);
