@@ -151,6 +151,9 @@ CInstallRoad::Result CInstallRoad::run() {
   }
   result.addressUsed = address;
   result.downloadResult = downloadResult;
+  // The view may not outlive the run; nothing reads the receiver after the
+  // download.
+  setProgressReceiver(nullptr);
 
   const std::uint32_t t2 = platform::tickCount();
   const std::string duration = road::durationLabel((t2 - t1) / 1000);
