@@ -9,6 +9,8 @@
 
 #include <string>
 
+class IProgressReceiver;
+
 class IInstallView {
  public:
   virtual ~IInstallView() = default;
@@ -26,4 +28,34 @@ class IInstallView {
   // Switches to the running page (the finish page prepared behind it) and
   // enables the close button.
   virtual void ShowInstallPage() = 0;
+
+  // What the install road needs besides. Views that only run the checks
+  // (tests of the checks) keep these defaults.
+
+  // The current language's "install_label" text: one printf-style number
+  // conversion, such as "%0.f%%".
+  virtual std::string InstallLabelTemplate() { return "%0.f%%"; }
+  // The progress bar value (0..100) and the label text beside it.
+  virtual void SetInstallProgress(int /*barValue*/, const std::string& /*labelText*/) {}
+  // Where the download engine reports bytes and speed; nullptr for none.
+  virtual IProgressReceiver* DownloadProgressReceiver() { return nullptr; }
+  // The failure page: "finish_label", the retry and advice links, the
+  // warning picture, the "Try again" button.
+  virtual void ShowInstallFailure() {}
+  // The end of a run: product language written (on success), close button
+  // enabled, slides stopped, first tab selected, close mode 1.
+  virtual void EnterFinishState(bool /*succeeded*/) {}
+  // Shows, resizes and centres the window again.
+  virtual void Restore() {}
+  // The address the failure page's advice link opens.
+  virtual void SetAdviceUrl(const std::string& /*url*/) {}
+  // 0..15, the language table's order.
+  virtual int LanguageIndex() { return 0; }
+  // True when this run started from "Try again".
+  virtual bool IsRetry() { return false; }
+  // Text of a control of the main layout ("product_url_english"...); empty
+  // when there is no such control.
+  virtual std::string LabelText(const std::string& /*controlName*/) { return {}; }
+  // Opens an address in the user's browser.
+  virtual void OpenUrl(const std::string& /*url*/) {}
 };

@@ -51,22 +51,27 @@ int runBounded(const std::vector<std::string>& args, std::chrono::seconds limit)
 TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   qmtest::IsolatedUserFolders folders;
   qmtest::FakeServices fake;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(qmtest::closedPort());
   fake.setBody("/downloads/service/softwarelog.txt", fake.base() + "/svc\n");
   fake.setBody("/svc/QueryDownloader",
                "<Downloader><Site_id>106</Site_id><Software_name>Brevio &amp; Co</Software_name>"
-               "<Download_url>https://dl.quillmarsh.example/brevio_bing_.exe</Download_url></Downloader>");
+               "<Download_url>" + dead + "/brevio_bing_.exe</Download_url></Downloader>");
   fake.setBody("/csv", "success,Norway,a,b,c,Oslo,192.0.2.44");
   fake.setBody("/collect", qmtest::FakeServices::kGifBody);
-  const std::string dead = "http://127.0.0.1:" + std::to_string(qmtest::closedPort());
   qmtest::ScopedEnv env[] = {{"QM_REGISTRY_DIR", folders.registryFolder()},
                              {"QM_SERVICE_LIST_URL", fake.base() + "/downloads/service/softwarelog.txt"},
                              {"QM_SERVICE_FALLBACK_URL", fake.base() + "/svc"},
                              {"QM_LOCATION_URL", fake.base() + "/csv"},
                              {"QM_COLLECT_URL", fake.base() + "/collect"},
                              {"QM_ANALYTICS_PROPERTY_ID", "UA-424242-1"},
+                             {"QM_TEST_SPEED_TEST_STEP_MS", "20"},
                              {"DO_NOT_TRACK", std::nullopt}};
 
-  ASSERT_EQ(runBounded({QM_CLI_PROGRAM, "--quiet"}, std::chrono::seconds(60)), 0);
+  // The product's address answers nothing: the road ends with a download
+  // failure (exit code 1).
+  ASSERT_EQ(runBounded({QM_CLI_PROGRAM, "--quiet", "--yes", "--install-folder", folders.root().path() + "opt"},
+                       std::chrono::seconds(60)),
+            1);
 
   std::printf("requests received by the fake service, in order:\n");
   for (const auto& r : fake.requests()) {
@@ -77,13 +82,15 @@ TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   ASSERT_EQ(queries.size(), 1u);
   std::vector<Fields> hits;
   for (const auto& r : fake.requestsTo("/collect")) hits.push_back(qmtest::formFields(r.body));
-  ASSERT_EQ(hits.size(), 3u);
-  // The two queued events (the sender queues its own after identifying the
-  // machine), then the immediate one.
-  std::vector<std::string> queued = {fieldValue(hits[0], "ea"), fieldValue(hits[1], "ea")};
-  std::sort(queued.begin(), queued.end());
-  EXPECT_EQ(queued, (std::vector<std::string>{"Start", "launchDownloader001"}));
-  EXPECT_EQ(fieldValue(hits[2], "ea"), "Close");
+  ASSERT_GE(hits.size(), 3u);
+  // The queued events (the sender queues its own after identifying the
+  // machine; the road's funnel up to the failure), then the immediate one.
+  std::vector<std::string> queued;
+  for (std::size_t i = 0; i + 1 < hits.size(); ++i) queued.push_back(fieldValue(hits[i], "ea"));
+  for (const char* action : {"Start", "launchDownloader001", "BeginDownload001", "DownloaderFailed", "8.DownFail"}) {
+    EXPECT_NE(std::find(queued.begin(), queued.end(), action), queued.end()) << action;
+  }
+  EXPECT_EQ(fieldValue(hits.back(), "ea"), "Close");
   for (const auto& hit : hits) {
     EXPECT_EQ(fieldValue(hit, "tid"), "UA-424242-1");
     EXPECT_EQ(fieldValue(hit, "cd2"), "PPC");

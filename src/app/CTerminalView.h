@@ -1,0 +1,62 @@
+// The install road's view on a terminal: a progress bar when standard output
+// is a terminal (plain lines otherwise), message kinds printed with the texts
+// of the skin's language file, questions answered by Enter or by --yes.
+//
+// Threads: the install road calls every operation on its own thread; the
+// download engine calls UpdateDownloadProgress on that same thread. Output
+// goes to standard output only from that thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/IProgressReceiver.h"
+#include "install/IInstallView.h"
+
+class CTerminalView final : public IInstallView, public IProgressReceiver {
+ public:
+  // languageFolder holds the skin's language_*.xml files (ends with "/").
+  CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes,
+                const std::string& languageFolder);
+
+  int ShowMessage(int kind) override;
+  std::string GetInstallFolder() override;
+  void SetInstallFolder(const std::string& folder) override { chosen_ = folder; }
+  void ShowInstallPage() override {}
+  std::string InstallLabelTemplate() override { return "%0.f%%"; }
+  void SetInstallProgress(int barValue, const std::string& labelText) override;
+  IProgressReceiver* DownloadProgressReceiver() override { return this; }
+  void ShowInstallFailure() override;
+  void EnterFinishState(bool succeeded) override;
+  void SetAdviceUrl(const std::string& url) override { advice_ = url; }
+  int LanguageIndex() override { return language_; }
+  void OpenUrl(const std::string& url) override;
+
+  void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
+                              std::string_view remainingText) override;
+
+  // The file name of a language index ("language_english.xml").
+  static std::string languageFileName(int languageIndex);
+  // Index of a code ("en", "ja", "zhcn"...) or of a number text; -1 when none.
+  static int languageIndexOf(const std::string& text);
+  // The label texts of a language file without their markup ("{f 1}...{/f}").
+  static std::map<std::string, std::string> readLanguageTexts(const std::string& path);
+
+  std::int64_t lastDownloaded() const { return downloaded_; }
+
+ private:
+  void drawBar(int percent, const std::string& tail);
+  std::string text(const std::string& name) const;
+
+  std::string chosen_;
+  std::string softwareName_;
+  int language_;
+  bool answerYes_;
+  bool terminal_;
+  std::map<std::string, std::string> texts_;
+  std::string advice_;
+  int lastPrinted_ = -1;
+  std::int64_t downloaded_ = 0;
+};

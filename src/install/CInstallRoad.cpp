@@ -1,0 +1,289 @@
+#include "install/CInstallRoad.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "config/CConfigure.h"
+#include "config/DownloadNames.h"
+#include "engine/CDownLoadImpl.h"
+#include "engine/IProgressReceiver.h"
+#include "install/CSourceChooser.h"
+#include "install/CUninstallRegistry.h"
+#include "install/IInstallView.h"
+#include "install/InstallFolder.h"
+#include "install/MessageKind.h"
+#include "install/RoadText.h"
+#include "log/Log.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "platform/Tick.h"
+#include "system/TrustCheck.h"
+#include "telemetry/EventCatalogue.h"
+#include "telemetry/ExceptionReport.h"
+#include "telemetry/IEventSink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored);
+}
+
+void removeIfExists(const std::string& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+// The marker file's first line, at most 259 characters; false when the file
+// cannot be opened.
+bool readMarkerLine(const std::string& path, std::string& line) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char buffer[260] = {};
+  in.getline(buffer, sizeof buffer);
+  line.assign(buffer);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool isWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+CInstallRoad::CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder)
+    : config_(config), view_(view), events_(events), tempFolder_(std::move(tempFolder)) {
+  if (tempFolder_.empty()) tempFolder_ = platform::userTempFolder();
+}
+
+void CInstallRoad::setProgress(double value) {
+  view_.SetInstallProgress(static_cast<int>(value), road::formatLabel(view_.InstallLabelTemplate(), value));
+}
+
+void CInstallRoad::showFailurePage() {
+  events_.SendEvent(events::kDownFail.category, events::kDownFail.action, funnel_);
+  view_.ShowInstallFailure();
+}
+
+void CInstallRoad::failureSequence(std::string_view label, int kind) {
+  events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, label);
+  view_.ShowMessage(kind);
+  showFailurePage();
+  view_.EnterFinishState(false);
+  view_.Restore();
+}
+
+CInstallRoad::Result CInstallRoad::run() {
+  Result result;
+  funnel_ = std::string(view_.IsRetry() ? events::kLabelRetry : events::kLabelFirst);
+  const std::uint32_t t0 = platform::tickCount();
+  events_.SendEvent(events::kBeginDownload.category, events::kBeginDownload.action, "");
+
+  const DownloadNames names = makeDownloadNames(config_.Download_url, config_.Software_name, config_.Software_version);
+  const std::string folder = names.downloadFolder(tempFolder_);
+  std::error_code folderError;
+  fs::create_directories(folder, folderError);
+  if (folderError || !fs::is_directory(folder, folderError)) {
+    events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+    result.outcome = Outcome::FolderFailed;
+    return result;
+  }
+
+  std::vector<std::string> addresses = config_.DownloadUrls;
+  const std::string pageLink = CSourceChooser::findPageDownloadLink(config_.Cnet_download_url);
+  if (!pageLink.empty()) addresses.push_back(pageLink);
+  CSourceChooser chooser(folder, config_.Software_name, view_, events_);
+  std::string address = chooser.checkRemotePath(addresses, config_.Downloader_type);
+  view_.SetAdviceUrl(address);
+  const std::uint32_t t1 = platform::tickCount();
+  QMLOG << " Speed-Test Totally Take " << std::floor(static_cast<double>(t1 - t0) * 100) / 100 << " ms";
+
+  const std::string setupFile = names.setupFilePath(tempFolder_);
+  const std::string taskInfoFile = setupFile + ".xml";
+  const std::string markerFile = setupFile + ".db";
+  result.setupFile = setupFile;
+
+  std::string markerLine;
+  const bool haveMarker = readMarkerLine(markerFile, markerLine);
+  if (!road::reuseEarlierDownload(haveMarker ? &markerLine : nullptr, config_.Software_version, config_.Md5,
+                                  config_.Md5_extra)) {
+    removeIfExists(setupFile);
+    removeIfExists(taskInfoFile);
+  }
+  if (haveMarker) removeIfExists(markerFile);
+  if (!exists(setupFile) && exists(taskInfoFile)) removeIfExists(taskInfoFile);
+
+  IProgressReceiver* receiver = view_.DownloadProgressReceiver();
+  setProgressReceiver(receiver);
+  const bool fromSkin = config_.LoadOrigin == CConfigure::kOriginSkin;
+  if (fromSkin) {
+    QMLOG << " Configure Load From File, clearAppData Before Download! ";
+    removeIfExists(setupFile);
+    removeIfExists(taskInfoFile);
+  }
+
+  CDownLoadImpl engine;
+  bool cdn = CDownLoadImpl::isCdnAddress(address);
+  events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
+  int downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);
+  if (downloadResult == -4) {
+    for (const std::string& other : addresses) {
+      if (other == address) continue;
+      removeIfExists(taskInfoFile);
+      QMLOG << " Use New Url: " << other;
+      address = other;
+      cdn = CDownLoadImpl::isCdnAddress(address);
+      view_.SetAdviceUrl(address);
+      events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
+      downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);
+      break;
+    }
+  }
+  result.addressUsed = address;
+  result.downloadResult = downloadResult;
+  // The view may not outlive the run; nothing reads the receiver after the
+  // download.
+  setProgressReceiver(nullptr);
+
+  const std::uint32_t t2 = platform::tickCount();
+  const std::string duration = road::durationLabel((t2 - t1) / 1000);
+  QMLOG << " Download Totally Takes about " << duration << " And Send To Server";
+  events_.SendEvent(events::kDownloadTimeCategory, cdn ? events::kKindCdn : events::kKindServer, duration);
+
+  if (downloadResult != 1) {
+    char label[32];
+    std::snprintf(label, sizeof label, "error%d", downloadResult);
+    events_.SendEvent(events::kDownErrorCode.category, events::kDownErrorCode.action, label);
+    result.outcome = Outcome::DownloadFailed;
+    switch (downloadResult) {
+      case -1:
+        failureSequence("-1", MessageKind::kUrlFail);
+        break;
+      case -2:
+        failureSequence("-2", MessageKind::kInternetFail);
+        break;
+      case -3:
+        failureSequence("-3", MessageKind::kInternetTimeout);
+        break;
+      case -4:
+        CUninstallRegistry(config_.Software_name).countCdnFailure();
+        failureSequence("-4", MessageKind::kInternetTimeout);
+        break;
+      default:
+        events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+        result.outcome = Outcome::UnknownResult;
+        break;
+    }
+    return result;
+  }
+
+  bool md5Failed = false;
+  if (!fromSkin) {
+    md5Failed = engine.checkMD5(setupFile, config_.Md5, config_.Md5_extra, config_.Software_version) == 0;
+  }
+  const bool signatureFailed = !FuntionImpl::VerifyEmbeddedSignature(setupFile);
+  if (md5Failed || signatureFailed) {
+    SendExceptionReport(config_.Downloader_id, config_.LoadOrigin, md5Failed, signatureFailed);
+  }
+  if (signatureFailed) {
+    failureSequence("-5", MessageKind::kMd5Fail);
+    result.outcome = Outcome::SignatureFailed;
+    return result;
+  }
+
+  events_.SendEvent(events::kDownloadSuccess.category, events::kDownloadSuccess.action, "");
+  events_.SendEvent(events::kBeginInstall.category, events::kBeginInstall.action, "");
+  events_.SendEvent(events::kDownFinish.category, events::kDownFinish.action, funnel_);
+
+  const std::string installFolder = view_.GetInstallFolder();
+  result.installFolder = installFolder;
+  // The product name comes from a server: it names the log only as a single
+  // harmless path component.
+  const std::string logPath = tempFolder_ + road::setupLogName(productFolderName(config_.Software_name));
+  const std::uint32_t installStart = t2;
+  if (!waitForSetup(setupFile, installFolder, logPath)) {
+    result.outcome = Outcome::SetupTimedOut;
+    return result;
+  }
+
+  const std::string pageUrl = view_.LabelText(road::productPageLabel(view_.LanguageIndex()));
+  if (!pageUrl.empty()) {
+    QMLOG << " Open Url: " << pageUrl;
+    if (isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
+  }
+  view_.EnterFinishState(true);
+  view_.Restore();
+
+  const std::uint32_t t3 = platform::tickCount();
+  const double minutes = std::floor(static_cast<double>(t3 - installStart) / 1000 / 60 * 100) / 100;
+  char minutesText[64];
+  std::snprintf(minutesText, sizeof minutesText, "%.1f", minutes);
+  QMLOG << " Install Totally Take " << minutesText << " minutes And Send To Server";
+  events_.SendEvent(events::kInstallProgramTime.category, events::kInstallProgramTime.action, minutesText);
+  result.outcome = Outcome::Installed;
+  return result;
+}
+
+bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& installFolder,
+                                const std::string& logPath) {
+  const std::string code = road::languageCode(view_.LanguageIndex(), config_.Downloader_id);
+  QMLOG << " [Download File Path]: " << setupFile;
+  QMLOG << " [Start Install CmdLine]: " << road::setupCommandLineText(installFolder, code, logPath);
+  events_.SendEvent(events::kProgramInstall.category, events::kProgramInstall.action, funnel_);
+
+  std::vector<std::string> argv = {setupFile};
+  for (std::string& piece : road::setupArguments(installFolder, code, logPath)) argv.push_back(std::move(piece));
+  platform::SpawnOptions options;
+  options.makeExecutable = true;
+  int startError = 0;
+  std::optional<platform::ChildProcess> setup = platform::ChildProcess::start(setupFile, argv, options, &startError);
+  if (!setup) QMLOG << " CreateProcess failed (" << startError << ")";
+
+  // The designed pass is a one-second wait and a one-second pause; only
+  // tests shorten it.
+  const auto passMs = std::chrono::milliseconds(std::max<std::int64_t>(
+      1, platform::toInt64OrZero(platform::setting("test_setup_pass_ms", std::to_string(kSetupPassMs)))));
+  float f = 0;
+  int n = 0;
+  bool finished = false;
+  // A setup that could not be started has nothing to wait for: it takes the
+  // time-out branch at once.
+  while (setup) {
+    const auto waited = setup->wait(passMs);
+    if (waited == platform::ChildProcess::WaitResult::Exited) {
+      finished = true;
+      break;
+    }
+    if (waited == platform::ChildProcess::WaitResult::Failed || n > kSetupWaitPasses) break;
+    f = road::setupWaitStep(f);
+    setProgress(static_cast<double>(f) + 90);
+    std::this_thread::sleep_for(passMs);
+    ++n;
+  }
+  if (!finished) {
+    QMLOG << " Cmd nWaitSeconds timed out: " << n;
+    events_.SendEvent(events::kInstallFailed.category, events::kInstallFailed.action, "");
+    showFailurePage();
+    view_.ShowMessage(MessageKind::kInstallRunTimeOut);
+    view_.EnterFinishState(false);
+    view_.Restore();
+    // The setup is left running, reaped in the background when it ends.
+    if (setup) setup->detach();
+    return false;
+  }
+  QMLOG << " Cmd Finished, nWaitSeconds: " << n;
+  setProgress(100.0);
+  events_.SendEvent(events::kInstallFinish.category, events::kInstallFinish.action, "");
+  events_.SendEvent(events::kProgramFinish.category, events::kProgramFinish.action, funnel_);
+  return true;
+}

@@ -1,0 +1,55 @@
+// One run of the install road: download folder, source choice, reuse of an
+// earlier download, the download with one CDN failover, verification, the
+// silent setup with its bounded wait, the product page and the finish state.
+// The window (or the terminal front end) is reached only through the view.
+//
+// Threads: run() is called on the install thread and returns when the run
+// has ended; it calls the view on that thread (ShowMessage blocks there until
+// answered) and queues events to the sink. One run at a time per object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CConfigure;
+class IEventSink;
+class IInstallView;
+
+class CInstallRoad {
+ public:
+  enum class Outcome {
+    Installed,        // the setup ran to its end
+    FolderFailed,     // the download folder could not be made
+    DownloadFailed,   // downloadResult says why (-1..-4)
+    SignatureFailed,  // the setup file's signature did not verify
+    SetupTimedOut,    // the setup did not end in time, or could not be started
+    UnknownResult,    // a download result the road does not know
+  };
+  struct Result {
+    Outcome outcome = Outcome::UnknownResult;
+    int downloadResult = 0;
+    std::string setupFile;
+    std::string installFolder;
+    std::string addressUsed;
+  };
+
+  static constexpr int kSetupWaitPasses = 240;  // time-out on the wait after the 241st pass
+  static constexpr int kSetupPassMs = 1000;     // wait, then the same again asleep
+
+  // tempFolder ends with "/"; empty takes the user's temporary folder.
+  CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder = {});
+
+  Result run();
+
+ private:
+  void failureSequence(std::string_view label, int kind);
+  void showFailurePage();
+  void setProgress(double value);
+  bool waitForSetup(const std::string& setupFile, const std::string& installFolder, const std::string& logPath);
+
+  const CConfigure& config_;
+  IInstallView& view_;
+  IEventSink& events_;
+  std::string tempFolder_;
+  std::string funnel_;
+};

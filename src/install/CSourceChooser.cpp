@@ -1,0 +1,134 @@
+#include "install/CSourceChooser.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "engine/CDownLoadImpl.h"
+#include "engine/CDownloader.h"
+#include "engine/CLibcurlTool.h"
+#include "install/CUninstallRegistry.h"
+#include "install/IInstallView.h"
+#include "install/RoadText.h"
+#include "log/Log.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "telemetry/EventCatalogue.h"
+#include "telemetry/IEventSink.h"
+
+namespace {
+
+bool isWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+void removeQuietly(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+CSourceChooser::CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
+                               IEventSink& events)
+    : downloadFolder_(std::move(downloadFolder)),
+      softwareName_(std::move(softwareName)),
+      view_(view),
+      events_(events) {}
+
+void CSourceChooser::showProgress(double value) {
+  view_.SetInstallProgress(static_cast<int>(value), road::formatLabel(view_.InstallLabelTemplate(), value));
+}
+
+std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates, int type) {
+  const bool forbidCdn = CUninstallRegistry(softwareName_).isCdnForbidden();
+  QMLOG << " isForbidCDN: " << (forbidCdn ? 1 : 0);
+  std::int64_t bestScore = 0;
+  int bestIndex = -1;
+  for (std::size_t e = 0; e < candidates.size(); ++e) {
+    const std::string& candidate = candidates[e];
+    const bool cdn = CDownLoadImpl::isCdnAddress(candidate);
+    if (type == 1 || type == 2) {
+      if ((type == 1) != cdn) {
+        QMLOG << " UrlUsed: " << candidate;
+        return candidate;
+      }
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(downloadFolder_, error);
+    if (error) return {};
+    if (cdn && forbidCdn) continue;
+    const std::int64_t score = speedTest(candidate, e, candidates.size());
+    if (score > bestScore) {
+      bestScore = score;
+      bestIndex = static_cast<int>(e);
+    }
+  }
+  if (bestIndex < 0) {
+    QMLOG << " checkRemotePath fail: " << -1;
+    return {};
+  }
+  // One character: "1" for the first candidate, "2" for the second...
+  const std::string label(1, static_cast<char>('1' + bestIndex));
+  events_.SendEvent(events::kUrlUsed.category, events::kUrlUsed.action, label);
+  const std::string& chosen = candidates[static_cast<std::size_t>(bestIndex)];
+  QMLOG << " UrlUsed: " << chosen;
+  return chosen;
+}
+
+std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t index, std::size_t count) {
+  const std::string scratch = downloadFolder_ + "temp";
+  const std::string scratchInfo = scratch + ".xml";
+  const bool cdn = CDownLoadImpl::isCdnAddress(candidate);
+  const double n = static_cast<double>(count);
+  const double e = static_cast<double>(index);
+  // The pause between samples is fixed; only tests shorten it.
+  const auto stepMs =
+      platform::toInt64OrZero(platform::setting("test_speed_test_step_ms", std::to_string(kSpeedTestStepMs)));
+  std::int64_t downloaded = 0;
+  {
+    CDownloader downloader(candidate, scratch, scratchInfo, kSpeedTestWorkers);
+    const auto tag = cdn ? events::kTagTestSpeedCdn : events::kTagTestSpeedService;
+    if (downloader.downloadInit(std::string(tag), &events_) == EC_SUCCESS) {
+      downloader.start();
+      for (int k = 1; k <= kSpeedTestSteps; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)));
+        showProgress((k / 4.0 * 10) / n + e * 10 / n);
+      }
+      downloaded = downloader.progress().downloaded;
+      QMLOG << " UrlDownloaded " << index << " " << downloaded;
+      downloader.stop();
+      downloader.waitForLoop();
+    } else {
+      downloader.stop();
+      downloader.waitForLoop();
+    }
+  }
+  removeQuietly(scratch);
+  removeQuietly(scratchInfo);
+  showProgress((e + 1) * 10 / n);
+  return downloaded;
+}
+
+std::string CSourceChooser::findPageDownloadLink(const std::string& pageUrl) {
+  if (pageUrl.empty() || !isWebAddress(pageUrl)) return {};
+  std::string page;
+  {
+    CLibcurlTool tool;
+    tool.httpGetContent(pageUrl, 0, static_cast<std::int64_t>(kPageLimit), page);
+  }
+  if (page.empty()) return {};
+  static constexpr std::string_view kMarker = "data-dl-url='";
+  const std::size_t at = page.find(kMarker);
+  if (at == std::string::npos) return {};
+  const std::size_t begin = at + kMarker.size();
+  const std::size_t end = page.find('\'', begin);
+  std::string link = page.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  if (link.empty() || !isWebAddress(link)) return {};
+  std::string header;
+  CLibcurlTool tool;
+  if (tool.httpGetHeader(link, header) != CURLE_OK) return {};
+  return link;
+}

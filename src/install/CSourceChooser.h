@@ -1,0 +1,45 @@
+// Which address the product installer is downloaded from: a fixed choice by
+// the downloader type (1 first service address, 2 first CDN address) or a
+// four-second speed test of every candidate (type 3), and the direct link
+// scraped from the product's download page.
+//
+// Threads: the install thread constructs and calls it; the speed test's
+// downloader runs its own loop and worker threads, started and joined inside
+// checkRemotePath. Events are queued to the sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IEventSink;
+class IInstallView;
+
+class CSourceChooser {
+ public:
+  static constexpr int kSpeedTestWorkers = 3;
+  static constexpr int kSpeedTestSteps = 4;
+  static constexpr int kSpeedTestStepMs = 1000;
+  static constexpr std::size_t kPageLimit = 200000;
+
+  // downloadFolder ends with "/"; the speed test's scratch file "temp" goes
+  // there. softwareName names the uninstall key with the CDN failure count.
+  CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view, IEventSink& events);
+
+  // The address to use, or empty when no candidate qualifies.
+  std::string checkRemotePath(std::vector<std::string> candidates, int type);
+
+  // The link after "data-dl-url='" on the page at pageUrl, when a header
+  // request to it succeeds; otherwise empty. Only http and https addresses
+  // are fetched.
+  static std::string findPageDownloadLink(const std::string& pageUrl);
+
+ private:
+  std::int64_t speedTest(const std::string& candidate, std::size_t index, std::size_t count);
+  void showProgress(double value);
+
+  std::string downloadFolder_;
+  std::string softwareName_;
+  IInstallView& view_;
+  IEventSink& events_;
+};

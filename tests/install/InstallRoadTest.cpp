@@ -1,0 +1,293 @@
+// The install road end to end: a real file server on 127.0.0.1 (our fault
+// server), the signed test product as the setup, a fake alert service, the
+// registry store in a private folder. Waits are shortened by test-only
+// settings only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../system/RecordingEventSink.h"
+#include "FaultServer.h"
+#include "RoadTestView.h"
+#include "TestContent.h"
+#include "TestPki.h"
+#include "TestSupport.h"
+#include "config/CConfigure.h"
+#include "engine/CDownLoadImpl.h"
+#include "install/CInstallRoad.h"
+#include "install/CUninstallRegistry.h"
+#include "install/MessageKind.h"
+#include "log/Log.h"
+#include "platform/EmbeddedSignature.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qmtest::FaultConnection;
+using qmtest::FaultRequest;
+using qmtest::FaultServer;
+using Outcome = CInstallRoad::Outcome;
+
+const std::string kPrograms = QM_TESTPRODUCT_DIR;
+constexpr const char* kPath = "/files/brevio_video_editor_setup.exe";
+
+class InstallRoad : public ::testing::Test {
+ protected:
+  InstallRoad()
+      : pki_(folders_.root().path()),
+        registryEnv_("QM_REGISTRY_DIR", folders_.registryFolder()),
+        hangEnv_("QM_TESTPRODUCT_HANG_MS", "3000"),
+        trust_("signature_trust_store", pki_.caCert),
+        pass_("test_setup_pass_ms", "2"),
+        speed_("test_speed_test_step_ms", "50"),
+        noSpeed_("test_no_speed_ms", "300"),
+        noProgress_("test_no_progress_ms", "1000"),
+        alert_("alert_url", alerts_.url("")),
+        config_(121, 1, 0, ServiceClientPtr(nullptr, [](IWebLog*) {})) {
+    alerts_.on("/api/exception/send", [this](const FaultRequest&, FaultConnection& conn) {
+      ++reports_;
+      conn.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    good_ = product("brevio_setup", true);
+    config_.LoadState = CConfigure::kLoaded;
+    config_.LoadOrigin = CConfigure::kOriginServer;
+    config_.Downloader_type = 1;
+    config_.Software_name = "Brevio Video Editor";
+    config_.Software_version = "1.0.0.0";
+    config_.Process_name = "BrevioVideoEditor.exe";
+    config_.Md5 = md5Of(good_);
+    serveAt(kPath, good_);
+    setAddresses({files_.url(kPath)});
+  }
+
+  // The test product's bytes, signed by the test CA or not.
+  std::string product(const char* variant, bool signedByCa) {
+    const std::string path = folders_.root().path() + variant + (signedByCa ? ".signed" : ".plain");
+    fs::copy_file(kPrograms + variant, path, fs::copy_options::overwrite_existing);
+    if (signedByCa) {
+      EXPECT_EQ(platform::EmbeddedSignature::sign(path, path, pki_.signerKey, pki_.signerCert), "");
+    }
+    return qmtest::readFile(path);
+  }
+  std::string md5Of(const std::string& bytes) {
+    const std::string path = folders_.root().path() + "digest.bin";
+    qmtest::writeFile(path, bytes);
+    CDownLoadImpl().checkMD5(path, "", "", "v");
+    return qmtest::readFile(path + ".db").substr(4);
+  }
+  void serveAt(const std::string& path, std::string bytes) {
+    files_.on(path, [bytes](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(bytes, req, conn); });
+  }
+  void setAddresses(std::vector<std::string> urls) {
+    config_.Download_url = urls.front();
+    config_.DownloadUrls = std::move(urls);
+  }
+  std::string setupFile() const {
+    return folders_.tempFolder() + "brevio_video_editor_setup/brevio_video_editor_setup1.0.0.0.exe";
+  }
+  std::string installFolder() const { return folders_.root().path() + "opt/Brevio Video Editor"; }
+  CInstallRoad::Result run() {
+    CInstallRoad road(config_, view_, events_);
+    return road.run();
+  }
+  std::vector<std::string> eventsWithout(std::string_view category) const {
+    std::vector<std::string> kept;
+    for (const auto& e : events_.events()) {
+      if (e.rfind(std::string(category) + "|", 0) != 0) kept.push_back(e);
+    }
+    return kept;
+  }
+
+  qmtest::IsolatedUserFolders folders_;
+  qmtest::TestPki pki_;
+  qmtest::ScopedEnv registryEnv_;
+  qmtest::ScopedEnv hangEnv_;
+  FaultServer files_;
+  FaultServer alerts_;
+  std::atomic<int> reports_{0};
+  qmtest::ScopedSetting trust_, pass_, speed_, noSpeed_, noProgress_, alert_;
+  CConfigure config_;
+  std::string good_;
+  RoadTestView view_{installFolder(), 1};
+  RecordingEventSink events_;
+};
+
+TEST_F(InstallRoad, InstallsTheProductWithTheDesignedArguments) {
+  qm::log::LogCapture log;
+  const auto result = run();
+  ASSERT_EQ(result.outcome, Outcome::Installed);
+  EXPECT_EQ(result.setupFile, setupFile());
+  // The funnel, without the engine's speed and size reports.
+  const std::vector<std::string> expected = {
+      "DownloaderInfo|BeginDownload001|",        "Download|3.Downloading...|First",    "DownloadTime|Server|0s",
+      "DownloaderInfo00|DownloadSuccess001|",    "DownloaderInfo|BeginInstall001|",    "Download|4.DownFinsh|First",
+      "Download|5.ProgramInstall|First",         "DownloaderInfo00|InstallFinish001|", "Download|6.ProgramFinsh|First",
+      "DownloaderInfo00|InstalllProgramTime|0.0"};
+  std::vector<std::string> funnel;
+  for (const auto& e : events_.events()) {
+    if (std::find(expected.begin(), expected.end(), e) != expected.end()) funnel.push_back(e);
+  }
+  EXPECT_EQ(funnel, expected);
+  // Files left behind: setup, task-info, marker with version and digest.
+  EXPECT_EQ(qmtest::readFile(setupFile()), good_);
+  EXPECT_TRUE(fs::exists(setupFile() + ".xml"));
+  EXPECT_EQ(qmtest::readFile(setupFile() + ".db").substr(0, 10 + 32), "1.0.0.0###" + config_.Md5);
+  // Exactly the designed arguments reached the setup (Downloader_id 121: "ja").
+  EXPECT_TRUE(fs::exists(installFolder() + "/BrevioVideoEditor.exe"));
+  std::string setupLog;
+  for (const auto& entry : fs::directory_iterator(folders_.tempFolder())) {
+    if (entry.path().filename().string().rfind("Brevio Video Editor_Setup_", 0) == 0)
+      setupLog = qmtest::readFile(entry.path().string());
+  }
+  EXPECT_NE(
+      setupLog.find("Arguments: [/VERYSILENT] [/SP-] [/NORESTART] [/DIR=" + installFolder() + "/] [/LANG=ja] [/LOG="),
+      std::string::npos)
+      << setupLog;
+  EXPECT_TRUE(log.contains(" [Start Install CmdLine]:  /VERYSILENT /SP- /NORESTART /DIR=\"" + installFolder() +
+                           "/\" /LANG=ja /LOG=\""));
+  EXPECT_TRUE(log.contains(" Open Url: http://127.0.0.1:9/brevio/ja"));
+  EXPECT_EQ(view_.opened(), std::vector<std::string>{"http://127.0.0.1:9/brevio/ja"});
+  EXPECT_EQ(view_.finishes(), std::vector<bool>{true});
+  EXPECT_EQ(view_.bars().back(), 100);
+  EXPECT_EQ(reports_.load(), 0);
+
+  // A second run reuses the download: the marker names this version and digest.
+  const auto before = files_.count(kPath);
+  ASSERT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_LE(files_.count(kPath), before + 1);  // at most the header request
+}
+
+TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
+  files_.on("/stuck.exe", [](const FaultRequest& req, FaultConnection& conn) {
+    if (req.method == "HEAD") {
+      conn.send("HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    conn.stall(1500);
+  });
+  const struct {
+    const char* path;
+    const char* label;
+    int kind;
+  } cases[] = {{"/missing.exe", "-1", MessageKind::kUrlFail}, {"/stuck.exe", "-3", MessageKind::kInternetTimeout}};
+  for (const auto& c : cases) {
+    RecordingEventSink sink;
+    RoadTestView view(installFolder(), 0);
+    setAddresses({files_.url(c.path)});
+    CInstallRoad road(config_, view, sink);
+    const auto result = road.run();
+    EXPECT_EQ(result.outcome, Outcome::DownloadFailed) << c.path;
+    const auto events = sink.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), std::string("DownloaderInfo00|DownloaderFailed|") + c.label),
+              events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), std::string("Other|DownErrorCode|error") + c.label),
+              events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "Download|8.DownFail|First"), events.end());
+    EXPECT_EQ(view.messages(), std::vector<int>{c.kind});
+    EXPECT_EQ(view.finishes(), std::vector<bool>{false});
+  }
+}
+
+TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {
+  const std::string big = qmtest::patternContent(2 * 1048576 + 5, 4);
+  auto trickle = [big](const FaultRequest& req, FaultConnection& conn) {
+    qmtest::ServeOptions o;
+    o.dropAfter = 150000;
+    FaultServer::serve(big, req, conn, o);
+  };
+  files_.on("/dl.a/brevio_video_editor_setup.exe", trickle);
+  files_.on("/dl.b/brevio_video_editor_setup.exe", trickle);
+  config_.Downloader_type = 2;
+  {
+    // The second address is good: the product installs from it.
+    qm::log::LogCapture log;
+    setAddresses({files_.url("/dl.a/brevio_video_editor_setup.exe"), files_.url(kPath)});
+    EXPECT_EQ(run().outcome, Outcome::Installed);
+    EXPECT_EQ(log.count(" Use New Url: "), 1u);
+    EXPECT_EQ(view_.advice(), files_.url(kPath));
+  }
+  {
+    // Both fail: one replacement only, then the failure is counted.
+    qm::log::LogCapture log;
+    RoadTestView view(installFolder(), 0);
+    RecordingEventSink sink;
+    setAddresses({files_.url("/dl.a/brevio_video_editor_setup.exe"), files_.url("/dl.b/brevio_video_editor_setup.exe"),
+                  files_.url(kPath)});
+    CInstallRoad road(config_, view, sink);
+    const auto result = road.run();
+    EXPECT_EQ(result.outcome, Outcome::DownloadFailed);
+    EXPECT_EQ(result.downloadResult, -4);
+    EXPECT_EQ(log.count(" Use New Url: "), 1u);
+    EXPECT_EQ(view.messages(), std::vector<int>{MessageKind::kInternetTimeout});
+    std::string count;
+    EXPECT_EQ(CUninstallRegistry("Brevio Video Editor").readUninstallValue("RequestTooMuchTimes", count), 1);
+    EXPECT_EQ(count, "1");
+  }
+}
+
+TEST_F(InstallRoad, Md5MismatchWithAValidSignatureIsReportedAndInstalls) {
+  config_.Md5 = std::string(32, '0');
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_EQ(reports_.load(), 1);
+  EXPECT_TRUE(log.contains("exception_code=MD5_Check_Fail_Cfg1"));
+}
+
+TEST_F(InstallRoad, BadSignatureStopsWithKindSeven) {
+  const std::string plain = product("brevio_setup", false);
+  config_.Md5 = md5Of(plain);
+  serveAt("/plain/brevio_video_editor_setup.exe", plain);
+  setAddresses({files_.url("/plain/brevio_video_editor_setup.exe")});
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::SignatureFailed);
+  EXPECT_EQ(reports_.load(), 1);
+  EXPECT_TRUE(log.contains("exception_code=Hash_Check_Fail_Cfg1"));
+  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kMd5Fail});
+  EXPECT_FALSE(fs::exists(installFolder() + "/BrevioVideoEditor.exe"));
+  const auto events = events_.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo00|DownloaderFailed|-5"), events.end());
+}
+
+TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
+  const std::string hang = product("brevio_setup_hang", true);
+  config_.Md5 = md5Of(hang);
+  serveAt("/hang/brevio_video_editor_setup.exe", hang);
+  setAddresses({files_.url("/hang/brevio_video_editor_setup.exe")});
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
+  EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 241"));
+  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+  EXPECT_EQ(view_.failurePages(), 1);
+  const auto events = events_.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo|InstallFailed|"), events.end());
+}
+
+TEST_F(InstallRoad, SkinConfigurationAlwaysDownloadsAfreshWithoutMarker) {
+  config_.LoadOrigin = CConfigure::kOriginSkin;
+  config_.Md5 = std::string(32, '0');  // not checked for this origin
+  ASSERT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_FALSE(fs::exists(setupFile() + ".db"));
+  const int first = files_.count(kPath);
+  ASSERT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_GT(files_.count(kPath), first + 1);  // header and content again
+  EXPECT_EQ(reports_.load(), 0);
+}
+
+TEST_F(InstallRoad, SetupThatCannotStartTakesTheTimeOutAtOnce) {
+  // A signed file that is no program: the start fails, nothing is waited for.
+  const std::string path = folders_.root().path() + "notaprogram.exe";
+  qmtest::writeFile(path, "just text\n");
+  ASSERT_EQ(platform::EmbeddedSignature::sign(path, path, pki_.signerKey, pki_.signerCert), "");
+  const std::string bytes = qmtest::readFile(path);
+  config_.Md5 = md5Of(bytes);
+  serveAt("/text/brevio_video_editor_setup.exe", bytes);
+  setAddresses({files_.url("/text/brevio_video_editor_setup.exe")});
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
+  EXPECT_TRUE(log.contains(" CreateProcess failed ("));
+  EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 0"));
+  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+}
+
+}  // namespace

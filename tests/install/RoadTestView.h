@@ -1,0 +1,74 @@
+// An install view for the road's tests: records messages, progress, the
+// failure page, the finish state and opened addresses. Thread-safe.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "install/IInstallView.h"
+
+class RoadTestView final : public IInstallView {
+ public:
+  RoadTestView(std::string installFolder, int languageIndex)
+      : folder_(std::move(installFolder)), language_(languageIndex) {}
+
+  int ShowMessage(int kind) override {
+    return record([&] { messages_.push_back(kind); }, 1);
+  }
+  std::string GetInstallFolder() override { return folder_; }
+  void SetInstallFolder(const std::string& folder) override { folder_ = folder; }
+  void ShowInstallPage() override {}
+  void SetInstallProgress(int bar, const std::string&) override {
+    record([&] { bars_.push_back(bar); }, 0);
+  }
+  void ShowInstallFailure() override {
+    record([&] { ++failurePages_; }, 0);
+  }
+  void EnterFinishState(bool succeeded) override {
+    record([&] { finishes_.push_back(succeeded); }, 0);
+  }
+  void Restore() override {
+    record([&] { ++restores_; }, 0);
+  }
+  void SetAdviceUrl(const std::string& url) override {
+    record([&] { advice_ = url; }, 0);
+  }
+  int LanguageIndex() override { return language_; }
+  std::string LabelText(const std::string& name) override {
+    return name == "product_url_japanese" ? "http://127.0.0.1:9/brevio/ja" : "";
+  }
+  void OpenUrl(const std::string& url) override {
+    record([&] { opened_.push_back(url); }, 0);
+  }
+
+  std::vector<int> messages() const { return copy(messages_); }
+  std::vector<int> bars() const { return copy(bars_); }
+  std::vector<bool> finishes() const { return copy(finishes_); }
+  std::vector<std::string> opened() const { return copy(opened_); }
+  int failurePages() const { return copy(failurePages_); }
+  std::string advice() const { return copy(advice_); }
+
+ private:
+  template <typename F>
+  int record(F f, int answer) {
+    std::lock_guard lock(mutex_);
+    f();
+    return answer;
+  }
+  template <typename T>
+  T copy(const T& value) const {
+    std::lock_guard lock(mutex_);
+    return value;
+  }
+  mutable std::mutex mutex_;
+  std::string folder_;
+  int language_;
+  std::vector<int> messages_;
+  std::vector<int> bars_;
+  std::vector<bool> finishes_;
+  std::vector<std::string> opened_;
+  int failurePages_ = 0;
+  int restores_ = 0;
+  std::string advice_;
+};

@@ -1,0 +1,96 @@
+// Source choice against a local file server: fixed choices by type, the
+// speed test's tie rule and CDN ban, and the download page's link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../system/RecordingEventSink.h"
+#include "FakeServices.h"
+#include "FaultServer.h"
+#include "RoadTestView.h"
+#include "TestContent.h"
+#include "TestSupport.h"
+#include "install/CSourceChooser.h"
+#include "install/CUninstallRegistry.h"
+#include "log/Log.h"
+
+namespace {
+
+using qmtest::FaultConnection;
+using qmtest::FaultRequest;
+using qmtest::FaultServer;
+
+class SourceChooser : public ::testing::Test {
+ protected:
+  SourceChooser() {
+    for (const char* path : {"/a.exe", "/b.exe", "/dl.c.exe"}) {
+      server_.on(path,
+                 [this](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content_, req, conn); });
+    }
+  }
+  std::string choose(std::vector<std::string> candidates, int type) {
+    CSourceChooser chooser(folders_.tempFolder() + "d/", "Brevio", view_, events_);
+    return chooser.checkRemotePath(std::move(candidates), type);
+  }
+  qmtest::IsolatedUserFolders folders_;
+  qmtest::ScopedSetting step_{"test_speed_test_step_ms", "30"};
+  const std::string content_ = qmtest::patternContent(300000, 2);
+  FaultServer server_;
+  RoadTestView view_{"/opt", 0};
+  RecordingEventSink events_;
+};
+
+TEST_F(SourceChooser, FixedChoicesByType) {
+  const std::vector<std::string> urls = {server_.url("/dl.c.exe"), server_.url("/a.exe")};
+  EXPECT_EQ(choose(urls, 1), server_.url("/a.exe"));
+  EXPECT_EQ(choose(urls, 2), server_.url("/dl.c.exe"));
+  qm::log::LogCapture log;
+  EXPECT_EQ(choose({server_.url("/dl.c.exe")}, 1), "");
+  EXPECT_TRUE(log.contains(" checkRemotePath fail: -1"));
+  EXPECT_TRUE(events_.events().empty());
+}
+
+TEST_F(SourceChooser, SpeedTestTieKeepsTheFirstAndCleansUp) {
+  qm::log::LogCapture log;
+  EXPECT_EQ(choose({server_.url("/a.exe"), server_.url("/b.exe")}, 3), server_.url("/a.exe"));
+  EXPECT_EQ(events_.events(), std::vector<std::string>({"GetSize|TestSpeedService|Success/Null/Null/Null/Null",
+                                                        "GetSize|TestSpeedService|Success/Null/Null/Null/Null",
+                                                        "DownloaderInfo|UrlUsed|1"}));
+  EXPECT_TRUE(log.contains(" UrlDownloaded 1 "));
+  EXPECT_FALSE(std::filesystem::exists(folders_.tempFolder() + "d/temp"));
+  EXPECT_FALSE(std::filesystem::exists(folders_.tempFolder() + "d/temp.xml"));
+  EXPECT_EQ(view_.bars().back(), 10);
+}
+
+TEST_F(SourceChooser, ForbiddenCdnIsNotTested) {
+  CUninstallRegistry("Brevio").writeUninstallValue("RequestTooMuchTimes", "4");
+  EXPECT_EQ(choose({server_.url("/dl.c.exe"), server_.url("/b.exe")}, 3), server_.url("/b.exe"));
+  EXPECT_EQ(server_.count("/dl.c.exe"), 0);
+  EXPECT_EQ(events_.events().back(), "DownloaderInfo|UrlUsed|2");
+}
+
+TEST_F(SourceChooser, PageLink) {
+  const std::string link = server_.url("/a.exe");
+  const struct {
+    std::string page;
+    std::string expected;
+  } cases[] = {
+      {"<a data-dl-url='" + link + "'>x</a>", link},
+      {"<a data-dl-url='" + link, link},  // no closing quote: the rest of the page
+      {"<a data-dl-url='http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/x.exe'>",
+       ""},  // header check fails
+      {"<a data-dl-url=''>", ""},
+      {"<a data-dl-url='file:///etc/passwd'>", ""},                             // only web addresses
+      {std::string(10 * 1024 * 1024, 'x') + "data-dl-url='" + link + "'", ""},  // beyond the 200,000 bytes
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = "/page" + std::to_string(n++);
+    const std::string page = c.page;
+    server_.on(path, [page](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(page, req, conn); });
+    EXPECT_EQ(CSourceChooser::findPageDownloadLink(server_.url(path)), c.expected) << path;
+  }
+  EXPECT_EQ(CSourceChooser::findPageDownloadLink(""), "");
+}
+
+}  // namespace
