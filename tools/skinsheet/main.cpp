@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SheetWindow.h"
+#include "uikit/controls/Combo.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/Container.h"
 #include "uikit/core/LayoutBuilder.h"
@@ -86,6 +87,7 @@ skinsheet::SheetWindow* mainWindow(const Language& lang, const std::vector<std::
   auto* w = new skinsheet::SheetWindow("InstallMainWnd.xml");
   if (!w->Create(nullptr, "sheet")) return nullptr;
   w->core().setLanguage(lang.tag);
+  if (auto* list = w->Find<uikit::Combo>("language_combox")) list->selectItem(static_cast<int>(&lang - kLanguages), false);
   if (auto* licence = w->Find(lang.licence)) {
     w->setText("license_text", licence->text());
     if (auto* layout = w->Find("license_text_layout")) layout->setFixedHeight(lang.licenceHeight);
