@@ -185,7 +185,7 @@ constexpr auto kBox = TextMeasure::FontList::MessageBox;
 const ControlRoom kRooms[] = {
     {"select_language_text", kMain, 4, 370, 1, 0},
     {"install_btn", kMain, 0, 180, 1, 0},
-    {"install_setting", kMain, 16, 144, 1, 0},
+    {"install_setting", kMain, 16, 134, 1, 0},
     {"license_link", kMain, 1, 420, 1, 0},
     {"browser_btn", kMain, 1, 100, 1, 0},
     {"space_need", kMain, 8, 150, 1, 0},
@@ -194,7 +194,7 @@ const ControlRoom kRooms[] = {
     {"install_path_text", kMain, 4, 370, 1, 0},
     {"install_minbtn", kMain, 1, 100, 1, 0},
     {"start_app", kMain, 0, 180, 1, 0},
-    {"agree_improvement", kMain, 1, 594, 1, 0},
+    {"agree_improvement", kMain, 1, 564, 1, 0},
     {"text_fail_retry", kMain, 0, 640, 1, 0},
     {"retry_btn", kMain, 0, 180, 1, 0},
     {"text_fail_advice", kMain, 19, 560, 2, 46},

@@ -1,0 +1,143 @@
+// The linked skin package as the installer sees it: found as "ZIPRES" 138,
+// every window layout and language file builds with the kit without a single
+// complaint (unknown element or attribute, missing image), and the
+// configuration labels read back by name from the main window.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+#include "uikit/core/Container.h"
+#include "uikit/core/LayoutBuilder.h"
+#include "uikit/core/SkinPackage.h"
+#include "uikit/core/TabLayout.h"
+#include "uikit/core/UiLog.h"
+#include "uikit/frame/UiApplication.h"
+#include "uikit/frame/WindowFrame.h"
+#include "uikit/host/HeadlessHost.h"
+
+namespace {
+
+class Window : public uikit::WindowFrame {
+ public:
+  explicit Window(std::string file) : file_(std::move(file)) {}
+  std::string GetWindowClassName() const override { return "QM_SkinTest_" + file_; }
+  std::string GetSkinFile() override { return file_; }
+  std::string GetSkinFolder() override { return "skin\\"; }
+
+ private:
+  std::string file_;
+};
+
+class EmbeddedSkinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::setLogSink([this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(line);
+    });
+    std::string error;
+    ASSERT_TRUE(uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) << error;
+    host().setIdleLimit(std::chrono::milliseconds(5000));
+  }
+  void TearDown() override {
+    host().pump();
+    uikit::UiApplication::shutdown();
+    uikit::setLogSink(nullptr);
+  }
+  static uikit::HeadlessHost& host() { return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // Paints the window at its layout size, so every image it names is loaded.
+  static void paint(Window& w) {
+    w.core().layoutIfNeeded();
+    const auto size = w.core().size();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+    cairo_t* cr = cairo_create(s);
+    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(EmbeddedSkinTest, PackageIsLinkedAsZipres138) {
+  std::string error;
+  auto package = uikit::UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  for (const char* file : {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml", "transWnd.xml",
+                           "License.xml", "configure\\configure.xml", "skin\\btn_Start_now.png"})
+    EXPECT_TRUE(package->contains(file)) << file;
+  EXPECT_FALSE(uikit::UiApplication::package("ZIPRES", 139, error));
+}
+
+TEST_F(EmbeddedSkinTest, WindowsBuildAndPaintWithoutComplaints) {
+  for (const char* file : {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml", "transWnd.xml"}) {
+    SCOPED_TRACE(file);
+    auto* w = new Window(file);
+    ASSERT_TRUE(w->Create(nullptr, file));
+    paint(*w);
+    // Every tab page too: hidden pages are not painted otherwise.
+    if (std::string(file) == "InstallMainWnd.xml") {
+      for (auto [tab, items] : {std::pair{"main_tablayout", 2}, {"page_layout", 2}, {"set_layout", 2}}) {
+        for (int i = 0; i < items; ++i) {
+          ASSERT_TRUE(w->Find<uikit::TabLayout>(tab));
+          w->Find<uikit::TabLayout>(tab)->selectItem(i);
+          paint(*w);
+        }
+        w->Find<uikit::TabLayout>(tab)->selectItem(0);
+      }
+    }
+    w->Close();
+    host().pump();
+  }
+  EXPECT_EQ(lines(), std::vector<std::string>{});
+}
+
+TEST_F(EmbeddedSkinTest, ConfigurationLabelsReadBackByName) {
+  auto* w = new Window("InstallMainWnd.xml");
+  ASSERT_TRUE(w->Create(nullptr, "main"));
+  const struct {
+    const char* label;
+    const char* value;
+  } cases[] = {{"Downloader_id", "170"}, {"Gif_duration", "3"}};
+  for (auto& c : cases) {
+    auto* label = w->FindOptional(c.label);
+    ASSERT_TRUE(label) << c.label;
+    EXPECT_EQ(label->text(), c.value) << c.label;
+  }
+  w->Close();
+  host().pump();
+  EXPECT_EQ(lines(), std::vector<std::string>{});
+}
+
+TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
+  std::string error;
+  auto package = uikit::UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  const char* files[] = {"english", "japanese", "chinese",   "spanish",    "german",   "french",
+                         "russian", "portuguese", "arabic", "italiano",   "chinesetrad", "korean",
+                         "nederland", "indonesian", "turkish", "hindi"};
+  for (const char* name : files) {
+    const std::string file = std::string("language\\language_") + name + ".xml";
+    SCOPED_TRACE(file);
+    uikit::LayoutBuilder builder(package);
+    auto tree = builder.buildTree(file, error);
+    ASSERT_TRUE(tree) << error;
+    auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
+    auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
+    ASSERT_TRUE(install && message);
+    EXPECT_EQ(install->count() + message->count(), 49u);
+    EXPECT_FALSE(tree->findByName("start_app")->text().empty());
+  }
+  EXPECT_EQ(lines(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// qm-skinsheet OUTDIR: paints every page of the linked skin package in each
+// of the sixteen interface languages and writes one contact sheet per
+// language (OUTDIR/sheet_<language>.png), so a person can look for cut-off or
+// overlapping texts. A developer tool: the texts are put in the way the
+// installer does it, but none of the installer's window code is here.
+#include <cairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SheetWindow.h"
+#include "uikit/controls/Combo.h"
+#include "uikit/controls/Progress.h"
+#include "uikit/core/Container.h"
+#include "uikit/core/LayoutBuilder.h"
+#include "uikit/frame/UiApplication.h"
+#include "uikit/host/HeadlessHost.h"
+
+namespace {
+
+struct Language {
+  const char* name;     // sheet file name
+  const char* file;     // under language/
+  const char* licence;  // licence control on the data page
+  int licenceHeight;
+  const char* tag;  // Pango language (script shapes)
+};
+
+const Language kLanguages[] = {
+    {"english", "language_english.xml", "license_english", 1195, "en"},
+    {"japanese", "language_japanese.xml", "license_japanese", 1095, "ja"},
+    {"chinese", "language_chinese.xml", "license_chinese", 970, "zh-cn"},
+    {"spanish", "language_spanish.xml", "license_spanish", 1165, "es"},
+    {"german", "language_german.xml", "license_german", 1210, "de"},
+    {"french", "language_french.xml", "license_french", 1135, "fr"},
+    {"russian", "language_russian.xml", "license_russian", 1150, "ru"},
+    {"portuguese", "language_portuguese.xml", "license_portuguese", 1070, "pt"},
+    {"arabic", "language_arabic.xml", "license_arabic", 1070, "ar"},
+    {"italiano", "language_italiano.xml", "license_italiano", 1070, "it"},
+    {"chinesetrad", "language_chinesetrad.xml", "license_chinesetrad", 970, "zh-tw"},
+    {"korean", "language_korean.xml", "license_korean", 1000, "ko"},
+    {"nederlands", "language_nederland.xml", "license_nederlands", 1210, "nl"},
+    {"indonesian", "language_indonesian.xml", "license_indonesian", 1195, "id"},
+    {"turkish", "language_turkish.xml", "license_turkish", 1195, "tr"},
+    {"hindi", "language_hindi.xml", "license_hindi", 1195, "hi"},
+};
+
+constexpr int kGap = 20;
+constexpr int kPageW = 650, kPageH = 360, kPanelH = 560;
+
+// The items of one page of a language file, in file order.
+std::vector<std::pair<std::string, std::string>> loadPage(const Language& lang, const char* page) {
+  std::string error;
+  auto package = uikit::UiApplication::package("ZIPRES", 138, error);
+  std::vector<std::pair<std::string, std::string>> items;
+  if (!package) return items;
+  uikit::LayoutBuilder builder(package);
+  auto tree = builder.buildTree(std::string("language\\") + lang.file, error);
+  auto* group = tree ? dynamic_cast<uikit::Container*>(tree->findByName(page)) : nullptr;
+  if (!group) {
+    std::fprintf(stderr, "%s: no page %s (%s)\n", lang.file, page, error.c_str());
+    return items;
+  }
+  for (std::size_t i = 0; i < group->count(); ++i) items.emplace_back(group->childAt(i)->name(), group->childAt(i)->text());
+  return items;
+}
+
+std::string item(const std::vector<std::pair<std::string, std::string>>& items, const std::string& name) {
+  for (auto& [n, t] : items)
+    if (n == name) return t;
+  return {};
+}
+
+// Only the conversions the language files are allowed to hold, replaced as
+// text: the templates are package data, never a format string.
+std::string fill(std::string text, const std::string& conversion, const std::string& value) {
+  if (auto at = text.find(conversion); at != std::string::npos) text.replace(at, conversion.size(), value);
+  for (auto at = text.find("%%"); at != std::string::npos; at = text.find("%%", at + 1)) text.erase(at, 1);
+  return text;
+}
+
+// The main window with the language applied as the installer applies it.
+skinsheet::SheetWindow* mainWindow(const Language& lang, const std::vector<std::pair<std::string, std::string>>& items) {
+  auto* w = new skinsheet::SheetWindow("InstallMainWnd.xml");
+  if (!w->Create(nullptr, "sheet")) return nullptr;
+  w->core().setLanguage(lang.tag);
+  if (auto* list = w->Find<uikit::Combo>("language_combox")) list->selectItem(static_cast<int>(&lang - kLanguages), false);
+  if (auto* licence = w->Find(lang.licence)) {
+    w->setText("license_text", licence->text());
+    if (auto* layout = w->Find("license_text_layout")) layout->setFixedHeight(lang.licenceHeight);
+  }
+  for (auto it = items.rbegin(); it != items.rend(); ++it) w->setText(it->first, it->second);
+  w->setText("install_label", fill(item(items, "install_label"), "%0.f", "42"));
+  w->setText("space_free", fill(item(items, "space_free"), "%.1f", "118.4"));
+  w->setText("install_file_path_edit", "C:\\Program Files\\Brevio Video Editor");
+  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) w->setVisible(name, false);
+  return w;
+}
+
+void close(skinsheet::SheetWindow* w) {
+  if (w) w->Close();
+}
+
+bool renderLanguage(const Language& lang, const std::filesystem::path& out) {
+  const auto install = loadPage(lang, "install_page");
+  const auto message = loadPage(lang, "message_page");
+  if (install.empty() || message.empty()) return false;
+
+  // Row 1: welcome, install, finish, retry (650 x 360); row 2: settings and
+  // licence panels (650 x 560) and the message box.
+  const int width = 4 * kPageW + 5 * kGap, height = kPageH + kPanelH + 3 * kGap;
+  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(sheet);
+  cairo_set_source_rgb(cr, 0.55, 0.55, 0.6);
+  cairo_paint(cr);
+  const int row2 = kPageH + 2 * kGap;
+  auto col = [](int i) { return kGap + i * (kPageW + kGap); };
+
+  bool ok = true;
+  auto page = [&](int x, int y, int h, auto&& setup) {
+    auto* w = mainWindow(lang, install);
+    if (!w) {
+      ok = false;
+      return;
+    }
+    w->ResizeClient(kPageW, h);
+    setup(*w);
+    w->paintAt(cr, x, y);
+    close(w);
+  };
+  page(col(0), kGap, kPageH, [](auto&) {});
+  page(col(1), kGap, kPageH, [](skinsheet::SheetWindow& w) {
+    w.selectItem("main_tablayout", 1);
+    if (auto* p = w.Find<uikit::Progress>("install_progress")) p->setValue(42);
+  });
+  page(col(2), kGap, kPageH, [](skinsheet::SheetWindow& w) {
+    w.selectItem("page_layout", 1);
+    if (auto* bg = w.Find("backgroudlayout")) bg->setBkImage("skin/backgroud_complete.png");
+  });
+  page(col(3), kGap, kPageH, [&](skinsheet::SheetWindow& w) {
+    w.selectItem("page_layout", 1);
+    for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) w.setVisible(name, true);
+    w.setText("start_app", item(install, "retry_btn"));
+  });
+  page(col(0), row2, kPanelH, [](skinsheet::SheetWindow& w) { w.selectItem("set_layout", 1); });
+  page(col(1), row2, kPanelH, [](skinsheet::SheetWindow& w) { w.selectItem("set_layout", 0); });
+
+  auto* box = new skinsheet::SheetWindow("MessageBox.xml");
+  if (box->Create(nullptr, "sheet")) {
+    box->core().setLanguage(lang.tag);
+    box->setText("msg_describe", item(message, "CancelDesText"));
+    box->setText("btn_yes", item(message, "YesText"));
+    box->setText("btn_no", item(message, "NoText"));
+    box->paintAt(cr, col(2), row2);
+    close(box);
+  } else {
+    ok = false;
+  }
+
+  dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()).pump();
+  cairo_destroy(cr);
+  const auto file = out / ("sheet_" + std::string(lang.name) + ".png");
+  ok = cairo_surface_write_to_png(sheet, file.c_str()) == CAIRO_STATUS_SUCCESS && ok;
+  cairo_surface_destroy(sheet);
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: qm-skinsheet OUTDIR\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  std::string error;
+  if (!uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) {
+    std::fprintf(stderr, "qm-skinsheet: %s\n", error.c_str());
+    return 1;
+  }
+  int failures = 0;
+  for (const auto& lang : kLanguages) failures += renderLanguage(lang, out) ? 0 : 1;
+  uikit::UiApplication::shutdown();
+  return failures == 0 ? 0 : 1;
+}
