@@ -46,7 +46,7 @@ class ImageStore {
   // Store first, then the package. Borrowed pointer, null when missing
   // (logged once per name).
   cairo_surface_t* get(const std::string& name, Color mask = 0);
-  // Draws `spec` into `rc`. `source` overrides the spec's source rectangle
+  // Draws `spec` into `rc`. `source` overrides its own source rectangle
   // (state slices). False when the image is missing.
   bool draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const Rect* source = nullptr);
   bool draw(cairo_t* cr, std::string_view imageString, const Rect& rc);
