@@ -61,7 +61,15 @@ std::string FontTable::mapFace(const std::string& face) {
 // draws text links this file; weak, so a program may supply its own lists.
 #if defined(__SANITIZE_THREAD__)
 extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
-  return "called_from_lib:libfontconfig.so.1\n";
+  // GLib, GIO and GTK are not instrumented either: their own worker threads
+  // (GIO's pool starts one when a window is shown) synchronise in ways
+  // ThreadSanitizer cannot see. Our code stays fully checked.
+  return "called_from_lib:libfontconfig.so.1\n"
+         "race:libglib-2.0.so.0\n"
+         "race:libgio-2.0.so.0\n"
+         "race:libgobject-2.0.so.0\n"
+         "race:libgtk-3.so.0\n"
+         "race:libgdk-3.so.0\n";
 }
 #endif
 #if defined(__SANITIZE_ADDRESS__)
