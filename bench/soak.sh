@@ -16,30 +16,8 @@ ninja -C "$build" -j2 qm-fetch qm-throttle-proxy >/dev/null
 fetch=$build/tools/qm-fetch/qm-fetch
 proxy=$build/bench/qm-throttle-proxy
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qm-soak-XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  local port
-  for _ in $(seq 1 50); do
-    port=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$port"; return; fi
-  done
-  echo "no free port" >&2; exit 1
-}
-wait_port() {
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    sleep 0.05
-  done
-  echo "port $1 did not open" >&2; exit 1
-}
+source "$root/bench/lib.sh"
+make_workdir qm-soak
 
 mkdir -p "$work/www" "$work/nginx" "$work/out"
 head -c $((96 * 1024 * 1024 + 12345)) /dev/urandom >"$work/www/src.bin"
