@@ -21,29 +21,7 @@ make_workdir qm-soak
 
 mkdir -p "$work/www" "$work/nginx" "$work/out"
 head -c $((96 * 1024 * 1024 + 12345)) /dev/urandom >"$work/www/src.bin"
-port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  default_type application/octet-stream;
-  server { listen 127.0.0.1:$port; root $work/www; }
-}
-CONF
-/usr/sbin/nginx -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
-pids+=($!)
-wait_port "$port"
+start_nginx
 # 2 MiB/s per connection (about 20 MiB/s in all) so every kill lands mid-way.
 pport=$(free_port)
 "$proxy" "$pport" "$port" $((2 * 1024 * 1024)) &
