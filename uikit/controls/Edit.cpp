@@ -16,16 +16,6 @@ std::size_t countChars(const std::string& s) {
   return n;
 }
 
-cairo_t* measure() {
-  static thread_local cairo_t* cr = [] {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* c = cairo_create(s);
-    cairo_surface_destroy(s);
-    return c;
-  }();
-  return cr;
-}
-
 }  // namespace
 
 Edit::Edit() : Control("Edit") {
@@ -79,7 +69,7 @@ std::size_t Edit::indexAt(int x) const {
   TextStyle s = textStyle();
   s.wrap = false;
   s.markup = false;
-  PangoLayout* layout = TextPainter::makeLayout(measure(), window_->fonts(), text_, s, -1);
+  PangoLayout* layout = TextPainter::makeLayout(TextPainter::measureContext(), window_->fonts(), text_, s, -1);
   int index = 0, trailing = 0;
   pango_layout_xy_to_index(layout, (x - textRect().left + scrollX_) * PANGO_SCALE, 0, &index, &trailing);
   g_object_unref(layout);

@@ -22,8 +22,9 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
   pango_attr_list_insert(list, a);
 }
 
-// One measuring context for hit tests outside painting.
-cairo_t* measureContext() {
+}  // namespace
+
+cairo_t* TextPainter::measureContext() {
   static thread_local cairo_t* cr = [] {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* c = cairo_create(s);
@@ -32,8 +33,6 @@ cairo_t* measureContext() {
   }();
   return cr;
 }
-
-}  // namespace
 
 PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text,
                                      const TextStyle& style, int width, MarkupText* parsed) {

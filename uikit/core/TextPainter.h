@@ -32,6 +32,9 @@ struct TextStyle {
 
 class TextPainter {
  public:
+  // A 1 x 1 drawing context for measuring and hit tests outside painting;
+  // one per thread, kept for the thread's life.
+  static cairo_t* measureContext();
   // A new layout (caller unrefs) for `text` in a box `width` wide; with
   // markup, `parsed` receives the runs (for link hit-testing).
   static PangoLayout* makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
