@@ -158,10 +158,10 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   downloader.updateDownloadInfo();
   const DownloadInfo info = downloader.progress();
   if (info.downloaded < length) return -1;
-  if (!downloader.worked()) {
-    if (progress) progress->UpdateDownloadProgress(length, length, "", "");
-    return 1;
-  }
+  // The display always ends at the full size: with the pause between passes
+  // a fast download can finish before any pass has reported it.
+  if (progress) progress->UpdateDownloadProgress(length, length, downloader.worked() ? rate.speed() : "", "");
+  if (!downloader.worked()) return 1;
   const std::string average =
       formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
   QMLOG << " Average speed: " << average;
