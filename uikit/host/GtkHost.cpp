@@ -30,6 +30,11 @@ GtkHost::~GtkHost() {
 }
 
 std::unique_ptr<GtkHost> GtkHost::create(std::string& error) {
+  // The kit paints with Cairo in memory and never draws with OpenGL. Left on,
+  // GDK loads the GL driver stack (with a software renderer that is LLVM:
+  // about 50 MiB resident and a good part of the start-up time) only to pick
+  // visuals. A caller's own GDK_GL choice stands.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "GTK cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;

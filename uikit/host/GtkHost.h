@@ -1,7 +1,8 @@
 // The GTK 3 host: real top-level windows, the GLib main loop, GLib timers.
 // Work posted from other threads goes through g_idle_add_full.
 //
-// Threads: created on the GUI thread (the one that called gtk_init);
+// Threads: created on the GUI thread (the one that called gtk_init), before
+// other threads start: create() sets GDK_GL in the environment;
 // post() and quit() from any thread.
 #pragma once
 
