@@ -37,13 +37,14 @@ RecordingServer::~RecordingServer() {
 
 void RecordingServer::setReply(const std::string& path, Reply reply) {
   const std::lock_guard<std::mutex> guard(lock_);
+  auto shared = std::make_shared<const Reply>(std::move(reply));
   for (auto& [known, value] : replies_) {
     if (known == path) {
-      value = std::move(reply);
+      value = std::move(shared);
       return;
     }
   }
-  replies_.emplace_back(path, std::move(reply));
+  replies_.emplace_back(path, std::move(shared));
 }
 
 void RecordingServer::setBody(const std::string& path, std::string body, int status) {
@@ -59,24 +60,24 @@ void RecordingServer::handle(const void* request, void* response) {
   RecordedRequest record{req.method, req.path, req.target, req.body, {}};
   for (const auto& [key, value] : req.headers) record.headers.emplace_back(key, value);
 
-  Reply reply;
-  bool known = false;
+  // Shared, not copied: a reply may hold a whole setup file.
+  std::shared_ptr<const Reply> found;
   {
     const std::lock_guard<std::mutex> guard(lock_);
     requests_.push_back(record);
     for (const auto& [path, value] : replies_) {
-      if (path == req.path) {
-        reply = value;
-        known = true;
-      }
+      if (path == req.path) found = value;
     }
     changed_.notify_all();
   }
-  if (!known) {
+  if (!found) {
     res.status = 404;
     return;
   }
-  res.status = reply.status;
+  const Reply& reply = *found;
+  // A plain 200 body is left to the library, which answers a range request
+  // with 206 and Content-Range (and 416 when it cannot be satisfied).
+  if (reply.kind != Reply::Kind::Body || reply.status != 200) res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
   switch (reply.kind) {
     case Reply::Kind::Body:

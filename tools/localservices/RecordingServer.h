@@ -82,7 +82,7 @@ class RecordingServer {
 
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
-  std::vector<std::pair<std::string, Reply>> replies_;
+  std::vector<std::pair<std::string, std::shared_ptr<const Reply>>> replies_;
   std::vector<RecordedRequest> requests_;
   bool released_ = false;
 };
