@@ -132,7 +132,7 @@ CInstallRoad::Result CInstallRoad::run() {
     removeIfExists(taskInfoFile);
   }
 
-  CDownLoadImpl engine;
+  CDownLoadImpl engine = connectivity_ ? CDownLoadImpl(connectivity_) : CDownLoadImpl();
   bool cdn = CDownLoadImpl::isCdnAddress(address);
   events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
   int downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "engine/CDownLoadImpl.h"
 
 class CConfigure;
 class IEventSink;
@@ -39,6 +42,10 @@ class CInstallRoad {
   // tempFolder ends with "/"; empty takes the user's temporary folder.
   CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder = {});
 
+  // The download's "is there a connection" question; the system's answer
+  // unless replaced (tests stand in for a lost connection). Before run().
+  void setConnectivityCheck(CDownLoadImpl::ConnectivityCheck check) { connectivity_ = std::move(check); }
+
   Result run();
 
  private:
@@ -52,4 +59,5 @@ class CInstallRoad {
   IEventSink& events_;
   std::string tempFolder_;
   std::string funnel_;
+  CDownLoadImpl::ConnectivityCheck connectivity_;
 };
