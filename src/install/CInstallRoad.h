@@ -48,6 +48,16 @@ class CInstallRoad {
 
   Result run();
 
+  // The checks of a downloaded setup file: MD5 against the configuration's
+  // digests (not for a configuration from the skin; writes the marker file;
+  // only a digest matching neither counts as failed) and the embedded
+  // signature. Logs as the road does. Any thread.
+  struct Verification {
+    bool md5Failed = false;
+    bool signatureFailed = false;
+  };
+  static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config);
+
  private:
   void failureSequence(std::string_view label, int kind);
   void showFailurePage();
