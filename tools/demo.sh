@@ -90,6 +90,15 @@ log_ms() {
 }
 t1=$(log_ms " Speed-Test Totally Take ")
 t2=$(log_ms " Download Totally Takes about ")
+# What the road spends of its own: the whole road less the speed test's
+# designed waits (four one-second sleeps per tested address), the download
+# and the setup program's run.
+road_start=$(log_ms " isForbidCDN: ")
+road_end=$(log_ms " Install Totally Take ")
+setup_start=$(log_ms " [Start Install CmdLine]: ")
+setup_end=$(log_ms " Cmd Finished, nWaitSeconds: ")
+verified=$(log_ms " VerifyEmbeddedSignature result is ")
+tested=$(grep -c -F " UrlDownloaded " "$log" 2>/dev/null || true)
 requests=$(sed -n 's/^ *[0-9]*\. DownloaderInfo \/ TotalRequestTimes \/ //p' "$scratch/services.report" | tail -1)
 product=$(find "$scratch/opt" -name BrevioVideoEditor.exe -type f 2>/dev/null | head -1)
 
@@ -107,6 +116,12 @@ if [[ -n $product ]]; then
   echo "product:   $(dirname "$product")/ (main program $(basename "$product") is there)"
 else
   echo "product:   not installed (nothing under $scratch/opt)"
+fi
+if [[ -n $road_start && -n $road_end && -n $t1 && -n $t2 && -n $setup_start && -n $setup_end && -n $verified ]]; then
+  span() { echo $((($2 - $1 + 86400000) % 86400000)); }
+  own=$(($(span "$road_start" "$road_end") - ${tested:-0} * 4000 - $(span "$t1" "$t2") - $(span "$setup_start" "$setup_end")))
+  echo "road:      $own ms of its own (of which $(span "$t2" "$verified") ms checking the setup's MD5 and signature)," \
+    "beside ${tested:-0} x 4 s of speed-test waits, the download and $(span "$setup_start" "$setup_end") ms of setup"
 fi
 echo "log:       ${log:-none}"
 echo "services:  what qm-local-services saw (speed test and download):"

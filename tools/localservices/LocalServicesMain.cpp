@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   server.setBody("/collect", localsvc::RecordingServer::kGifBody);
   server.setBody("/alert/api/exception/send", "ok");
   localsvc::Reply setup;
+  setup.kind = localsvc::Reply::Kind::File;
   setup.body = bytes.str();
   setup.contentType = "application/octet-stream";
   server.setReply(kSetupPath, std::move(setup));

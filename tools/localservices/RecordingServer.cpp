@@ -75,9 +75,11 @@ void RecordingServer::handle(const void* request, void* response) {
     return;
   }
   const Reply& reply = *found;
-  // A plain 200 body is left to the library, which answers a range request
-  // with 206 and Content-Range (and 416 when it cannot be satisfied).
-  if (reply.kind != Reply::Kind::Body || reply.status != 200) res.status = reply.status;
+  // A plain 200 body or file is left to the library, which answers a range
+  // request with 206 and Content-Range (a body also with 416 when the range
+  // cannot be satisfied).
+  const bool libraryStatus = (reply.kind == Reply::Kind::Body || reply.kind == Reply::Kind::File) && reply.status == 200;
+  if (!libraryStatus) res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
   switch (reply.kind) {
     case Reply::Kind::Body:
@@ -106,7 +108,37 @@ void RecordingServer::handle(const void* request, void* response) {
         return false;
       });
       break;
+    case Reply::Kind::File:
+      serveFile(found, &req, &res);
+      break;
   }
+}
+
+void RecordingServer::serveFile(const std::shared_ptr<const Reply>& reply, const void* request, void* response) {
+  const auto& req = *static_cast<const httplib::Request*>(request);
+  auto& res = *static_cast<httplib::Response*>(response);
+  const auto size = static_cast<ssize_t>(reply->body.size());
+  // The library slices a provider's content by the request's ranges but
+  // neither checks nor clamps them; so only the whole file or one range
+  // inside it is sent from the shared copy. Anything else (a range past the
+  // end, which HTTP clamps, several ranges, nonsense) goes through a copy
+  // of the body, where the library gets it right (206 clamped, 416).
+  bool shared = req.ranges.empty();
+  if (req.ranges.size() == 1) {
+    const auto [first, last] = req.ranges.front();
+    shared = (first >= 0 && first < size && (last == -1 || (last >= first && last < size))) ||
+             (first == -1 && last > 0 && last <= size);
+  }
+  if (!shared) {
+    res.set_content(reply->body, reply->contentType.c_str());
+    return;
+  }
+  res.set_content_provider(reply->body.size(), reply->contentType.c_str(),
+                           [reply](size_t offset, size_t length, httplib::DataSink& sink) {
+                             const std::string& bytes = reply->body;
+                             if (offset >= bytes.size()) return false;
+                             return sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
+                           });
 }
 
 std::vector<RecordedRequest> RecordingServer::requests() const {

@@ -27,7 +27,9 @@ class Server;
 namespace localsvc {
 
 struct Reply {
-  enum class Kind { Body, Stall, HugeBody, CloseEarly };
+  // File: the body as a download, with ranges like Body, but usually sent
+  // from the one shared copy instead of a copy per request.
+  enum class Kind { Body, Stall, HugeBody, CloseEarly, File };
   Kind kind = Kind::Body;
   int status = 200;
   std::string body;
@@ -74,6 +76,7 @@ class RecordingServer {
 
  private:
   void handle(const void* request, void* response);
+  static void serveFile(const std::shared_ptr<const Reply>& reply, const void* request, void* response);
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
