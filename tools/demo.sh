@@ -81,6 +81,8 @@ case $status in
 esac
 log=$(sed -n 's/^log: //p' "$scratch/cli.out" | tail -1)
 outcome=$(grep '^outcome: ' "$scratch/cli.out" | tail -1 || true)
+# --help or --startup-only end before the road.
+[[ -n $outcome || $status -ne 0 ]] || meaning="the install road did not run"
 bytes=$(sed -n 's/^outcome: .*, \([0-9]*\) bytes, .*/\1/p' <<<"$outcome")
 # The download's own time: from the end of the source choice to the end of
 # the download, by the log's millisecond timestamps.
