@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 runs=${2:-5}
 [[ -f $build/build.ninja ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
 ninja -C "$build" -j2 qm-runstat qm-verify-bench qm-sign brevio_setup brevio_setup_fail brevio_setup_hang >/dev/null
