@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "FormText.h"
 #include "RecordingServer.h"
@@ -136,10 +137,11 @@ int main(int argc, char** argv) {
     printUsage();
     return 2;
   }
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(o.setup, sizeError);
+  std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
   std::ifstream in(o.setup, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in || bytes.str().empty()) {
+  if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     std::fprintf(stderr, "qm-local-services: cannot read %s\n", o.setup.c_str());
     return 1;
   }
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
   server.setBody("/alert/api/exception/send", "ok");
   localsvc::Reply setup;
   setup.kind = localsvc::Reply::Kind::File;
-  setup.body = bytes.str();
+  setup.body = std::move(bytes);
   setup.contentType = "application/octet-stream";
   server.setReply(kSetupPath, std::move(setup));
 
