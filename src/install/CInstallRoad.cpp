@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "install/MessageKind.h"
 #include "install/RoadText.h"
 #include "log/Log.h"
+#include "platform/EmbeddedSignature.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
@@ -83,6 +86,27 @@ void CInstallRoad::failureSequence(std::string_view label, int kind) {
   view_.Restore();
 }
 
+CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config) {
+  // Each check reads the whole file and is bound by its hashing, so the
+  // signature is checked on a second thread while the MD5 runs here: the
+  // two cost about one MD5 pass. The log keeps its order: the signature's
+  // line is written after the MD5 lines.
+  const auto checkSignature = [setupFile] { return platform::EmbeddedSignature::verify(setupFile); };
+  std::future<platform::EmbeddedSignature::Result> signature;
+  try {
+    signature = std::async(std::launch::async, checkSignature);
+  } catch (const std::system_error&) {
+    signature = std::async(std::launch::deferred, checkSignature);  // no thread to be had: in turn
+  }
+  Verification checks;
+  if (config.LoadOrigin != CConfigure::kOriginSkin) {
+    checks.md5Failed =
+        CDownLoadImpl().checkMD5(setupFile, config.Md5, config.Md5_extra, config.Software_version) == 0;
+  }
+  checks.signatureFailed = !FuntionImpl::VerifyEmbeddedSignature(setupFile, signature.get());
+  return checks;
+}
+
 CInstallRoad::Result CInstallRoad::run() {
   Result result;
   funnel_ = std::string(view_.IsRetry() ? events::kLabelRetry : events::kLabelFirst);
@@ -132,7 +156,7 @@ CInstallRoad::Result CInstallRoad::run() {
     removeIfExists(taskInfoFile);
   }
 
-  CDownLoadImpl engine;
+  CDownLoadImpl engine = connectivity_ ? CDownLoadImpl(connectivity_) : CDownLoadImpl();
   bool cdn = CDownLoadImpl::isCdnAddress(address);
   events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
   int downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);
@@ -187,11 +211,9 @@ CInstallRoad::Result CInstallRoad::run() {
     return result;
   }
 
-  bool md5Failed = false;
-  if (!fromSkin) {
-    md5Failed = engine.checkMD5(setupFile, config_.Md5, config_.Md5_extra, config_.Software_version) == 0;
-  }
-  const bool signatureFailed = !FuntionImpl::VerifyEmbeddedSignature(setupFile);
+  const Verification checks = verifySetupFile(setupFile, config_);
+  const bool md5Failed = checks.md5Failed;
+  const bool signatureFailed = checks.signatureFailed;
   if (md5Failed || signatureFailed) {
     SendExceptionReport(config_.Downloader_id, config_.LoadOrigin, md5Failed, signatureFailed);
   }

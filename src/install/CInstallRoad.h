@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "engine/CDownLoadImpl.h"
 
 class CConfigure;
 class IEventSink;
@@ -39,7 +42,21 @@ class CInstallRoad {
   // tempFolder ends with "/"; empty takes the user's temporary folder.
   CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder = {});
 
+  // The download's "is there a connection" question; the system's answer
+  // unless replaced (tests stand in for a lost connection). Before run().
+  void setConnectivityCheck(CDownLoadImpl::ConnectivityCheck check) { connectivity_ = std::move(check); }
+
   Result run();
+
+  // The checks of a downloaded setup file: MD5 against the configuration's
+  // digests (not for a configuration from the skin; writes the marker file;
+  // only a digest matching neither counts as failed) and the embedded
+  // signature. Logs as the road does. Any thread.
+  struct Verification {
+    bool md5Failed = false;
+    bool signatureFailed = false;
+  };
+  static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config);
 
  private:
   void failureSequence(std::string_view label, int kind);
@@ -52,4 +69,5 @@ class CInstallRoad {
   IEventSink& events_;
   std::string tempFolder_;
   std::string funnel_;
+  CDownLoadImpl::ConnectivityCheck connectivity_;
 };

@@ -75,7 +75,10 @@ std::string TrustMessage(const TrustStatus& s, std::string_view path) {
 }
 
 bool VerifyEmbeddedSignature(const std::string& path) {
-  const platform::EmbeddedSignature::Result result = platform::EmbeddedSignature::verify(path);
+  return VerifyEmbeddedSignature(path, platform::EmbeddedSignature::verify(path));
+}
+
+bool VerifyEmbeddedSignature(const std::string& path, const platform::EmbeddedSignature::Result& result) {
   const TrustStatus status = TrustStatusFor(result.status);
   QMLOG << " VerifyEmbeddedSignature result is " << status.status << ", " << TrustMessage(status, path);
   return status.status == kTrustSuccess;

@@ -40,5 +40,7 @@ std::string TrustMessage(const TrustStatus& status, std::string_view path);
 // True only when the file's signature verified. Logs
 // " VerifyEmbeddedSignature result is <status>, <message>".
 bool VerifyEmbeddedSignature(const std::string& path);
+// The same for a verification already made (on another thread, say).
+bool VerifyEmbeddedSignature(const std::string& path, const platform::EmbeddedSignature::Result& result);
 
 }  // namespace FuntionImpl

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "../system/RecordingEventSink.h"
 #include "FaultServer.h"
@@ -166,18 +168,27 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     }
     conn.stall(1500);
   });
+  // The connection is lost once the download has begun: the second question
+  // of the supervisor gets "offline" (the road never looks again).
   const struct {
     const char* path;
+    bool connectionLost;
     const char* label;
     int kind;
-  } cases[] = {{"/missing.exe", "-1", MessageKind::kUrlFail}, {"/stuck.exe", "-3", MessageKind::kInternetTimeout}};
+  } cases[] = {{"/missing.exe", false, "-1", MessageKind::kUrlFail},
+               {"/stuck.exe", true, "-2", MessageKind::kInternetFail},
+               {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout}};
   for (const auto& c : cases) {
     RecordingEventSink sink;
     RoadTestView view(installFolder(), 0);
     setAddresses({files_.url(c.path)});
     CInstallRoad road(config_, view, sink);
+    auto questions = std::make_shared<std::atomic<int>>(0);
+    if (c.connectionLost) road.setConnectivityCheck([questions](const std::string&) { return ++*questions < 2; });
     const auto result = road.run();
-    EXPECT_EQ(result.outcome, Outcome::DownloadFailed) << c.path;
+    EXPECT_EQ(result.outcome, Outcome::DownloadFailed) << c.label;
+    EXPECT_EQ(result.downloadResult, std::stoi(c.label));
+    EXPECT_EQ(questions->load(), c.connectionLost ? 2 : 0);
     const auto events = sink.events();
     EXPECT_NE(std::find(events.begin(), events.end(), std::string("DownloaderInfo00|DownloaderFailed|") + c.label),
               events.end());
@@ -187,6 +198,40 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     EXPECT_EQ(view.messages(), std::vector<int>{c.kind});
     EXPECT_EQ(view.finishes(), std::vector<bool>{false});
   }
+}
+
+TEST_F(InstallRoad, BinaryJunkInTheMarkerFileMeansAFreshDownload) {
+  // Each marker is junk: the earlier setup and task-info files go, the new
+  // download replaces them, and no text from the marker ever names a file.
+  const std::string digest = config_.Md5;
+  std::string noise;
+  for (int i = 0; i < 70000; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+  const std::string markers[] = {
+      std::string("\0\xff\xfe", 3) + "1.0.0.0###" + digest,             // a NUL hides a valid line
+      "1.0.0.0###" + digest + std::string("\x01\x80\xc3(", 4) + noise,  // valid start, then binary to the end
+      "../../escaped###" + digest + "\n",                               // a path where the version goes
+      std::string(300, '#') + "1.0.0.0###" + digest,                    // the line is longer than read
+      noise,                                                            // nothing but bytes
+  };
+  const std::string folder = fs::path(setupFile()).parent_path().string();
+  for (const auto& marker : markers) {
+    fs::create_directories(folder);
+    qmtest::writeFile(setupFile(), "an old, unchecked download");
+    qmtest::writeFile(setupFile() + ".xml", noise.substr(0, 512));
+    qmtest::writeFile(setupFile() + ".db", marker);
+    const int before = files_.count(kPath);
+    ASSERT_EQ(run().outcome, Outcome::Installed) << marker.substr(0, 20);
+    EXPECT_GT(files_.count(kPath), before + 1);  // header and content again
+    EXPECT_EQ(qmtest::readFile(setupFile()), good_);
+    EXPECT_EQ(qmtest::readFile(setupFile() + ".db").substr(0, 10 + 32), "1.0.0.0###" + digest);
+    EXPECT_EQ(reports_.load(), 0);
+  }
+  for (const auto& entry : fs::directory_iterator(folders_.tempFolder())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "brevio_video_editor_setup" || name.rfind("Brevio Video Editor_Setup_", 0) == 0) << name;
+  }
+  EXPECT_FALSE(fs::exists(folders_.root().path() + "escaped"));
+  EXPECT_FALSE(fs::exists(folders_.tempFolder() + "escaped"));
 }
 
 TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {

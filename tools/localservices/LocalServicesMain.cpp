@@ -1,0 +1,201 @@
+// qm-local-services: the services the installer talks to, on 127.0.0.1 only,
+// so the whole install road runs on one machine (tools/demo.sh). One
+// recording server plays the maker's web service (service list and the
+// configuration answer naming the product and its download), the location
+// service, the analytics collector, the alert service and the download
+// mirror (the signed setup, with HTTP ranges). It writes its base address to
+// the --ready file, serves until SIGINT or SIGTERM, then prints what it saw:
+// the file server's requests and the collector's events in order.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "FormText.h"
+#include "RecordingServer.h"
+
+namespace {
+
+constexpr const char* kSetupPath = "/files/brevio_video_editor_setup.exe";
+
+struct Options {
+  std::string setup;
+  std::string md5;
+  std::string ready;
+  std::string name = "Brevio Video Editor";
+  std::string version = "1.0.0.0";
+  std::string process = "BrevioVideoEditor.exe";
+  std::string downloaderType = "3";
+};
+
+void printUsage() {
+  std::fputs(
+      "usage: qm-local-services --setup FILE --md5 HEX --ready FILE [--name NAME] [--version V]\n"
+      "                         [--process EXE] [--downloader-type 1|2|3]\n"
+      "  Serves on 127.0.0.1 until SIGINT or SIGTERM; writes the base address to the\n"
+      "  --ready file once it listens; at the end prints the requests it saw.\n",
+      stderr);
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    std::string* target = key == "--setup"             ? &o.setup
+                          : key == "--md5"             ? &o.md5
+                          : key == "--ready"           ? &o.ready
+                          : key == "--name"            ? &o.name
+                          : key == "--version"         ? &o.version
+                          : key == "--process"         ? &o.process
+                          : key == "--downloader-type" ? &o.downloaderType
+                                                       : nullptr;
+    if (!target) return false;
+    *target = argv[i + 1];
+  }
+  return argc % 2 == 1 && !o.setup.empty() && !o.md5.empty() && !o.ready.empty();
+}
+
+std::string xmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string fieldValue(const std::vector<std::pair<std::string, std::string>>& fields, const char* key) {
+  for (const auto& [k, v] : fields) {
+    if (k == key) return v;
+  }
+  return {};
+}
+
+// Bytes a "bytes=FROM-TO" range asks for; 0 when it is not that form.
+long long rangeBytes(const std::string& range) {
+  long long from = 0;
+  long long to = 0;
+  if (std::sscanf(range.c_str(), "bytes=%lld-%lld", &from, &to) != 2 || to < from) return 0;
+  return to - from + 1;
+}
+
+void printReport(const localsvc::RecordingServer& server) {
+  int heads = 0;
+  int ranged = 0;
+  int whole = 0;
+  long long asked = 0;
+  int others = 0;
+  std::ostringstream events;
+  int eventCount = 0;
+  for (const auto& r : server.requests()) {
+    if (r.path == kSetupPath) {
+      const std::string range = r.header("Range");
+      if (r.method == "HEAD") {
+        ++heads;
+      } else if (!range.empty()) {
+        ++ranged;
+        asked += rangeBytes(range);
+      } else {
+        ++whole;
+      }
+    } else if (r.path == "/collect") {
+      const auto fields = localsvc::formFields(r.body.empty() ? r.target.substr(r.target.find('?') + 1) : r.body);
+      events << "  " << ++eventCount << ". " << fieldValue(fields, "ec") << " / " << fieldValue(fields, "ea")
+             << " / " << fieldValue(fields, "el") << "\n";
+    } else {
+      ++others;
+    }
+  }
+  std::printf("file server: %d header requests, %d ranged GETs (%lld bytes asked for), %d whole-file GETs\n", heads,
+              ranged, asked, whole);
+  std::printf("maker's and location services: %d requests\n", others);
+  std::printf("collector: %d events (category / action / label), in order:\n%s", eventCount, events.str().c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    printUsage();
+    return 2;
+  }
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(o.setup, sizeError);
+  std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
+  std::ifstream in(o.setup, std::ios::binary);
+  if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    std::fprintf(stderr, "qm-local-services: cannot read %s\n", o.setup.c_str());
+    return 1;
+  }
+
+  // The server's threads inherit this mask, so only sigwait below sees the
+  // stop signals.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  localsvc::RecordingServer server;
+  if (server.port() <= 0) {
+    std::fprintf(stderr, "qm-local-services: cannot listen on 127.0.0.1\n");
+    return 1;
+  }
+  const std::string base = server.base();
+  server.setBody("/downloads/service/softwarelog.txt", base + "/svc\n");
+  server.setBody("/svc/QueryDownloader",
+                 "<Downloader><Site_id>106</Site_id><Downloader_type>" + xmlEscaped(o.downloaderType) +
+                     "</Downloader_type><Software_name>" + xmlEscaped(o.name) + "</Software_name><Software_version>" +
+                     xmlEscaped(o.version) + "</Software_version><Process_name>" + xmlEscaped(o.process) +
+                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + kSetupPath +
+                     "</Download_url></Downloader>");
+  // Documentation addresses only: nothing in the run looks them up.
+  server.setBody("/csv", "success,Localland,LL,Region,Area,Localtown,192.0.2.1");
+  server.setBody("/collect", localsvc::RecordingServer::kGifBody);
+  server.setBody("/alert/api/exception/send", "ok");
+  localsvc::Reply setup;
+  setup.kind = localsvc::Reply::Kind::File;
+  setup.body = std::move(bytes);
+  setup.contentType = "application/octet-stream";
+  server.setReply(kSetupPath, std::move(setup));
+
+  // Written whole under another name, then renamed: a reader never sees half.
+  const std::string partial = o.ready + ".partial";
+  {
+    std::ofstream ready(partial, std::ios::trunc);
+    ready << base << "\n";
+    if (!ready) {
+      std::fprintf(stderr, "qm-local-services: cannot write %s\n", partial.c_str());
+      return 1;
+    }
+  }
+  std::error_code renameError;
+  std::filesystem::rename(partial, o.ready, renameError);
+  if (renameError) {
+    std::fprintf(stderr, "qm-local-services: cannot write %s\n", o.ready.c_str());
+    return 1;
+  }
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  printReport(server);
+  return 0;
+}
