@@ -20,29 +20,7 @@ using uikittest::RecordingWindow;
 
 namespace {
 
-// Paints the window and keeps the image for pixel checks.
-class Frame {
- public:
-  explicit Frame(uikit::WindowFrame& w, int scale = 1) {
-    auto size = w.core().size();
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, scale, scale);
-    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-  }
-  ~Frame() { cairo_surface_destroy(surface_); }
-  std::uint32_t rgb(int x, int y) const {
-    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                                       cairo_image_surface_get_stride(surface_) * y);
-    return row[x] & 0xFFFFFFu;
-  }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-
- private:
-  cairo_surface_t* surface_;
-};
+using uikittest::Frame;
 
 class PaintTest : public uikittest::HeadlessTest {
  protected:

@@ -22,6 +22,46 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
   pango_attr_list_insert(list, a);
 }
 
+bool rtlScript(GUnicodeScript script) {
+  switch (script) {
+    case G_UNICODE_SCRIPT_ARABIC: case G_UNICODE_SCRIPT_HEBREW: case G_UNICODE_SCRIPT_SYRIAC:
+    case G_UNICODE_SCRIPT_THAANA: case G_UNICODE_SCRIPT_NKO: case G_UNICODE_SCRIPT_SAMARITAN:
+    case G_UNICODE_SCRIPT_MANDAIC: case G_UNICODE_SCRIPT_ADLAM: case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Languages written right to left, by primary subtag.
+bool rtlLanguage(const std::string& tag) {
+  const std::string primary = tag.substr(0, tag.find_first_of("-_"));
+  for (const char* l : {"ar", "he", "iw", "fa", "ur", "ps", "yi", "dv", "ug", "ckb", "sd"}) {
+    if (primary == l) return true;
+  }
+  return false;
+}
+
+// The direction a text reads in. In a right-to-left interface every text that
+// holds right-to-left letters reads right to left, even when it starts with a
+// Latin product name; otherwise the first letter decides, so a path or a
+// Latin-only text stays left to right everywhere.
+PangoDirection textDirection(const std::string& text, bool rtlInterface) {
+  PangoDirection first = PANGO_DIRECTION_NEUTRAL;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar ch = g_utf8_get_char_validated(p, -1);
+    if (ch == static_cast<gunichar>(-1) || ch == static_cast<gunichar>(-2)) break;
+    if (!g_unichar_isalpha(ch)) continue;
+    const bool rtl = rtlScript(g_unichar_get_script(ch));
+    if (rtl && rtlInterface) return PANGO_DIRECTION_RTL;
+    if (first == PANGO_DIRECTION_NEUTRAL) {
+      first = rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+      if (!rtlInterface) break;
+    }
+  }
+  return first == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+}
+
 }  // namespace
 
 cairo_t* TextPainter::measureContext() {
@@ -67,6 +107,12 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
     if (run.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), s, e);
     if (run.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), s, e);
   }
+  // The paragraph direction is fixed here rather than left to Pango's
+  // automatic choice, because Pango then also swaps left and right alignment
+  // for right-to-left paragraphs: a layout's "left" must stay on the left.
+  pango_context_set_base_dir(ctx, textDirection(mt.text, rtlLanguage(style.language)));
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_context_changed(layout);
   pango_layout_set_text(layout, mt.text.c_str(), static_cast<int>(mt.text.size()));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
