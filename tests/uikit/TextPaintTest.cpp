@@ -87,4 +87,54 @@ TEST_F(TextPaintTest, RightToLeftTextsReadRightToLeftAndKeepTheLayoutsAlignment)
   }
 }
 
+// The longest horizontal run of matching pixels on any row of `rc`, as a share
+// of the matching ink's width: an underline spans (nearly) the whole text.
+double underlineShare(const Frame& f, const uikit::Rect& rc, const std::function<bool(std::uint32_t)>& match) {
+  auto ink = f.ink(rc, match);
+  if (ink.count == 0) return 0;
+  int best = 0;
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    int run = 0;
+    for (int x = rc.left; x < rc.right; ++x) {
+      run = match(f.rgb(x, y)) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return static_cast<double>(best) / (ink.right - ink.left + 1);
+}
+
+bool greenish(std::uint32_t c) { return ((c >> 8) & 0xFF) > 140 && ((c >> 16) & 0xFF) < 120; }
+
+// Rows of 18 pixels are common in the skin (a check box row with a 2-pixel
+// top padding); fonts with tall line boxes (CJK) put the underline below
+// such a row, where it was clipped away. It must stay inside the control.
+TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
+  struct Case {
+    const char* what;
+    const char* control;
+    std::string text;
+    const char* language;
+    bool (*colour)(std::uint32_t);
+  } cases[] = {
+      {"Japanese link", "t_row", "{f 1}{a}{u}\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB \u30D1\u30C3\u30B1\u30FC\u30B8{/u}{/a}{/f}",
+       "ja", greenish},
+      {"Chinese link", "t_row", "{f 1}{a}{u}\u5B89\u88C5\u8BBE\u7F6E\u8BF4\u660E{/u}{/a}{/f}", "zh-cn", greenish},
+      {"Korean link", "t_row", "{f 1}{a}{u}\uC124\uCE58 \uD328\uD0A4\uC9C0 \uD30C\uC77C{/u}{/a}{/f}", "ko", greenish},
+      {"Hindi link", "t_row", "{f 1}{a}{u}\u0907\u0902\u0938\u094D\u091F\u0949\u0932\u0947\u0936\u0928{/u}{/a}{/f}",
+       "hi", greenish},
+      {"Latin link", "t_row", "{f 1}{a}{u}installation package file{/u}{/a}{/f}", "en", greenish},
+      {"underlined font on an 18-pixel button, Japanese", "b_row",
+       "\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB\u8A2D\u5B9A", "ja", uikittest::bluish},
+      {"underlined font on an 18-pixel button, Chinese", "b_row", "\u5B89\u88C5\u8BBE\u7F6E", "zh-cn",
+       uikittest::bluish},
+  };
+  for (const Case& c : cases) {
+    uikit::Control* control = put(c.control, c.text, c.language);
+    ASSERT_LE(control->rect().height(), 18) << c.what;
+    Frame f(*window_);
+    EXPECT_GT(underlineShare(f, control->rect(), c.colour), 0.8) << c.what;
+    control->setText("");
+  }
+}
+
 }  // namespace
