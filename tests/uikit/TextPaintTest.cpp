@@ -2,6 +2,8 @@
 // right-to-left texts, underlines of links inside short rows, link colours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "UiTestSupport.h"
 #include "uikit/controls/Label.h"
 #include "uikit/frame/TestDriver.h"
@@ -116,7 +118,8 @@ TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
     const char* language;
     bool (*colour)(std::uint32_t);
   } cases[] = {
-      {"Japanese link", "t_row", "{f 1}{a}{u}\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB \u30D1\u30C3\u30B1\u30FC\u30B8{/u}{/a}{/f}",
+      {"Japanese link", "t_row",
+       "{f 1}{a}{u}\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB \u30D1\u30C3\u30B1\u30FC\u30B8{/u}{/a}{/f}",
        "ja", greenish},
       {"Chinese link", "t_row", "{f 1}{a}{u}\u5B89\u88C5\u8BBE\u7F6E\u8BF4\u660E{/u}{/a}{/f}", "zh-cn", greenish},
       {"Korean link", "t_row", "{f 1}{a}{u}\uC124\uCE58 \uD328\uD0A4\uC9C0 \uD30C\uC77C{/u}{/a}{/f}", "ko", greenish},
@@ -134,6 +137,62 @@ TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
     Frame f(*window_);
     EXPECT_GT(underlineShare(f, control->rect(), c.colour), 0.8) << c.what;
     control->setText("");
+  }
+}
+
+// A colour written inside a link is the designer's choice for that link (the
+// shipped language files colour their links so, matching the settings
+// button); a link inside a coloured text, or with no colour of its own, takes
+// the window's link colours, the hover colour under the mouse.
+TEST_F(TextPaintTest, ColourInsideALinkWinsOverTheWindowsLinkColours) {
+  const std::uint32_t violet = 0x8372FF, linkGreen = 0x28BF74, hoverOrange = 0xE18407;
+  struct Case {
+    const char* what;
+    const char* text;
+    bool hover;
+    std::uint32_t expected;
+  } cases[] = {
+      {"colour inside the link", "{a}{u}{c #8372FF}Licence agreement{/c}{/u}{/a}", false, violet},
+      {"colour inside the link, under the mouse", "{a}{u}{c #8372FF}Licence agreement{/c}{/u}{/a}", true, violet},
+      {"colour around the link", "{c #8372FF}{a}Licence agreement{/a}{/c}", false, linkGreen},
+      {"colour around the link, under the mouse", "{c #8372FF}{a}Licence agreement{/a}{/c}", true, hoverOrange},
+      {"no colour", "{a}Licence agreement{/a}", false, linkGreen},
+      {"no colour, under the mouse", "{a}Licence agreement{/a}", true, hoverOrange},
+      {"colour closed inside the link", "{a}{c #8372FF}{/c}Licence agreement{/a}", false, linkGreen},
+  };
+  auto near = [](std::uint32_t want) {
+    return [want](std::uint32_t c) {
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 24) {
+          return false;
+        }
+      }
+      return true;
+    };
+  };
+  for (const Case& c : cases) {
+    auto* label = dynamic_cast<uikit::Label*>(put("t_left", c.text, "en"));
+    ASSERT_TRUE(label);
+    const uikit::Rect r = label->rect();
+    window_->core().mouseMove(0, 0);
+    if (c.hover) {
+      bool over = false;
+      for (int x = r.left + 1; x < r.right && !over; x += 2) {
+        if (label->linkAt(x, r.top + 8) == 0) {
+          window_->core().mouseMove(x, r.top + 8);
+          over = true;
+        }
+      }
+      ASSERT_TRUE(over) << c.what;
+    }
+    Frame f(*window_);
+    EXPECT_GT(f.ink(r, near(c.expected)).count, 20) << c.what;
+    for (std::uint32_t other : {violet, linkGreen, hoverOrange}) {
+      if (other != c.expected) {
+        EXPECT_EQ(f.ink(r, near(other)).count, 0) << c.what;
+      }
+    }
+    label->setText("");
   }
 }
 

@@ -73,7 +73,11 @@ void setSourceColor(cairo_t* cr, Color c) {
 }  // namespace
 
 Color TextPainter::runColor(const MarkupRun& run, const TextStyle& style) {
-  if (run.link >= 0) return run.link == style.hoverLink ? style.linkHoverColor : style.linkColor;
+  // The innermost instruction wins: a colour written inside the link beats
+  // the window's link colours; a link inside a coloured text takes them.
+  if (run.link >= 0 && !run.linkOwnColor) {
+    return run.link == style.hoverLink ? style.linkHoverColor : style.linkColor;
+  }
   return run.color;
 }
 
