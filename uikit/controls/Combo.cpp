@@ -192,8 +192,8 @@ void Combo::onMouseUp(int x, int y) {
   selectItem(i);
 }
 
-bool Combo::onWheel(int delta) {
-  if (open_) {
+bool Combo::onWheel(int delta, bool horizontal) {
+  if (open_ && !horizontal) {
     listScroll_ = std::max(0, listScroll_ - delta * itemHeight_);
     int total = 0;
     for (auto& it : items_) {
@@ -203,7 +203,7 @@ bool Combo::onWheel(int delta) {
     window_->invalidate(overlayRect());
     return true;
   }
-  return Control::onWheel(delta);
+  return Control::onWheel(delta, horizontal);
 }
 
 bool Combo::onKey(const KeyEvent& ev) {

@@ -93,7 +93,8 @@ class Control {
   virtual void onMouseDown(int, int) {}
   virtual void onMouseMove(int, int) {}
   virtual void onMouseUp(int, int) {}
-  virtual bool onWheel(int delta);
+  // delta > 0: towards the start (up, or left when horizontal).
+  virtual bool onWheel(int delta, bool horizontal);
   virtual bool onKey(const KeyEvent&) { return false; }
   virtual void onTextInput(const std::string&) {}
   virtual void onFocus(bool) { invalidate(); }

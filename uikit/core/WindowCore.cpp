@@ -165,14 +165,14 @@ void WindowCore::mouseLeave() {
   }
 }
 
-void WindowCore::wheel(int x, int y, int delta) {
+void WindowCore::wheel(int x, int y, int delta, bool horizontal) {
   layoutIfNeeded();
   if (overlay_) {
-    overlay_->onWheel(delta);
+    overlay_->onWheel(delta, horizontal);
     return;
   }
   Control* under = root_ ? root_->findAt(x, y) : nullptr;
-  if (under) under->onWheel(delta);
+  if (under) under->onWheel(delta, horizontal);
   mouseMove(x, y);
 }
 

@@ -81,7 +81,8 @@ class WindowCore {
   void mouseDown(int x, int y);
   void mouseUp(int x, int y);
   void mouseLeave();
-  void wheel(int x, int y, int delta);  // delta > 0: away from the user (scroll up)
+  // delta > 0: away from the user (scroll up; left when horizontal).
+  void wheel(int x, int y, int delta, bool horizontal = false);
   // Tab order, activation and the open drop-down; false when nobody took it
   // (the frame's key hook decides about the rest, e.g. Escape).
   bool key(const KeyEvent& ev);

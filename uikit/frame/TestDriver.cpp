@@ -82,13 +82,13 @@ bool TestDriver::pressKey(Key key, bool shift) {
   return window_.hostKey(ev);
 }
 
-bool TestDriver::wheel(std::string_view name, int delta) {
+bool TestDriver::wheel(std::string_view name, int delta, bool horizontal) {
   Control* c = find(name);
   if (!c) return false;
   const Size size = window_.core().size();
   const Rect r = c->rect().intersected(Rect{0, 0, size.cx, size.cy});
   if (r.empty()) return false;
-  window_.core().wheel(r.left + r.width() / 2, r.top + r.height() / 2, delta);
+  window_.core().wheel(r.left + r.width() / 2, r.top + r.height() / 2, delta, horizontal);
   return true;
 }
 

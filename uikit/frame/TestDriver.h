@@ -35,7 +35,7 @@ class TestDriver {
   // Focuses the edit with a click and types the text.
   bool typeText(std::string_view name, const std::string& text);
   bool pressKey(Key key, bool shift = false);
-  bool wheel(std::string_view name, int delta);
+  bool wheel(std::string_view name, int delta, bool horizontal = false);
 
   std::string text(std::string_view name) const;
   bool visible(std::string_view name) const;

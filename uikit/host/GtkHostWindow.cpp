@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
+#include <cmath>
+
 #include "uikit/core/WindowCore.h"
 
 namespace uikit {
@@ -204,10 +206,25 @@ gboolean GtkHostWindow::onLeave(GtkWidget*, GdkEventCrossing*, gpointer p) {
 gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
   if (!self(p)->enabled_) return TRUE;
   int delta = 0;
-  if (ev->direction == GDK_SCROLL_UP) delta = 1;
-  else if (ev->direction == GDK_SCROLL_DOWN) delta = -1;
-  else if (ev->direction == GDK_SCROLL_SMOOTH) delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
-  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta);
+  bool horizontal = false;
+  switch (ev->direction) {
+    case GDK_SCROLL_UP: delta = 1; break;
+    case GDK_SCROLL_DOWN: delta = -1; break;
+    case GDK_SCROLL_LEFT: delta = 1; horizontal = true; break;
+    case GDK_SCROLL_RIGHT: delta = -1; horizontal = true; break;
+    case GDK_SCROLL_SMOOTH:
+      if (ev->delta_x != 0 && std::abs(ev->delta_x) > std::abs(ev->delta_y)) {
+        delta = ev->delta_x < 0 ? 1 : -1;
+        horizontal = true;
+      } else {
+        delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
+      }
+      break;
+    default: break;
+  }
+  // Shift turns the vertical wheel sideways, as in most desktop programs.
+  if (!horizontal && (ev->state & GDK_SHIFT_MASK)) horizontal = true;
+  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta, horizontal);
   return TRUE;
 }
 
