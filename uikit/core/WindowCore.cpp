@@ -13,6 +13,7 @@ WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
 
 WindowCore::~WindowCore() {
   overlay_ = hot_ = pushed_ = focus_ = nullptr;
+  tooltip_ = TooltipState{};
   root_.reset();
 }
 
@@ -91,6 +92,22 @@ void WindowCore::forget(Control* c) {
   if (inside(pushed_)) pushed_ = nullptr;
   if (inside(focus_)) focus_ = nullptr;
   if (inside(overlay_)) overlay_ = nullptr;
+  if (inside(tooltip_.owner)) hideTooltip();
+}
+
+void WindowCore::showTooltip() {
+  if (!tooltipPending_) return;
+  tooltipPending_ = false;
+  if (!hot_ || hot_->tooltip().empty() || !hot_->isVisibleInTree()) return;
+  tooltip_ = TooltipState{true, hot_->tooltip(), hot_, mouseX_, mouseY_ + 20};
+  if (onTooltip) onTooltip(tooltip_.text, tooltip_.x, tooltip_.y);
+}
+
+void WindowCore::hideTooltip() {
+  tooltipPending_ = false;
+  if (!tooltip_.shown) return;
+  tooltip_ = TooltipState{};
+  if (onTooltip) onTooltip(std::string(), 0, 0);
 }
 
 void WindowCore::setOverlay(Control* owner) {
@@ -102,6 +119,8 @@ void WindowCore::setOverlay(Control* owner) {
 
 void WindowCore::mouseMove(int x, int y) {
   layoutIfNeeded();
+  mouseX_ = x;
+  mouseY_ = y;
   if (pushed_) {
     pushed_->onMouseMove(x, y);
     // A pressed button shows "hot" only while the pointer is over it.
@@ -127,12 +146,19 @@ void WindowCore::mouseMove(int x, int y) {
     if (hot_) hot_->onMouseLeave();
     hot_ = under;
     if (hot_ && hot_->isEnabledInTree()) hot_->onMouseEnter();
+    // The hint follows the control under the mouse; a new one waits again.
+    hideTooltip();
+    if (hot_ && !hot_->tooltip().empty()) {
+      tooltipPending_ = true;
+      if (onTooltipPending) onTooltipPending();
+    }
   }
   if (hot_ && hot_->isEnabledInTree()) hot_->onMouseMove(x, y);
 }
 
 void WindowCore::mouseDown(int x, int y) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_ && !overlay_->overlayRect().contains(x, y) && !overlay_->rect().contains(x, y)) {
     // A click outside an open list closes it and does nothing else.
     Control* owner = overlay_;
@@ -159,6 +185,7 @@ void WindowCore::mouseUp(int x, int y) {
 }
 
 void WindowCore::mouseLeave() {
+  hideTooltip();
   if (hot_ && !pushed_) {
     hot_->onMouseLeave();
     hot_ = nullptr;
@@ -167,6 +194,7 @@ void WindowCore::mouseLeave() {
 
 void WindowCore::wheel(int x, int y, int delta, bool horizontal) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_) {
     overlay_->onWheel(delta, horizontal);
     return;
@@ -178,6 +206,7 @@ void WindowCore::wheel(int x, int y, int delta, bool horizontal) {
 
 bool WindowCore::key(const KeyEvent& ev) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_ && overlay_->onKey(ev)) return true;
   if (ev.key == Key::Tab && !ev.ctrl) {
     moveFocus(ev.shift);

@@ -23,6 +23,15 @@ namespace uikit {
 class Control;
 class SkinPackage;
 
+// The hover hint on show: the `tooltip` of the control the mouse rests on.
+struct TooltipState {
+  bool shown = false;
+  std::string text;
+  Control* owner = nullptr;
+  int x = 0;  // window pixels, just below the pointer
+  int y = 0;
+};
+
 struct WindowAttributes {
   Size size{600, 400};
   Size minSize;
@@ -104,6 +113,19 @@ class WindowCore {
   // A control is going away: forget it everywhere.
   void forget(Control* c);
 
+  // Tooltips. When the mouse comes to rest on a control with a tooltip the
+  // core asks the frame to call showTooltip() after tooltipDelay() ms; any
+  // other mouse move to another control, a press, the wheel, a key or the
+  // pointer leaving hides it. onTooltip tells the host (empty text: hide).
+  const TooltipState& tooltip() const { return tooltip_; }
+  unsigned tooltipDelay() const { return tooltipDelayMs_; }
+  // Another delay (tests, windows that want faster hints).
+  void setTooltipDelay(unsigned ms) { tooltipDelayMs_ = ms; }
+  void showTooltip();
+  void hideTooltip();
+  std::function<void()> onTooltipPending;  // the frame starts its delay timer
+  std::function<void(const std::string& text, int x, int y)> onTooltip;
+
   // Clipboard, provided by the host (headless keeps its own text).
   std::function<void(const std::string&)> setClipboard;
   std::function<std::string()> getClipboard;
@@ -122,6 +144,11 @@ class WindowCore {
   Control* focus_ = nullptr;
   Control* overlay_ = nullptr;
   std::string localClipboard_;
+  TooltipState tooltip_;
+  bool tooltipPending_ = false;
+  unsigned tooltipDelayMs_ = 500;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
 };
 
 }  // namespace uikit

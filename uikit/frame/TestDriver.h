@@ -43,6 +43,10 @@ class TestDriver {
   // Option/CheckBox selected; Combo/TabLayout selected index via selectedIndex.
   bool selected(std::string_view name) const;
   int selectedIndex(std::string_view name) const;
+  // Moves the pointer to the control's centre (hover, no press).
+  bool hover(std::string_view name);
+  // The hover hint the window shows now; empty when none.
+  std::string tooltip() const;
 
   // PNG of the whole window (at `scale` device pixels per pixel) or of one control.
   bool renderPng(const std::string& path, int scale = 1) const;

@@ -93,6 +93,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  if (tip_) gtk_widget_destroy(tip_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);
@@ -147,6 +148,31 @@ std::uintptr_t GtkHostWindow::nativeId() const {
   GdkWindow* w = gtk_widget_get_window(window_);
   if (!w || !GDK_IS_X11_WINDOW(w)) return 0;
   return static_cast<std::uintptr_t>(GDK_WINDOW_XID(w));
+}
+
+void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
+  if (text.empty()) {
+    if (tip_) gtk_widget_hide(tip_);
+    return;
+  }
+  if (!tip_) {
+    // A popup of the tooltip kind, so window managers and compositors treat
+    // it as one (no focus, no taskbar entry, above the owner).
+    tip_ = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_type_hint(GTK_WINDOW(tip_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    gtk_window_set_transient_for(GTK_WINDOW(tip_), GTK_WINDOW(window_));
+    gtk_style_context_add_class(gtk_widget_get_style_context(tip_), GTK_STYLE_CLASS_TOOLTIP);
+    tipLabel_ = gtk_label_new(nullptr);
+    gtk_label_set_max_width_chars(GTK_LABEL(tipLabel_), 60);
+    gtk_label_set_line_wrap(GTK_LABEL(tipLabel_), TRUE);
+    gtk_container_set_border_width(GTK_CONTAINER(tip_), 4);
+    gtk_container_add(GTK_CONTAINER(tip_), tipLabel_);
+  }
+  gtk_label_set_text(GTK_LABEL(tipLabel_), text.c_str());
+  int ox = 0, oy = 0;
+  if (GdkWindow* w = gtk_widget_get_window(window_)) gdk_window_get_origin(w, &ox, &oy);
+  gtk_window_move(GTK_WINDOW(tip_), ox + x, oy + y);
+  gtk_widget_show_all(tip_);
 }
 
 gboolean GtkHostWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
