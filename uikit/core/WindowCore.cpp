@@ -1,5 +1,7 @@
 #include "uikit/core/WindowCore.h"
 
+#include <cmath>
+
 #include "uikit/core/Control.h"
 #include "uikit/core/SkinPackage.h"
 
@@ -73,6 +75,12 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   if (root_) root_->paint(cr, dirty);
   if (overlay_) overlay_->paintOverlay(cr);
+  const std::vector<Rect> cuts = cornerCuts();
+  if (!cuts.empty()) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    for (const Rect& r : cuts) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   if (onPainted) onPainted();
 }
@@ -249,6 +257,26 @@ void WindowCore::moveFocus(bool backwards) {
   if (at == order.size()) next = backwards ? order.size() - 1 : 0;
   else next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
   setFocus(order[next]);
+}
+
+std::vector<Rect> WindowCore::cornerCuts(Size roundCorner, Size window) {
+  std::vector<Rect> cuts;
+  const double rx = roundCorner.cx / 2.0, ry = roundCorner.cy / 2.0;
+  const int w = window.cx, h = window.cy;
+  if (rx <= 0 || ry <= 0 || w <= 0 || h <= 0) return cuts;
+  // A row keeps only pixels wholly inside the curve at the row's middle, so
+  // the shape has no half-covered pixels (a shaped window has none either).
+  for (int y = 0; y < static_cast<int>(std::ceil(ry)) && 2 * y < h; ++y) {
+    const double dy = (ry - y - 0.5) / ry;
+    const double inside = dy <= 0 ? rx : rx * std::sqrt(1.0 - dy * dy);
+    const int cut = std::min(static_cast<int>(std::ceil(rx - inside - 1e-9)), w / 2);
+    if (cut <= 0) continue;
+    cuts.push_back(Rect{0, y, cut, y + 1});
+    cuts.push_back(Rect{w - cut, y, w, y + 1});
+    cuts.push_back(Rect{0, h - 1 - y, cut, h - y});
+    cuts.push_back(Rect{w - cut, h - 1 - y, w, h - y});
+  }
+  return cuts;
 }
 
 bool WindowCore::isCaption(int x, int y) const {

@@ -97,6 +97,13 @@ class WindowCore {
   bool key(const KeyEvent& ev);
   void textInput(const std::string& text);
 
+  // The window's shape from `roundcorner` (cx, cy: the corner ellipse's
+  // width and height, as in DuiLib-style layouts): the pixel rectangles
+  // outside it, one per cut row and corner. Empty for square corners. Paint
+  // leaves them transparent; the GTK host cuts them from the window.
+  std::vector<Rect> cornerCuts() const { return cornerCuts(attrs_.roundCorner, size_); }
+  static std::vector<Rect> cornerCuts(Size roundCorner, Size window);
+
   // True when (x, y) is in the caption area and no interactive control is there.
   bool isCaption(int x, int y) const;
   // Which resize border (0 none; else bit 1 left, 2 top, 4 right, 8 bottom).

@@ -78,6 +78,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusChange), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusChange), this);
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  applyShape();
   im_ = gtk_im_multicontext_new();
   g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
   WindowCore& core = client_.core();
@@ -108,6 +109,7 @@ void GtkHostWindow::resize(int width, int height) {
   width_ = width;
   height_ = height;
   gtk_window_resize(GTK_WINDOW(window_), width, height);
+  applyShape();
 }
 
 void GtkHostWindow::move(int x, int y) { gtk_window_move(GTK_WINDOW(window_), x, y); }
@@ -148,6 +150,21 @@ std::uintptr_t GtkHostWindow::nativeId() const {
   GdkWindow* w = gtk_widget_get_window(window_);
   if (!w || !GDK_IS_X11_WINDOW(w)) return 0;
   return static_cast<std::uintptr_t>(GDK_WINDOW_XID(w));
+}
+
+void GtkHostWindow::applyShape() {
+  WindowCore& core = client_.core();
+  const WindowAttributes& a = core.attributes();
+  if (a.roundCorner.cx <= 0 || a.roundCorner.cy <= 0) return;
+  const cairo_rectangle_int_t whole{0, 0, width_, height_};
+  cairo_region_t* region = cairo_region_create_rectangle(&whole);
+  for (const Rect& r : WindowCore::cornerCuts(a.roundCorner, Size{width_, height_})) {
+    const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
+    cairo_region_subtract_rectangle(region, &cut);
+  }
+  gtk_widget_shape_combine_region(window_, region);
+  gtk_widget_input_shape_combine_region(window_, region);
+  cairo_region_destroy(region);
 }
 
 void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
@@ -283,6 +300,7 @@ gboolean GtkHostWindow::onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer 
     w->width_ = ev->width;
     w->height_ = ev->height;
     w->client_.hostResized(ev->width, ev->height);
+    w->applyShape();
   }
   return FALSE;
 }

@@ -45,6 +45,8 @@ class GtkHostWindow : public IHostWindow {
   static gboolean onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
   static void onCommit(GtkIMContext*, const char* text, gpointer self);
+  // Cuts the rounded corners out of the window (drawing and input).
+  void applyShape();
 
   IHostWindowClient& client_;
   GtkWidget* window_ = nullptr;
