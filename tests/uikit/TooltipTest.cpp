@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "UiTestSupport.h"
+#include "uikit/controls/Combo.h"
 #include "uikit/frame/TestDriver.h"
 #include "uikit/host/HeadlessWindow.h"
 
@@ -107,6 +108,29 @@ TEST_F(TooltipTest, MovingToAnotherControlWaitsAgainForItsOwnHint) {
   d.hover("path_edit");
   letDelayPass(delay);
   EXPECT_EQ(d.tooltip(), "");
+  // Leaving the window and coming back to the same control shows it again.
+  window_->core().mouseLeave();
+  ASSERT_TRUE(d.hover("closebtn"));
+  EXPECT_EQ(waitForTip(d), "Close");
+}
+
+// The items of an open list have hints of their own (the language list's
+// items carry their names).
+TEST_F(TooltipTest, ItemsOfAnOpenListShowTheirOwnHints) {
+  window_->core().setTooltipDelay(30);
+  TestDriver d(*window_);
+  ASSERT_TRUE(d.click("lang_combo"));
+  auto* combo = dynamic_cast<uikit::Combo*>(d.find("lang_combo"));
+  ASSERT_TRUE(combo && combo->isOpen());
+  auto centre = [&](int i) {
+    const auto r = combo->itemRect(i);
+    window_->core().mouseMove(r.left + r.width() / 2, r.top + r.height() / 2);
+  };
+  centre(1);
+  EXPECT_EQ(waitForTip(d), "\u65E5\u672C\u8A9E");
+  centre(0);
+  EXPECT_EQ(d.tooltip(), "");
+  EXPECT_EQ(waitForTip(d), "English");
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ Rect Combo::overlayRect() const {
   return Rect{rect_.left, top, rect_.left + w, top + h};
 }
 
+std::string Combo::tooltipAt(int x, int y) const {
+  if (open_ && overlayRect().contains(x, y)) {
+    const int i = itemAtPoint(x, y);
+    return i >= 0 ? items_[static_cast<size_t>(i)]->tooltip() : std::string();
+  }
+  return Control::tooltipAt(x, y);
+}
+
 Rect Combo::itemRect(int index) const {
   Rect box = overlayRect();
   int y = box.top + 1 - listScroll_;

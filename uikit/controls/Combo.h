@@ -47,6 +47,7 @@ class Combo : public Control {
   Rect overlayRect() const override;
   void paintOverlay(cairo_t* cr) override;
   const std::string& selectedText() const;
+  std::string tooltipAt(int x, int y) const override;
 
  protected:
   void paintStatusImage(cairo_t* cr) override;

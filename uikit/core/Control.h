@@ -35,6 +35,8 @@ class Control {
   const std::string& text() const { return text_; }
   virtual void setText(std::string text);
   const std::string& tooltip() const { return tooltip_; }
+  // The hover hint at a window point (a list gives its items' hints).
+  virtual std::string tooltipAt(int, int) const { return tooltip_; }
   const std::string& userData() const { return userData_; }
 
   bool isVisible() const { return visible_; }

@@ -100,14 +100,18 @@ void WindowCore::forget(Control* c) {
   if (inside(pushed_)) pushed_ = nullptr;
   if (inside(focus_)) focus_ = nullptr;
   if (inside(overlay_)) overlay_ = nullptr;
-  if (inside(tooltip_.owner)) hideTooltip();
+  if (inside(tooltip_.owner) || inside(tipOwner_)) {
+    hideTooltip();
+    tipOwner_ = nullptr;
+    tipText_.clear();
+  }
 }
 
 void WindowCore::showTooltip() {
   if (!tooltipPending_) return;
   tooltipPending_ = false;
-  if (!hot_ || hot_->tooltip().empty() || !hot_->isVisibleInTree()) return;
-  tooltip_ = TooltipState{true, hot_->tooltip(), hot_, mouseX_, mouseY_ + 20};
+  if (!hot_ || hot_ != tipOwner_ || tipText_.empty() || !hot_->isVisibleInTree()) return;
+  tooltip_ = TooltipState{true, tipText_, hot_, mouseX_, mouseY_ + 20};
   if (onTooltip) onTooltip(tooltip_.text, tooltip_.x, tooltip_.y);
 }
 
@@ -154,9 +158,15 @@ void WindowCore::mouseMove(int x, int y) {
     if (hot_) hot_->onMouseLeave();
     hot_ = under;
     if (hot_ && hot_->isEnabledInTree()) hot_->onMouseEnter();
-    // The hint follows the control under the mouse; a new one waits again.
+  }
+  // The hint follows the control (or list item) under the mouse; a new one
+  // waits for the delay again.
+  std::string tip = hot_ ? hot_->tooltipAt(x, y) : std::string();
+  if (hot_ != tipOwner_ || tip != tipText_) {
     hideTooltip();
-    if (hot_ && !hot_->tooltip().empty()) {
+    tipOwner_ = hot_;
+    tipText_ = std::move(tip);
+    if (!tipText_.empty()) {
       tooltipPending_ = true;
       if (onTooltipPending) onTooltipPending();
     }
@@ -197,6 +207,8 @@ void WindowCore::mouseLeave() {
   if (hot_ && !pushed_) {
     hot_->onMouseLeave();
     hot_ = nullptr;
+    tipOwner_ = nullptr;
+    tipText_.clear();
   }
 }
 

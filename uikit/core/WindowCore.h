@@ -153,6 +153,8 @@ class WindowCore {
   std::string localClipboard_;
   TooltipState tooltip_;
   bool tooltipPending_ = false;
+  Control* tipOwner_ = nullptr;  // the control and hint the pointer is over
+  std::string tipText_;
   unsigned tooltipDelayMs_ = 500;
   int mouseX_ = 0;
   int mouseY_ = 0;
