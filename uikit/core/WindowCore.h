@@ -98,7 +98,7 @@ class WindowCore {
   void textInput(const std::string& text);
 
   // The window's shape from `roundcorner` (cx, cy: the corner ellipse's
-  // width and height, as in DuiLib-style layouts): the pixel rectangles
+  // width and height, so "2,2" rounds with a radius of 1): the pixel rectangles
   // outside it, one per cut row and corner. Empty for square corners. Paint
   // leaves them transparent; the GTK host cuts them from the window.
   std::vector<Rect> cornerCuts() const { return cornerCuts(attrs_.roundCorner, size_); }
