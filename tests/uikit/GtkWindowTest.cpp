@@ -8,9 +8,28 @@
 #include "uikit/frame/TestDriver.h"
 #include "uikit/host/GtkHost.h"
 
+// Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+
 using namespace std::chrono_literals;
 
 namespace {
+
+// Whether the window's bounding shape holds the point (window pixels).
+bool shapeContains(Window xid, int x, int y) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(display, xid, ShapeBounding, &count, &ordering);
+  bool inside = false;
+  for (int i = 0; i < count; ++i) {
+    const XRectangle& r = rects[i];
+    if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) inside = true;
+  }
+  if (rects) XFree(rects);
+  return inside;
+}
 
 TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   std::string error;
@@ -33,6 +52,13 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
   ASSERT_FALSE(timedOut);
   const auto wid = std::to_string(w->hostWindow()->nativeId());
+  // roundcorner="2,2": the corner pixels are cut from the window's shape.
+  const auto xid = static_cast<Window>(w->hostWindow()->nativeId());
+  const int width = w->core().size().cx, height = w->core().size().cy;
+  EXPECT_FALSE(shapeContains(xid, 0, 0));
+  EXPECT_FALSE(shapeContains(xid, width - 1, height - 1));
+  EXPECT_TRUE(shapeContains(xid, 1, 0));
+  EXPECT_TRUE(shapeContains(xid, width / 2, height / 2));
   const uikit::Rect r = uikit::TestDriver(*w).rectOf("ok_btn");
   const std::string x = std::to_string(r.left + r.width() / 2), y = std::to_string(r.top + r.height() / 2);
 

@@ -48,6 +48,27 @@ TEST(Markup, TagsBecomeRunsOverPlainText) {
   }
 }
 
+// Which colour a link run shows is decided by nesting: a colour opened inside
+// the link is the link's own; one opened around it is not.
+TEST(Markup, LinkRunsTellWhetherTheirColourWasGivenInsideTheLink) {
+  const struct {
+    const char* source;
+    std::vector<bool> own;  // per run
+  } cases[] = {
+      {"{a}{u}{c #8372FF}x{/c}{/u}{/a}", {true}},
+      {"{c #8372FF}{a}x{/a}{/c}", {false}},
+      {"{c #111111}{a}x{c #8372FF}y{/c}z{/a}{/c}", {false, true, false}},
+      {"{a}{c #8372FF}x{/a}y{/c}", {true, false}},
+      {"{c #8372FF}x{/c}", {false}},
+  };
+  for (const auto& c : cases) {
+    auto mt = Markup::parse(c.source);
+    std::vector<bool> got;
+    for (auto& r : mt.runs) got.push_back(r.linkOwnColor);
+    EXPECT_EQ(got, c.own) << c.source;
+  }
+}
+
 TEST(Markup, LinksKeepTheirRangeAndValue) {
   auto mt = Markup::parse("See {a https://x.test/a}here{/a} or {a}there{/a}.");
   ASSERT_EQ(mt.links.size(), 2u);

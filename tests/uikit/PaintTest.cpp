@@ -20,29 +20,7 @@ using uikittest::RecordingWindow;
 
 namespace {
 
-// Paints the window and keeps the image for pixel checks.
-class Frame {
- public:
-  explicit Frame(uikit::WindowFrame& w, int scale = 1) {
-    auto size = w.core().size();
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, scale, scale);
-    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-  }
-  ~Frame() { cairo_surface_destroy(surface_); }
-  std::uint32_t rgb(int x, int y) const {
-    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                                       cairo_image_surface_get_stride(surface_) * y);
-    return row[x] & 0xFFFFFFu;
-  }
-  int width() const { return cairo_image_surface_get_width(surface_); }
-
- private:
-  cairo_surface_t* surface_;
-};
+using uikittest::Frame;
 
 class PaintTest : public uikittest::HeadlessTest {
  protected:
@@ -149,6 +127,39 @@ TEST_F(PaintTest, LicencePageScrollsWithWheelAndThumb) {
   core.mouseUp(x, thumb.top + 2 + 1000);
   EXPECT_EQ(page->scrollPos(), page->scrollRange());
   Frame f(*window_);  // paints with the bar images cut from the masked bitmap
+}
+
+// roundcorner cuts the window's corners: those pixels are transparent (the
+// GTK host cuts the same pixels out of the window's shape).
+TEST_F(PaintTest, RoundCornersAreTransparent) {
+  auto alpha = [](const Frame& f, int x, int y) { return f.argb(x, y) >> 24; };
+  auto& core = window_->core();
+  const int w = core.size().cx, h = core.size().cy;
+  {
+    // The test layout's "2,2": one pixel at each corner.
+    Frame f(*window_);
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(alpha(f, x, y), 0u);
+    for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {w - 2, h - 1}, {w - 1, h - 2}}) EXPECT_EQ(alpha(f, x, y), 255u);
+  }
+  {
+    // A 10 x 10 corner ellipse: a quarter circle of radius 5, rows cut 3, 2, 1, 1, 1.
+    core.attributes().roundCorner = uikit::Size{10, 10};
+    Frame f(*window_);
+    const int cut[] = {3, 2, 1, 1, 1};
+    for (int y = 0; y < 5; ++y) {
+      EXPECT_EQ(alpha(f, cut[y] - 1, y), 0u) << y;
+      EXPECT_EQ(alpha(f, cut[y], y), 255u) << y;
+      EXPECT_EQ(alpha(f, w - cut[y], h - 1 - y), 0u) << y;
+      EXPECT_EQ(alpha(f, w - 1 - cut[y], h - 1 - y), 255u) << y;
+    }
+    EXPECT_EQ(alpha(f, 0, 5), 255u);
+    // At twice the scale the same window pixels are cut.
+    Frame two(*window_, 2);
+    EXPECT_EQ(alpha(two, 5, 1), 0u);
+    EXPECT_EQ(alpha(two, 6, 1), 255u);
+  }
+  core.attributes().roundCorner = uikit::Size{};
+  EXPECT_EQ(alpha(Frame(*window_), 0, 0), 255u);
 }
 
 TEST_F(PaintTest, HiDpiRendersAtTwiceTheSize) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +60,60 @@ class HeadlessTest : public ::testing::Test {
   }
   static uikit::HeadlessHost& host() { return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()); }
 };
+
+// Paints a window once and keeps the image for pixel checks.
+class Frame {
+ public:
+  explicit Frame(uikit::WindowFrame& w, int scale = 1) {
+    auto size = w.core().size();
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
+    cairo_t* cr = cairo_create(surface_);
+    cairo_scale(cr, scale, scale);
+    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+  }
+  ~Frame() { cairo_surface_destroy(surface_); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  std::uint32_t argb(int x, int y) const {
+    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                       cairo_image_surface_get_stride(surface_) * y);
+    return row[x];
+  }
+  std::uint32_t rgb(int x, int y) const { return argb(x, y) & 0xFFFFFFu; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  // Pixels of `rc` for which `match(rgb)` holds: count and horizontal extent.
+  struct Ink {
+    int count = 0;
+    int left = 1 << 30;
+    int right = -1;
+    long sumX = 0;
+    double meanX() const { return count ? static_cast<double>(sumX) / count : -1; }
+  };
+  Ink ink(const uikit::Rect& rc, const std::function<bool(std::uint32_t)>& match) const {
+    Ink out;
+    for (int y = std::max(0, rc.top); y < std::min(height(), rc.bottom); ++y) {
+      for (int x = std::max(0, rc.left); x < std::min(width(), rc.right); ++x) {
+        if (!match(rgb(x, y))) continue;
+        ++out.count;
+        out.sumX += x;
+        out.left = std::min(out.left, x);
+        out.right = std::max(out.right, x);
+      }
+    }
+    return out;
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+// Colour tests for antialiased text: a channel clearly dominant.
+inline bool reddish(std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110; }
+inline bool bluish(std::uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 110 && ((c >> 8) & 0xFF) < 110; }
+inline bool darkish(std::uint32_t c) { return ((c >> 16) & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128; }
 
 // A window that records notifications ("type:sender") and messages.
 class RecordingWindow : public uikit::WindowFrame {

@@ -105,6 +105,14 @@ Rect Combo::overlayRect() const {
   return Rect{rect_.left, top, rect_.left + w, top + h};
 }
 
+std::string Combo::tooltipAt(int x, int y) const {
+  if (open_ && overlayRect().contains(x, y)) {
+    const int i = itemAtPoint(x, y);
+    return i >= 0 ? items_[static_cast<size_t>(i)]->tooltip() : std::string();
+  }
+  return Control::tooltipAt(x, y);
+}
+
 Rect Combo::itemRect(int index) const {
   Rect box = overlayRect();
   int y = box.top + 1 - listScroll_;
@@ -192,8 +200,8 @@ void Combo::onMouseUp(int x, int y) {
   selectItem(i);
 }
 
-bool Combo::onWheel(int delta) {
-  if (open_) {
+bool Combo::onWheel(int delta, bool horizontal) {
+  if (open_ && !horizontal) {
     listScroll_ = std::max(0, listScroll_ - delta * itemHeight_);
     int total = 0;
     for (auto& it : items_) {
@@ -203,7 +211,7 @@ bool Combo::onWheel(int delta) {
     window_->invalidate(overlayRect());
     return true;
   }
-  return Control::onWheel(delta);
+  return Control::onWheel(delta, horizontal);
 }
 
 bool Combo::onKey(const KeyEvent& ev) {

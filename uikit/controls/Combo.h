@@ -42,11 +42,12 @@ class Combo : public Control {
   void onMouseDown(int x, int y) override;
   void onMouseMove(int x, int y) override;
   void onMouseUp(int x, int y) override;
-  bool onWheel(int delta) override;
+  bool onWheel(int delta, bool horizontal) override;
   bool onKey(const KeyEvent& ev) override;
   Rect overlayRect() const override;
   void paintOverlay(cairo_t* cr) override;
   const std::string& selectedText() const;
+  std::string tooltipAt(int x, int y) const override;
 
  protected:
   void paintStatusImage(cairo_t* cr) override;

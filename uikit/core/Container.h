@@ -1,7 +1,8 @@
 // A control with children. The plain container gives every child its whole
 // content rectangle; VerticalLayout, HorizontalLayout and TabLayout arrange
 // them differently (LAYOUT.md "Layout model"). With vscrollbar="true" it
-// scrolls its children when they need more height than it has.
+// scrolls its children when they need more height than it has, with
+// hscrollbar="true" when they need more width.
 //
 // Threads: GUI thread only.
 #pragma once
@@ -36,7 +37,7 @@ class Container : public Control {
   Control* findByName(std::string_view name) override;
   void forEach(const std::function<void(Control&)>& fn) override;
   void attach(WindowCore* window, Control* parent) override;
-  bool onWheel(int delta) override;
+  bool onWheel(int delta, bool horizontal) override;
 
   // Vertical scrolling (only with vscrollbar="true").
   bool hasVScrollBar() const { return vscroll_; }
@@ -45,6 +46,15 @@ class Container : public Control {
   int scrollPos() const { return scrollPos_; }
   int scrollRange() const { return scrollRange_; }
   void setScrollPos(int pos);
+  // Horizontal scrolling (only with hscrollbar="true").
+  bool hasHScrollBar() const { return hscroll_; }
+  ScrollBar* horizontalScrollBar() const { return hbar_.get(); }
+  void enableHScrollBar(bool on);
+  int hscrollPos() const { return hscrollPos_; }
+  int hscrollRange() const { return hscrollRange_; }
+  void setHScrollPos(int pos);
+  // The part of the content rectangle the children show in (without bars).
+  const Rect& viewRect() const { return content_; }
 
   // Called by the layout reader once the children are in place.
   virtual void childrenBuilt() {}
@@ -55,6 +65,8 @@ class Container : public Control {
   virtual int layoutChildren(const Rect& content, int scroll);
   // Height the children need inside a content box of that width.
   virtual int neededHeight(const Rect& content) const;
+  // Width the children need: the widest fixed child (rows sum theirs).
+  virtual int neededWidth(const Rect& content) const;
   void placeFloat(Control& child);
   void paintChildren(cairo_t* cr, const Rect& dirty) override;
 
@@ -65,6 +77,10 @@ class Container : public Control {
   std::unique_ptr<ScrollBar> vbar_;
   int scrollPos_ = 0;
   int scrollRange_ = 0;
+  bool hscroll_ = false;
+  std::unique_ptr<ScrollBar> hbar_;
+  int hscrollPos_ = 0;
+  int hscrollRange_ = 0;
   Rect content_;
 };
 

@@ -253,7 +253,7 @@ void Control::attach(WindowCore* window, Control* parent) {
   parent_ = parent;
 }
 
-bool Control::onWheel(int delta) { return parent_ ? parent_->onWheel(delta) : false; }
+bool Control::onWheel(int delta, bool horizontal) { return parent_ ? parent_->onWheel(delta, horizontal) : false; }
 
 bool Control::hasFocus() const { return window_ && window_->focus() == this; }
 

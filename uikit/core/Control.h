@@ -35,6 +35,8 @@ class Control {
   const std::string& text() const { return text_; }
   virtual void setText(std::string text);
   const std::string& tooltip() const { return tooltip_; }
+  // The hover hint at a window point (a list gives its items' hints).
+  virtual std::string tooltipAt(int, int) const { return tooltip_; }
   const std::string& userData() const { return userData_; }
 
   bool isVisible() const { return visible_; }
@@ -93,7 +95,8 @@ class Control {
   virtual void onMouseDown(int, int) {}
   virtual void onMouseMove(int, int) {}
   virtual void onMouseUp(int, int) {}
-  virtual bool onWheel(int delta);
+  // delta > 0: towards the start (up, or left when horizontal).
+  virtual bool onWheel(int delta, bool horizontal);
   virtual bool onKey(const KeyEvent&) { return false; }
   virtual void onTextInput(const std::string&) {}
   virtual void onFocus(bool) { invalidate(); }

@@ -2,6 +2,17 @@
 
 namespace uikit {
 
+int HorizontalLayout::neededWidth(const Rect&) const {
+  int total = 0;
+  int n = 0;
+  for (auto& c : children_) {
+    if (!c->isVisible() || c->isFloat()) continue;
+    total += std::max(c->fixedWidth(), c->minWidth()) + c->padding().left + c->padding().right;
+    ++n;
+  }
+  return total + std::max(0, n - 1) * childPadding_;
+}
+
 int HorizontalLayout::layoutChildren(const Rect& content, int scroll) {
   int fixed = 0;
   int shared = 0;

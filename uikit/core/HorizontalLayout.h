@@ -12,6 +12,7 @@ class HorizontalLayout : public Container {
 
  protected:
   int layoutChildren(const Rect& content, int scroll) override;
+  int neededWidth(const Rect& content) const override;
 };
 
 }  // namespace uikit

@@ -232,8 +232,9 @@ std::unique_ptr<Control> LayoutBuilder::readControl(tinyxml2::XMLElement* e, con
   }
   applyAttributes(*c, e, file);
   if (auto* container = dynamic_cast<Container*>(c.get())) {
-    if (auto* bar = container->verticalScrollBar()) {
-      auto d = defaults_.find("vscrollbar");
+    for (auto [bar, name] : {std::pair{container->verticalScrollBar(), "vscrollbar"},
+                             std::pair{container->horizontalScrollBar(), "hscrollbar"}}) {
+      auto d = bar ? defaults_.find(name) : defaults_.end();
       if (d != defaults_.end()) {
         for (auto& [k, v] : d->second) bar->setAttribute(k, v);
       }

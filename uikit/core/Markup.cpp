@@ -14,6 +14,7 @@ struct Style {
   bool bold = false;
   bool italic = false;
   int link = -1;
+  bool colorInLink = false;
   bool plain() const { return font < 0 && color == 0 && !underline && !bold && !italic && link < 0; }
   bool operator==(const Style&) const = default;
 };
@@ -82,13 +83,17 @@ class Parser {
       case 'c': {
         push(kind);
         Color c = 0;
-        if (attr::parseColor(arg, c)) style_.color = c;
+        if (attr::parseColor(arg, c)) {
+          style_.color = c;
+          style_.colorInLink = style_.link >= 0;
+        }
         return true;
       }
       case 'a':
         closeLink();
         push(kind);
         style_.link = static_cast<int>(out_.links.size());
+        style_.colorInLink = false;
         out_.links.push_back({out_.text.size(), out_.text.size(), std::string(arg)});
         return true;
       case 'u':
@@ -121,8 +126,14 @@ class Parser {
       const Style& b = stack_[k].before;
       switch (kind) {
         case 'f': restored.font = b.font; break;
-        case 'c': restored.color = b.color; break;
-        case 'a': restored.link = b.link; break;
+        case 'c':
+          restored.color = b.color;
+          restored.colorInLink = b.colorInLink;
+          break;
+        case 'a':
+          restored.link = b.link;
+          restored.colorInLink = b.colorInLink;
+          break;
         case 'u': restored.underline = b.underline; break;
         case 'b': restored.bold = b.bold; break;
         case 'i': restored.italic = b.italic; break;
@@ -156,7 +167,8 @@ class Parser {
   void flush() {
     if (out_.text.size() > runStart_ && !runStyle_.plain()) {
       out_.runs.push_back({runStart_, out_.text.size(), runStyle_.font, runStyle_.color, runStyle_.underline,
-                           runStyle_.bold, runStyle_.italic, runStyle_.link});
+                           runStyle_.bold, runStyle_.italic, runStyle_.link,
+                           runStyle_.link >= 0 && runStyle_.colorInLink});
     }
     runStart_ = out_.text.size();
   }

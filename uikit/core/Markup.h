@@ -20,6 +20,9 @@ struct MarkupRun {
   bool bold = false;
   bool italic = false;
   int link = -1;     // index into MarkupText::links
+  // The colour was given inside the link ({a}{c #..}..{/c}{/a}): it wins over
+  // the window's link colours. A colour around the link does not.
+  bool linkOwnColor = false;
 };
 
 struct MarkupLink {

@@ -6,7 +6,16 @@
 
 namespace uikit {
 
-ScrollBar::ScrollBar(Container* owner) : Control("VScrollBar"), owner_(owner) { width_ = 9; }
+ScrollBar::ScrollBar(Container* owner, bool horizontal)
+    : Control(horizontal ? "HScrollBar" : "VScrollBar"), owner_(owner), horizontal_(horizontal) {
+  if (horizontal_) height_ = 9;
+  else width_ = 9;
+}
+
+int ScrollBar::thickness() const {
+  const int t = horizontal_ ? height_ : width_;
+  return t > 0 ? t : 9;
+}
 
 bool ScrollBar::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
@@ -14,31 +23,54 @@ bool ScrollBar::setAttribute(std::string_view rawName, std::string_view value) {
   else if (n == "linesize") lineSize_ = std::max(1, attr::parseInt(value, 8));
   else if (n == "showbutton1") showButton1_ = attr::parseBool(value);
   else if (n == "showbutton2") showButton2_ = attr::parseBool(value);
-  else if (n == "hor" || n == "range" || n == "value") return true;
+  else if (n == "hor" || n == "range" || n == "value") return true;  // the owner decides these
   else return Control::setAttribute(rawName, value);
   return true;
 }
 
+int ScrollBar::pos() const { return horizontal_ ? owner_->hscrollPos() : owner_->scrollPos(); }
+int ScrollBar::range() const { return horizontal_ ? owner_->hscrollRange() : owner_->scrollRange(); }
+int ScrollBar::view() const { return horizontal_ ? owner_->viewRect().width() : owner_->viewRect().height(); }
+
+void ScrollBar::setPos(int pos) {
+  if (horizontal_) owner_->setHScrollPos(pos);
+  else owner_->setScrollPos(pos);
+}
+
+Rect ScrollBar::along(int from, int to) const {
+  if (horizontal_) return Rect{from, rect_.top, to, rect_.bottom};
+  return Rect{rect_.left, from, rect_.right, to};
+}
+
 Rect ScrollBar::button1Rect() const {
-  if (!showButton1_) return Rect{rect_.left, rect_.top, rect_.right, rect_.top};
-  return Rect{rect_.left, rect_.top, rect_.right, rect_.top + std::min(rect_.width(), rect_.height() / 2)};
+  const int a = start(rect_);
+  if (!showButton1_) return along(a, a);
+  const int across = horizontal_ ? rect_.height() : rect_.width();
+  return along(a, a + std::min(across, length(rect_) / 2));
 }
 
 Rect ScrollBar::button2Rect() const {
-  if (!showButton2_) return Rect{rect_.left, rect_.bottom, rect_.right, rect_.bottom};
-  return Rect{rect_.left, rect_.bottom - std::min(rect_.width(), rect_.height() / 2), rect_.right, rect_.bottom};
+  const int b = start(rect_) + length(rect_);
+  if (!showButton2_) return along(b, b);
+  const int across = horizontal_ ? rect_.height() : rect_.width();
+  return along(b - std::min(across, length(rect_) / 2), b);
 }
 
-Rect ScrollBar::trackRect() const { return Rect{rect_.left, button1Rect().bottom, rect_.right, button2Rect().top}; }
+Rect ScrollBar::trackRect() const {
+  const Rect b1 = button1Rect(), b2 = button2Rect();
+  return along(start(b1) + length(b1), start(b2));
+}
 
 Rect ScrollBar::thumbRect() const {
   const Rect track = trackRect();
-  const int range = owner_->scrollRange();
-  if (range <= 0 || track.height() <= 0) return track;
-  const int view = owner_->rect().height();
-  int thumb = std::max(track.height() * view / (view + range), std::min(track.height(), rect_.width() * 2));
-  const int top = track.top + (track.height() - thumb) * owner_->scrollPos() / range;
-  return Rect{track.left, top, track.right, top + thumb};
+  const int r = range();
+  const int trackLength = length(track);
+  if (r <= 0 || trackLength <= 0) return track;
+  const int v = view();
+  const int across = horizontal_ ? rect_.height() : rect_.width();
+  const int thumb = std::max(trackLength * v / (v + r), std::min(trackLength, across * 2));
+  const int from = start(track) + (trackLength - thumb) * pos() / r;
+  return along(from, from + thumb);
 }
 
 ScrollBar::Part ScrollBar::partAt(int x, int y) const {
@@ -51,17 +83,18 @@ ScrollBar::Part ScrollBar::partAt(int x, int y) const {
 
 void ScrollBar::onMouseDown(int x, int y) {
   pushedPart_ = partAt(x, y);
+  const int at = horizontal_ ? x : y;
   switch (pushedPart_) {
-    case kButton1: owner_->setScrollPos(owner_->scrollPos() - lineSize_); break;
-    case kButton2: owner_->setScrollPos(owner_->scrollPos() + lineSize_); break;
+    case kButton1: setPos(pos() - lineSize_); break;
+    case kButton2: setPos(pos() + lineSize_); break;
     case kThumb:
       dragging_ = true;
-      dragStartY_ = y;
-      dragStartPos_ = owner_->scrollPos();
+      dragStart_ = at;
+      dragStartPos_ = pos();
       break;
     case kRail: {
-      const int page = std::max(lineSize_, owner_->rect().height() - lineSize_);
-      owner_->setScrollPos(owner_->scrollPos() + (y < thumbRect().top ? -page : page));
+      const int page = std::max(lineSize_, view() - lineSize_);
+      setPos(pos() + (at < start(thumbRect()) ? -page : page));
       break;
     }
     default: break;
@@ -71,8 +104,8 @@ void ScrollBar::onMouseDown(int x, int y) {
 
 void ScrollBar::onMouseMove(int x, int y) {
   if (dragging_) {
-    const int free = trackRect().height() - thumbRect().height();
-    if (free > 0) owner_->setScrollPos(dragStartPos_ + (y - dragStartY_) * owner_->scrollRange() / free);
+    const int free = length(trackRect()) - length(thumbRect());
+    if (free > 0) setPos(dragStartPos_ + ((horizontal_ ? x : y) - dragStart_) * range() / free);
     return;
   }
   Part p = partAt(x, y);
@@ -93,7 +126,8 @@ void ScrollBar::onMouseLeave() {
   invalidate();
 }
 
-bool ScrollBar::onWheel(int delta) { return owner_->onWheel(delta); }
+// The wheel over a bar scrolls along the bar.
+bool ScrollBar::onWheel(int delta, bool) { return owner_->onWheel(delta, horizontal_); }
 
 void ScrollBar::drawPart(cairo_t* cr, const std::string& part, const Rect& rc, int state) {
   static const char* kStates[] = {"normal", "hot", "pushed", "disabled"};
@@ -111,9 +145,11 @@ void ScrollBar::paintStatusImage(cairo_t* cr) {
   const Rect thumb = thumbRect();
   drawPart(cr, "thumb", thumb, state(kThumb));
   // The rail is the grip mark drawn in the middle of the thumb.
-  const int grip = std::min(thumb.height(), rect_.width());
-  const Rect rail{thumb.left, thumb.top + (thumb.height() - grip) / 2, thumb.right,
-                  thumb.top + (thumb.height() - grip) / 2 + grip};
+  const int across = horizontal_ ? rect_.height() : rect_.width();
+  const int grip = std::min(length(thumb), across);
+  const int from = start(thumb) + (length(thumb) - grip) / 2;
+  const Rect rail = horizontal_ ? Rect{from, thumb.top, from + grip, thumb.bottom}
+                                : Rect{thumb.left, from, thumb.right, from + grip};
   drawPart(cr, "rail", rail, state(kThumb));
 }
 

@@ -2,6 +2,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "uikit/core/FontTable.h"
 
 namespace uikit {
@@ -22,7 +25,131 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
   pango_attr_list_insert(list, a);
 }
 
+bool rtlScript(GUnicodeScript script) {
+  switch (script) {
+    case G_UNICODE_SCRIPT_ARABIC: case G_UNICODE_SCRIPT_HEBREW: case G_UNICODE_SCRIPT_SYRIAC:
+    case G_UNICODE_SCRIPT_THAANA: case G_UNICODE_SCRIPT_NKO: case G_UNICODE_SCRIPT_SAMARITAN:
+    case G_UNICODE_SCRIPT_MANDAIC: case G_UNICODE_SCRIPT_ADLAM: case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Languages written right to left, by primary subtag.
+bool rtlLanguage(const std::string& tag) {
+  const std::string primary = tag.substr(0, tag.find_first_of("-_"));
+  for (const char* l : {"ar", "he", "iw", "fa", "ur", "ps", "yi", "dv", "ug", "ckb", "sd"}) {
+    if (primary == l) return true;
+  }
+  return false;
+}
+
+// The direction a text reads in. In a right-to-left interface every text that
+// holds right-to-left letters reads right to left, even when it starts with a
+// Latin product name; otherwise the first letter decides, so a path or a
+// Latin-only text stays left to right everywhere.
+PangoDirection textDirection(const std::string& text, bool rtlInterface) {
+  PangoDirection first = PANGO_DIRECTION_NEUTRAL;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar ch = g_utf8_get_char_validated(p, -1);
+    if (ch == static_cast<gunichar>(-1) || ch == static_cast<gunichar>(-2)) break;
+    if (!g_unichar_isalpha(ch)) continue;
+    const bool rtl = rtlScript(g_unichar_get_script(ch));
+    if (rtl && rtlInterface) return PANGO_DIRECTION_RTL;
+    if (first == PANGO_DIRECTION_NEUTRAL) {
+      first = rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+      if (!rtlInterface) break;
+    }
+  }
+  return first == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+}
+
+void setSourceColor(cairo_t* cr, Color c) {
+  const double alpha = (c >> 24) ? ((c >> 24) & 0xFF) / 255.0 : 1.0;
+  cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, alpha);
+}
+
 }  // namespace
+
+Color TextPainter::runColor(const MarkupRun& run, const TextStyle& style) {
+  // The innermost instruction wins: a colour written inside the link beats
+  // the window's link colours; a link inside a coloured text takes them.
+  if (run.link >= 0 && !run.linkOwnColor) {
+    return run.link == style.hoverLink ? style.linkHoverColor : style.linkColor;
+  }
+  return run.color;
+}
+
+std::vector<TextPainter::UnderlineSpan> TextPainter::underlineSpans(const FontTable& fonts, const MarkupText& mt,
+                                                                    const TextStyle& style) {
+  // Cut the text where any run starts or ends; each piece is either one run
+  // or unstyled text in the control's font.
+  std::vector<std::size_t> cuts{0, mt.text.size()};
+  for (const MarkupRun& run : mt.runs) {
+    cuts.push_back(run.start);
+    cuts.push_back(run.end);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const bool whole = fonts.spec(style.font).underline;
+  std::vector<UnderlineSpan> spans;
+  std::size_t r = 0;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const std::size_t a = cuts[i], b = cuts[i + 1];
+    while (r < mt.runs.size() && mt.runs[r].end <= a) ++r;
+    const MarkupRun* run = r < mt.runs.size() && mt.runs[r].start <= a ? &mt.runs[r] : nullptr;
+    const bool underline =
+        whole || (run && (run->underline || (run->font >= 0 && fonts.spec(run->font).underline)));
+    if (!underline) continue;
+    const Color c = run ? runColor(*run, style) : 0;
+    if (!spans.empty() && spans.back().end == a && spans.back().color == c) {
+      spans.back().end = b;
+    } else {
+      spans.push_back({a, b, c});
+    }
+  }
+  return spans;
+}
+
+void TextPainter::drawUnderlines(cairo_t* cr, PangoLayout* layout, const std::vector<UnderlineSpan>& spans,
+                                 const TextStyle& style, double x, double y, double bottom) {
+  if (spans.empty()) return;
+  PangoLanguage* language = pango_context_get_language(pango_layout_get_context(layout));
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;  // the end of a line
+    const PangoItem* item = run->item;
+    const auto runStart = static_cast<std::size_t>(item->offset);
+    const auto runEnd = runStart + static_cast<std::size_t>(item->length);
+    // The underline of the font that drew the run (a fallback CJK face has
+    // its own), moved up when the control's bottom edge would cut it.
+    PangoFontMetrics* metrics = pango_font_get_metrics(item->analysis.font, language);
+    const double position = pango_font_metrics_get_underline_position(metrics) / double(PANGO_SCALE);
+    const double thickness =
+        std::max(1.0, std::round(pango_font_metrics_get_underline_thickness(metrics) / double(PANGO_SCALE)));
+    pango_font_metrics_unref(metrics);
+    const double baseline = y + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+    const double top = std::min(std::round(baseline - position), bottom - thickness);
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    for (const UnderlineSpan& span : spans) {
+      const std::size_t a = std::max(span.start, runStart), b = std::min(span.end, runEnd);
+      if (a >= b) continue;
+      int* ranges = nullptr;
+      int n = 0;
+      pango_layout_line_get_x_ranges(line, static_cast<int>(a), static_cast<int>(b), &ranges, &n);
+      setSourceColor(cr, span.color ? span.color : style.color);
+      for (int k = 0; k < n; ++k) {
+        const double x0 = x + ranges[2 * k] / double(PANGO_SCALE), x1 = x + ranges[2 * k + 1] / double(PANGO_SCALE);
+        cairo_rectangle(cr, std::round(x0), top, std::round(x1) - std::round(x0), thickness);
+      }
+      cairo_fill(cr);
+      g_free(ranges);
+    }
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+}
 
 cairo_t* TextPainter::measureContext() {
   static thread_local cairo_t* cr = [] {
@@ -35,7 +162,8 @@ cairo_t* TextPainter::measureContext() {
 }
 
 PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text,
-                                     const TextStyle& style, int width, MarkupText* parsed) {
+                                     const TextStyle& style, int width, MarkupText* parsed,
+                                     std::vector<UnderlineSpan>* underlines) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoContext* ctx = pango_layout_get_context(layout);
   if (!style.language.empty()) {
@@ -51,22 +179,30 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
   } else {
     mt = MarkupText{text, {}, {}};
   }
-  if (fonts.spec(style.font).underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, G_MAXUINT);
+  if (underlines) {
+    *underlines = underlineSpans(fonts, mt, style);
+  } else if (fonts.spec(style.font).underline) {
+    insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, G_MAXUINT);
+  }
   for (const MarkupRun& run : mt.runs) {
     auto s = static_cast<guint>(run.start), e = static_cast<guint>(run.end);
     if (run.font >= 0) {
       insert(attrs, pango_attr_font_desc_new(fonts.description(run.font)), s, e);
-      if (fonts.spec(run.font).underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+      if (!underlines && fonts.spec(run.font).underline) {
+        insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+      }
     }
-    if (run.link >= 0) {
-      setColor(attrs, run.link == style.hoverLink ? style.linkHoverColor : style.linkColor, s, e);
-    } else if (run.color != 0) {
-      setColor(attrs, run.color, s, e);
-    }
-    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
+    if (Color c = runColor(run, style)) setColor(attrs, c, s, e);
+    if (run.underline && !underlines) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), s, e);
     if (run.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), s, e);
     if (run.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), s, e);
   }
+  // The paragraph direction is fixed here rather than left to Pango's
+  // automatic choice, because Pango then also swaps left and right alignment
+  // for right-to-left paragraphs: a layout's "left" must stay on the left.
+  pango_context_set_base_dir(ctx, textDirection(mt.text, rtlLanguage(style.language)));
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_context_changed(layout);
   pango_layout_set_text(layout, mt.text.c_str(), static_cast<int>(mt.text.size()));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
@@ -94,7 +230,8 @@ int TextPainter::yOffset(PangoLayout* layout, const TextStyle& style, const Rect
 int TextPainter::draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
                       const Rect& rc) {
   if (text.empty() || rc.width() <= 0) return 0;
-  PangoLayout* layout = makeLayout(cr, fonts, text, style, rc.width());
+  std::vector<UnderlineSpan> underlines;
+  PangoLayout* layout = makeLayout(cr, fonts, text, style, rc.width(), nullptr, &underlines);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   cairo_save(cr);
@@ -103,8 +240,10 @@ int TextPainter::draw(cairo_t* cr, const FontTable& fonts, const std::string& te
   Color c = style.color;
   cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                         ((c >> 24) & 0xFF) / 255.0);
-  cairo_move_to(cr, rc.left, yOffset(layout, style, rc));
+  const int top = yOffset(layout, style, rc);
+  cairo_move_to(cr, rc.left, top);
   pango_cairo_show_layout(cr, layout);
+  drawUnderlines(cr, layout, underlines, style, rc.left, top, rc.bottom);
   cairo_restore(cr);
   g_object_unref(layout);
   return h;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 #include <pango/pango.h>
@@ -35,10 +36,19 @@ class TextPainter {
   // A 1 x 1 drawing context for measuring and hit tests outside painting;
   // one per thread, kept for the thread's life.
   static cairo_t* measureContext();
+  // Underlined byte range of a laid-out text and its colour (0: the text's).
+  struct UnderlineSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    Color color = 0;
+  };
   // A new layout (caller unrefs) for `text` in a box `width` wide; with
-  // markup, `parsed` receives the runs (for link hit-testing).
+  // markup, `parsed` receives the runs (for link hit-testing). Given
+  // `underlines`, underlines are left out of the layout and listed there,
+  // for drawUnderlines.
   static PangoLayout* makeLayout(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
-                                 int width, MarkupText* parsed = nullptr);
+                                 int width, MarkupText* parsed = nullptr,
+                                 std::vector<UnderlineSpan>* underlines = nullptr);
   // Draws into rc; returns the layout's height in pixels.
   static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
                   const Rect& rc);
@@ -50,6 +60,15 @@ class TextPainter {
 
  private:
   static int yOffset(PangoLayout* layout, const TextStyle& style, const Rect& rc);
+  // The colour a markup run is drawn in (0: the control's text colour).
+  static Color runColor(const MarkupRun& run, const TextStyle& style);
+  static std::vector<UnderlineSpan> underlineSpans(const FontTable& fonts, const MarkupText& mt,
+                                                   const TextStyle& style);
+  // Draws the underlines of a layout shown at (x, y), never below `bottom`:
+  // Pango would put them at the font's place, which a tall CJK line box
+  // pushes below a short row, where the control's clip removes them.
+  static void drawUnderlines(cairo_t* cr, PangoLayout* layout, const std::vector<UnderlineSpan>& spans,
+                             const TextStyle& style, double x, double y, double bottom);
 };
 
 }  // namespace uikit

@@ -1,5 +1,7 @@
 #include "uikit/core/WindowCore.h"
 
+#include <cmath>
+
 #include "uikit/core/Control.h"
 #include "uikit/core/SkinPackage.h"
 
@@ -13,6 +15,7 @@ WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
 
 WindowCore::~WindowCore() {
   overlay_ = hot_ = pushed_ = focus_ = nullptr;
+  tooltip_ = TooltipState{};
   root_.reset();
 }
 
@@ -72,6 +75,12 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   if (root_) root_->paint(cr, dirty);
   if (overlay_) overlay_->paintOverlay(cr);
+  const std::vector<Rect> cuts = cornerCuts();
+  if (!cuts.empty()) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    for (const Rect& r : cuts) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   if (onPainted) onPainted();
 }
@@ -91,6 +100,26 @@ void WindowCore::forget(Control* c) {
   if (inside(pushed_)) pushed_ = nullptr;
   if (inside(focus_)) focus_ = nullptr;
   if (inside(overlay_)) overlay_ = nullptr;
+  if (inside(tooltip_.owner) || inside(tipOwner_)) {
+    hideTooltip();
+    tipOwner_ = nullptr;
+    tipText_.clear();
+  }
+}
+
+void WindowCore::showTooltip() {
+  if (!tooltipPending_) return;
+  tooltipPending_ = false;
+  if (!hot_ || hot_ != tipOwner_ || tipText_.empty() || !hot_->isVisibleInTree()) return;
+  tooltip_ = TooltipState{true, tipText_, hot_, mouseX_, mouseY_ + 20};
+  if (onTooltip) onTooltip(tooltip_.text, tooltip_.x, tooltip_.y);
+}
+
+void WindowCore::hideTooltip() {
+  tooltipPending_ = false;
+  if (!tooltip_.shown) return;
+  tooltip_ = TooltipState{};
+  if (onTooltip) onTooltip(std::string(), 0, 0);
 }
 
 void WindowCore::setOverlay(Control* owner) {
@@ -102,6 +131,8 @@ void WindowCore::setOverlay(Control* owner) {
 
 void WindowCore::mouseMove(int x, int y) {
   layoutIfNeeded();
+  mouseX_ = x;
+  mouseY_ = y;
   if (pushed_) {
     pushed_->onMouseMove(x, y);
     // A pressed button shows "hot" only while the pointer is over it.
@@ -128,11 +159,24 @@ void WindowCore::mouseMove(int x, int y) {
     hot_ = under;
     if (hot_ && hot_->isEnabledInTree()) hot_->onMouseEnter();
   }
+  // The hint follows the control (or list item) under the mouse; a new one
+  // waits for the delay again.
+  std::string tip = hot_ ? hot_->tooltipAt(x, y) : std::string();
+  if (hot_ != tipOwner_ || tip != tipText_) {
+    hideTooltip();
+    tipOwner_ = hot_;
+    tipText_ = std::move(tip);
+    if (!tipText_.empty()) {
+      tooltipPending_ = true;
+      if (onTooltipPending) onTooltipPending();
+    }
+  }
   if (hot_ && hot_->isEnabledInTree()) hot_->onMouseMove(x, y);
 }
 
 void WindowCore::mouseDown(int x, int y) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_ && !overlay_->overlayRect().contains(x, y) && !overlay_->rect().contains(x, y)) {
     // A click outside an open list closes it and does nothing else.
     Control* owner = overlay_;
@@ -159,25 +203,30 @@ void WindowCore::mouseUp(int x, int y) {
 }
 
 void WindowCore::mouseLeave() {
+  hideTooltip();
   if (hot_ && !pushed_) {
     hot_->onMouseLeave();
     hot_ = nullptr;
+    tipOwner_ = nullptr;
+    tipText_.clear();
   }
 }
 
-void WindowCore::wheel(int x, int y, int delta) {
+void WindowCore::wheel(int x, int y, int delta, bool horizontal) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_) {
-    overlay_->onWheel(delta);
+    overlay_->onWheel(delta, horizontal);
     return;
   }
   Control* under = root_ ? root_->findAt(x, y) : nullptr;
-  if (under) under->onWheel(delta);
+  if (under) under->onWheel(delta, horizontal);
   mouseMove(x, y);
 }
 
 bool WindowCore::key(const KeyEvent& ev) {
   layoutIfNeeded();
+  hideTooltip();
   if (overlay_ && overlay_->onKey(ev)) return true;
   if (ev.key == Key::Tab && !ev.ctrl) {
     moveFocus(ev.shift);
@@ -220,6 +269,26 @@ void WindowCore::moveFocus(bool backwards) {
   if (at == order.size()) next = backwards ? order.size() - 1 : 0;
   else next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
   setFocus(order[next]);
+}
+
+std::vector<Rect> WindowCore::cornerCuts(Size roundCorner, Size window) {
+  std::vector<Rect> cuts;
+  const double rx = roundCorner.cx / 2.0, ry = roundCorner.cy / 2.0;
+  const int w = window.cx, h = window.cy;
+  if (rx <= 0 || ry <= 0 || w <= 0 || h <= 0) return cuts;
+  // A row keeps only pixels wholly inside the curve at the row's middle, so
+  // the shape has no half-covered pixels (a shaped window has none either).
+  for (int y = 0; y < static_cast<int>(std::ceil(ry)) && 2 * y < h; ++y) {
+    const double dy = (ry - y - 0.5) / ry;
+    const double inside = dy <= 0 ? rx : rx * std::sqrt(1.0 - dy * dy);
+    const int cut = std::min(static_cast<int>(std::ceil(rx - inside - 1e-9)), w / 2);
+    if (cut <= 0) continue;
+    cuts.push_back(Rect{0, y, cut, y + 1});
+    cuts.push_back(Rect{w - cut, y, w, y + 1});
+    cuts.push_back(Rect{0, h - 1 - y, cut, h - y});
+    cuts.push_back(Rect{w - cut, h - 1 - y, w, h - y});
+  }
+  return cuts;
 }
 
 bool WindowCore::isCaption(int x, int y) const {

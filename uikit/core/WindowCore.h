@@ -23,6 +23,15 @@ namespace uikit {
 class Control;
 class SkinPackage;
 
+// The hover hint on show: the `tooltip` of the control the mouse rests on.
+struct TooltipState {
+  bool shown = false;
+  std::string text;
+  Control* owner = nullptr;
+  int x = 0;  // window pixels, just below the pointer
+  int y = 0;
+};
+
 struct WindowAttributes {
   Size size{600, 400};
   Size minSize;
@@ -81,11 +90,19 @@ class WindowCore {
   void mouseDown(int x, int y);
   void mouseUp(int x, int y);
   void mouseLeave();
-  void wheel(int x, int y, int delta);  // delta > 0: away from the user (scroll up)
+  // delta > 0: away from the user (scroll up; left when horizontal).
+  void wheel(int x, int y, int delta, bool horizontal = false);
   // Tab order, activation and the open drop-down; false when nobody took it
   // (the frame's key hook decides about the rest, e.g. Escape).
   bool key(const KeyEvent& ev);
   void textInput(const std::string& text);
+
+  // The window's shape from `roundcorner` (cx, cy: the corner ellipse's
+  // width and height, so "2,2" rounds with a radius of 1): the pixel rectangles
+  // outside it, one per cut row and corner. Empty for square corners. Paint
+  // leaves them transparent; the GTK host cuts them from the window.
+  std::vector<Rect> cornerCuts() const { return cornerCuts(attrs_.roundCorner, size_); }
+  static std::vector<Rect> cornerCuts(Size roundCorner, Size window);
 
   // True when (x, y) is in the caption area and no interactive control is there.
   bool isCaption(int x, int y) const;
@@ -102,6 +119,19 @@ class WindowCore {
   Control* overlay() const { return overlay_; }
   // A control is going away: forget it everywhere.
   void forget(Control* c);
+
+  // Tooltips. When the mouse comes to rest on a control with a tooltip the
+  // core asks the frame to call showTooltip() after tooltipDelay() ms; any
+  // other mouse move to another control, a press, the wheel, a key or the
+  // pointer leaving hides it. onTooltip tells the host (empty text: hide).
+  const TooltipState& tooltip() const { return tooltip_; }
+  unsigned tooltipDelay() const { return tooltipDelayMs_; }
+  // Another delay (tests, windows that want faster hints).
+  void setTooltipDelay(unsigned ms) { tooltipDelayMs_ = ms; }
+  void showTooltip();
+  void hideTooltip();
+  std::function<void()> onTooltipPending;  // the frame starts its delay timer
+  std::function<void(const std::string& text, int x, int y)> onTooltip;
 
   // Clipboard, provided by the host (headless keeps its own text).
   std::function<void(const std::string&)> setClipboard;
@@ -121,6 +151,13 @@ class WindowCore {
   Control* focus_ = nullptr;
   Control* overlay_ = nullptr;
   std::string localClipboard_;
+  TooltipState tooltip_;
+  bool tooltipPending_ = false;
+  Control* tipOwner_ = nullptr;  // the control and hint the pointer is over
+  std::string tipText_;
+  unsigned tooltipDelayMs_ = 500;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
 };
 
 }  // namespace uikit

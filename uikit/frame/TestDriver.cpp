@@ -82,14 +82,29 @@ bool TestDriver::pressKey(Key key, bool shift) {
   return window_.hostKey(ev);
 }
 
-bool TestDriver::wheel(std::string_view name, int delta) {
+bool TestDriver::wheel(std::string_view name, int delta, bool horizontal) {
   Control* c = find(name);
   if (!c) return false;
   const Size size = window_.core().size();
   const Rect r = c->rect().intersected(Rect{0, 0, size.cx, size.cy});
   if (r.empty()) return false;
-  window_.core().wheel(r.left + r.width() / 2, r.top + r.height() / 2, delta);
+  window_.core().wheel(r.left + r.width() / 2, r.top + r.height() / 2, delta, horizontal);
   return true;
+}
+
+bool TestDriver::hover(std::string_view name) {
+  Control* c = find(name);
+  const Size size = window_.core().size();
+  if (!c || !c->isVisibleInTree()) return false;
+  const Rect r = c->rect().intersected(Rect{0, 0, size.cx, size.cy});
+  if (r.empty()) return false;
+  window_.core().mouseMove(r.left + r.width() / 2, r.top + r.height() / 2);
+  return true;
+}
+
+std::string TestDriver::tooltip() const {
+  const TooltipState& t = window_.core().tooltip();
+  return t.shown ? t.text : std::string();
 }
 
 std::string TestDriver::text(std::string_view name) const {

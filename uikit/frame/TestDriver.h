@@ -35,7 +35,7 @@ class TestDriver {
   // Focuses the edit with a click and types the text.
   bool typeText(std::string_view name, const std::string& text);
   bool pressKey(Key key, bool shift = false);
-  bool wheel(std::string_view name, int delta);
+  bool wheel(std::string_view name, int delta, bool horizontal = false);
 
   std::string text(std::string_view name) const;
   bool visible(std::string_view name) const;
@@ -43,6 +43,10 @@ class TestDriver {
   // Option/CheckBox selected; Combo/TabLayout selected index via selectedIndex.
   bool selected(std::string_view name) const;
   int selectedIndex(std::string_view name) const;
+  // Moves the pointer to the control's centre (hover, no press).
+  bool hover(std::string_view name);
+  // The hover hint the window shows now; empty when none.
+  std::string tooltip() const;
 
   // PNG of the whole window (at `scale` device pixels per pixel) or of one control.
   bool renderPng(const std::string& path, int scale = 1) const;

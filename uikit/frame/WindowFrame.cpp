@@ -38,6 +38,10 @@ WindowFrame* lookup(WindowId id) {
 WindowFrame::WindowFrame() : id_(registry().next++), core_(nullptr) {
   BindNotify("click", [this](const Notification& n) { OnClick(n); });
   core_.onNotify = [this](const Notification& n) { Notify(n); };
+  core_.onTooltipPending = [this] { startTooltipTimer(); };
+  core_.onTooltip = [this](const std::string& text, int x, int y) {
+    if (host_) host_->showTooltip(text, x, y);
+  };
 }
 
 WindowFrame::~WindowFrame() {
@@ -48,9 +52,12 @@ WindowFrame::~WindowFrame() {
   }
   if (UiApplication::initialized()) {
     for (auto& [id, hostId] : timers_) UiApplication::host().removeTimer(hostId);
+    stopTooltipTimer();
   }
   core_.onInvalidate = nullptr;
   core_.onNotify = nullptr;
+  core_.onTooltipPending = nullptr;
+  core_.onTooltip = nullptr;
 }
 
 void WindowFrame::BindNotify(const std::string& type, std::function<void(const Notification&)> handler) {
@@ -179,6 +186,8 @@ void WindowFrame::destroyNow() {
   }
   for (auto& [id, hostId] : timers_) UiApplication::host().removeTimer(hostId);
   timers_.clear();
+  stopTooltipTimer();
+  core_.hideTooltip();
   if (modalDone_) {
     *modalResult_ = closeResult_;
     *modalDone_ = true;
@@ -229,6 +238,23 @@ void WindowFrame::KillTimer(unsigned id) {
   if (it == timers_.end()) return;
   UiApplication::host().removeTimer(it->second);
   timers_.erase(it);
+}
+
+void WindowFrame::startTooltipTimer() {
+  stopTooltipTimer();
+  if (!created_) return;
+  const WindowId self = id_;
+  tooltipTimer_ = UiApplication::host().addTimer(core_.tooltipDelay(), [self] {
+    if (WindowFrame* w = lookup(self)) {
+      w->stopTooltipTimer();  // one shot
+      w->core_.showTooltip();
+    }
+  });
+}
+
+void WindowFrame::stopTooltipTimer() {
+  if (tooltipTimer_) UiApplication::host().removeTimer(tooltipTimer_);
+  tooltipTimer_ = 0;
 }
 
 void WindowFrame::PostMessage(unsigned msg, WParam wParam, LParam lParam) { PostMessageTo(id_, msg, wParam, lParam); }

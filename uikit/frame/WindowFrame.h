@@ -118,6 +118,8 @@ class WindowFrame : public IHostWindowClient {
 
  private:
   void reportMissing(std::string_view name, bool wrongType) const;
+  void startTooltipTimer();
+  void stopTooltipTimer();
   void destroyNow();
 
   WindowId id_;
@@ -126,6 +128,7 @@ class WindowFrame : public IHostWindowClient {
   WindowFrame* owner_ = nullptr;
   std::map<std::string, std::function<void(const Notification&)>> notifyTable_;
   std::map<unsigned, unsigned> timers_;  // our id -> host timer id
+  unsigned tooltipTimer_ = 0;            // host timer id of the hover delay
   bool* modalDone_ = nullptr;
   int* modalResult_ = nullptr;
   int closeResult_ = IDOK;

@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
+#include <cmath>
+
 #include "uikit/core/WindowCore.h"
 
 namespace uikit {
@@ -76,6 +78,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(onFocusChange), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusChange), this);
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  applyShape();
   im_ = gtk_im_multicontext_new();
   g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
   WindowCore& core = client_.core();
@@ -91,6 +94,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  if (tip_) gtk_widget_destroy(tip_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);
@@ -105,6 +109,7 @@ void GtkHostWindow::resize(int width, int height) {
   width_ = width;
   height_ = height;
   gtk_window_resize(GTK_WINDOW(window_), width, height);
+  applyShape();
 }
 
 void GtkHostWindow::move(int x, int y) { gtk_window_move(GTK_WINDOW(window_), x, y); }
@@ -145,6 +150,46 @@ std::uintptr_t GtkHostWindow::nativeId() const {
   GdkWindow* w = gtk_widget_get_window(window_);
   if (!w || !GDK_IS_X11_WINDOW(w)) return 0;
   return static_cast<std::uintptr_t>(GDK_WINDOW_XID(w));
+}
+
+void GtkHostWindow::applyShape() {
+  WindowCore& core = client_.core();
+  const WindowAttributes& a = core.attributes();
+  if (a.roundCorner.cx <= 0 || a.roundCorner.cy <= 0) return;
+  const cairo_rectangle_int_t whole{0, 0, width_, height_};
+  cairo_region_t* region = cairo_region_create_rectangle(&whole);
+  for (const Rect& r : WindowCore::cornerCuts(a.roundCorner, Size{width_, height_})) {
+    const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
+    cairo_region_subtract_rectangle(region, &cut);
+  }
+  gtk_widget_shape_combine_region(window_, region);
+  gtk_widget_input_shape_combine_region(window_, region);
+  cairo_region_destroy(region);
+}
+
+void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
+  if (text.empty()) {
+    if (tip_) gtk_widget_hide(tip_);
+    return;
+  }
+  if (!tip_) {
+    // A popup of the tooltip kind, so window managers and compositors treat
+    // it as one (no focus, no taskbar entry, above the owner).
+    tip_ = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_type_hint(GTK_WINDOW(tip_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    gtk_window_set_transient_for(GTK_WINDOW(tip_), GTK_WINDOW(window_));
+    gtk_style_context_add_class(gtk_widget_get_style_context(tip_), GTK_STYLE_CLASS_TOOLTIP);
+    tipLabel_ = gtk_label_new(nullptr);
+    gtk_label_set_max_width_chars(GTK_LABEL(tipLabel_), 60);
+    gtk_label_set_line_wrap(GTK_LABEL(tipLabel_), TRUE);
+    gtk_container_set_border_width(GTK_CONTAINER(tip_), 4);
+    gtk_container_add(GTK_CONTAINER(tip_), tipLabel_);
+  }
+  gtk_label_set_text(GTK_LABEL(tipLabel_), text.c_str());
+  int ox = 0, oy = 0;
+  if (GdkWindow* w = gtk_widget_get_window(window_)) gdk_window_get_origin(w, &ox, &oy);
+  gtk_window_move(GTK_WINDOW(tip_), ox + x, oy + y);
+  gtk_widget_show_all(tip_);
 }
 
 gboolean GtkHostWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
@@ -204,10 +249,25 @@ gboolean GtkHostWindow::onLeave(GtkWidget*, GdkEventCrossing*, gpointer p) {
 gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
   if (!self(p)->enabled_) return TRUE;
   int delta = 0;
-  if (ev->direction == GDK_SCROLL_UP) delta = 1;
-  else if (ev->direction == GDK_SCROLL_DOWN) delta = -1;
-  else if (ev->direction == GDK_SCROLL_SMOOTH) delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
-  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta);
+  bool horizontal = false;
+  switch (ev->direction) {
+    case GDK_SCROLL_UP: delta = 1; break;
+    case GDK_SCROLL_DOWN: delta = -1; break;
+    case GDK_SCROLL_LEFT: delta = 1; horizontal = true; break;
+    case GDK_SCROLL_RIGHT: delta = -1; horizontal = true; break;
+    case GDK_SCROLL_SMOOTH:
+      if (ev->delta_x != 0 && std::abs(ev->delta_x) > std::abs(ev->delta_y)) {
+        delta = ev->delta_x < 0 ? 1 : -1;
+        horizontal = true;
+      } else {
+        delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
+      }
+      break;
+    default: break;
+  }
+  // Shift turns the vertical wheel sideways, as in most desktop programs.
+  if (!horizontal && (ev->state & GDK_SHIFT_MASK)) horizontal = true;
+  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta, horizontal);
   return TRUE;
 }
 
@@ -240,6 +300,7 @@ gboolean GtkHostWindow::onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer 
     w->width_ = ev->width;
     w->height_ = ev->height;
     w->client_.hostResized(ev->width, ev->height);
+    w->applyShape();
   }
   return FALSE;
 }

@@ -29,6 +29,7 @@ class GtkHostWindow : public IHostWindow {
   void invalidate(const Rect& rc) override;
   int scale() const override;
   std::uintptr_t nativeId() const override;
+  void showTooltip(const std::string& text, int x, int y) override;
 
  private:
   static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -44,10 +45,14 @@ class GtkHostWindow : public IHostWindow {
   static gboolean onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
   static void onCommit(GtkIMContext*, const char* text, gpointer self);
+  // Cuts the rounded corners out of the window (drawing and input).
+  void applyShape();
 
   IHostWindowClient& client_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
+  GtkWidget* tip_ = nullptr;       // the hover hint: a small popup with a label
+  GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
   int width_ = 0;
   int height_ = 0;

@@ -27,11 +27,20 @@ class HeadlessWindow : public IHostWindow {
   void invalidate(const Rect& rc) override { dirty_ = dirty_.united(rc); }
   int scale() const override { return scale_; }
   std::uintptr_t nativeId() const override { return 0; }
+  void showTooltip(const std::string& text, int x, int y) override {
+    tooltipText_ = text;
+    tooltipX_ = x;
+    tooltipY_ = y;
+  }
 
   bool isEnabled() const { return enabled_; }
   bool wasRaised() const { return raised_; }
   const std::string& title() const { return title_; }
   const Rect& dirty() const { return dirty_; }
+  // The hint the window shows now (empty: none) and where.
+  const std::string& tooltipText() const { return tooltipText_; }
+  int tooltipX() const { return tooltipX_; }
+  int tooltipY() const { return tooltipY_; }
   void setScale(int scale) { scale_ = std::max(1, scale); }
   // Paints the whole window into a new ARGB image (caller destroys it).
   cairo_surface_t* render();
@@ -45,6 +54,9 @@ class HeadlessWindow : public IHostWindow {
   bool shown_ = false;
   bool enabled_ = true;
   bool raised_ = false;
+  std::string tooltipText_;
+  int tooltipX_ = 0;
+  int tooltipY_ = 0;
 };
 
 }  // namespace uikit

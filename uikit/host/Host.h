@@ -48,6 +48,8 @@ class IHostWindow {
   virtual void invalidate(const Rect& rc) = 0;
   // Device pixels per layout pixel (2 on a HiDPI monitor).
   virtual int scale() const = 0;
+  // Shows a hover hint at (x, y) in window pixels; an empty text hides it.
+  virtual void showTooltip(const std::string& text, int x, int y) = 0;
   // The native window id (X11 window for the GTK host; 0 headless).
   virtual std::uintptr_t nativeId() const = 0;
 };
