@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fstream>
+#include <string>
+
 #include "ChildProcess.h"
 #include "UiTestSupport.h"
 #include "uikit/frame/TestDriver.h"
@@ -31,10 +34,23 @@ bool shapeContains(Window xid, int x, int y) {
   return inside;
 }
 
+// Whether a shared object whose path contains `part` is mapped into this process.
+bool mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   std::string error;
+  ASSERT_EQ(g_getenv("GDK_GL"), nullptr);
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk) GTEST_SKIP() << error;
+  // GL stays off for the kit, and programs started later don't inherit that.
+  EXPECT_EQ(g_getenv("GDK_GL"), nullptr);
   ASSERT_TRUE(uikit::UiApplication::init(std::move(gtk)));
   auto& host = uikit::UiApplication::host();
   auto* w = new uikittest::RecordingWindow("TestMain.xml");
@@ -51,6 +67,7 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   host.runUntil([&] { return timedOut || (w->hostWindow()->nativeId() != 0 && w->IsWindowVisible()); });
   for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
   ASSERT_FALSE(timedOut);
+  EXPECT_FALSE(mapped("/dri/")) << "the window loaded a GL driver";
   const auto wid = std::to_string(w->hostWindow()->nativeId());
   // roundcorner="2,2": the corner pixels are cut from the window's shape.
   const auto xid = static_cast<Window>(w->hostWindow()->nativeId());

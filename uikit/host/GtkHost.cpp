@@ -33,9 +33,14 @@ std::unique_ptr<GtkHost> GtkHost::create(std::string& error) {
   // The kit paints with Cairo in memory and never draws with OpenGL. Left on,
   // GDK loads the GL driver stack (with a software renderer that is LLVM:
   // about 50 MiB resident and a good part of the start-up time) only to pick
-  // visuals. A caller's own GDK_GL choice stands.
-  g_setenv("GDK_GL", "disable", FALSE);
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // visuals. GDK reads GDK_GL once, in gtk_init; the variable is taken away
+  // again afterwards so that programs we start (the installed product) get
+  // the environment the user gave us. A caller's own GDK_GL choice stands.
+  const bool ownGlChoice = g_getenv("GDK_GL") == nullptr;
+  if (ownGlChoice) g_setenv("GDK_GL", "disable", TRUE);
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (ownGlChoice) g_unsetenv("GDK_GL");
+  if (!opened) {
     error = "GTK cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
   }
