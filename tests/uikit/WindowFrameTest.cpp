@@ -7,6 +7,7 @@
 #include "uikit/controls/Button.h"
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Option.h"
+#include "uikit/core/ImageStore.h"
 #include "uikit/frame/TestDriver.h"
 #include "uikit/host/HeadlessWindow.h"
 
@@ -297,6 +298,43 @@ TEST_F(WindowFrameTest, ImageStoreKeepsTheFirstImageOfAName) {
   EXPECT_EQ(w->GetImage("skin/anima/9.png"), nullptr);
   w->Close();
   host().pump();
+}
+
+// Windows decode their layout's images on a worker while the host window is
+// made. What the store hands out afterwards must be what loading on first use
+// gives: the code's own images still win, a missing image is logged once.
+TEST_F(WindowFrameTest, PrefetchedImagesMatchImagesLoadedOnFirstUse) {
+  std::string error;
+  auto package = UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  uikittest::KitLogCapture log;
+  uikit::ImageStore ahead(package), onUse(package);
+  cairo_surface_t* mine = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+  EXPECT_TRUE(ahead.add("skin/Btn4.png", mine));
+  ahead.prefetch({"file='skin/Btn4.png' source='0,0,10,10'", "skin/btn4.png", "file='SKIN\\Btn4.png' mask='#FF00FF'",
+                  "skin/missing.png", "file='skin/missing.png'", "", "file='scrollbar.bmp' mask='#FF00FF'"});
+  EXPECT_EQ(ahead.get("skin/Btn4.png"), mine);
+  cairo_surface_destroy(mine);
+  // From here on only what was decoded ahead can be handed out.
+  ahead.setPackage(nullptr);
+  const struct {
+    const char* name;
+    uikit::Color mask;
+  } cases[] = {{"skin/btn4.png", 0}, {"SKIN\\Btn4.png", 0xFFFF00FFu}, {"scrollbar.bmp", 0xFFFF00FFu}};
+  for (const auto& c : cases) {
+    cairo_surface_t* a = ahead.get(c.name, c.mask);
+    cairo_surface_t* b = onUse.get(c.name, c.mask);
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << c.name;
+    EXPECT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << c.name;
+  }
+  EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
+  EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
+  EXPECT_EQ(log.count("missing.png"), 1);
+  // A store that goes away before anyone asked for its images waits for
+  // its worker and frees what it decoded.
+  uikit::ImageStore dropped(package);
+  dropped.prefetch({"skin/btn4.png", "scrollbar.bmp"});
 }
 
 TEST_F(WindowFrameTest, QuitMessageFromAnyThreadEndsTheLoopWithItsCode) {

@@ -1,5 +1,7 @@
 #include "uikit/core/ImageStore.h"
 
+#include <system_error>
+
 #include "uikit/core/AttrParse.h"
 #include "uikit/core/ImageDecoder.h"
 #include "uikit/core/SkinPackage.h"
@@ -10,6 +12,7 @@ namespace uikit {
 ImageStore::ImageStore(std::shared_ptr<const SkinPackage> package) : package_(std::move(package)) {}
 
 ImageStore::~ImageStore() {
+  collectPrefetch();
   for (auto& [k, s] : added_) cairo_surface_destroy(s);
   for (auto& [k, s] : loaded_) cairo_surface_destroy(s);
 }
@@ -49,11 +52,51 @@ bool ImageStore::add(const std::string& name, cairo_surface_t* surface) {
   return true;
 }
 
+std::string ImageStore::keyOf(const std::string& file, Color mask) {
+  return attr::normalizePath(file) + "|" + std::to_string(mask);
+}
+
+void ImageStore::prefetch(const std::vector<std::string>& imageStrings) {
+  collectPrefetch();
+  if (!package_) return;
+  std::vector<std::pair<std::string, Color>> wanted;
+  std::set<std::string> seen;
+  for (const std::string& s : imageStrings) {
+    const ImageSpec spec = parse(s);
+    if (spec.file.empty() || added_.count(spec.file)) continue;
+    const std::string key = keyOf(spec.file, spec.mask);
+    if (loaded_.count(key) || missing_.count(key) || !seen.insert(key).second) continue;
+    wanted.emplace_back(spec.file, spec.mask);
+  }
+  if (wanted.empty()) return;
+  try {
+    prefetcher_ = std::thread([this, package = package_, wanted = std::move(wanted)] {
+      for (const auto& [file, mask] : wanted) {
+        std::string bytes;
+        if (!package->read(file, bytes)) continue;
+        if (cairo_surface_t* s = ImageDecoder::decode(bytes, mask)) prefetched_.push_back({keyOf(file, mask), s});
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the images load on first use.
+  }
+}
+
+void ImageStore::collectPrefetch() {
+  if (!prefetcher_.joinable()) return;
+  prefetcher_.join();
+  for (Decoded& d : prefetched_) {
+    if (!loaded_.emplace(d.key, d.surface).second) cairo_surface_destroy(d.surface);
+  }
+  prefetched_.clear();
+}
+
 cairo_surface_t* ImageStore::get(const std::string& name, Color mask) {
   if (name.empty()) return nullptr;
+  collectPrefetch();
   auto a = added_.find(name);
   if (a != added_.end()) return a->second;
-  std::string key = attr::normalizePath(name) + "|" + std::to_string(mask);
+  const std::string key = keyOf(name, mask);
   auto l = loaded_.find(key);
   if (l != loaded_.end()) return l->second;
   if (missing_.count(key)) return nullptr;

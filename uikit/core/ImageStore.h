@@ -2,7 +2,9 @@
 // a name wins, later adds are ignored) and those loaded from the skin package
 // on first use. Also draws image strings (LAYOUT.md "Image strings").
 //
-// Threads: GUI thread only.
+// Threads: GUI thread only. prefetch() starts a worker that reads and decodes
+// into its own list; the GUI thread takes that list over only after joining
+// the worker (the next get(), setPackage() or the destructor).
 #pragma once
 
 #include <map>
@@ -10,6 +12,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <cairo.h>
 
@@ -46,6 +50,11 @@ class ImageStore {
   // Store first, then the package. Borrowed pointer, null when missing
   // (logged once per name).
   cairo_surface_t* get(const std::string& name, Color mask = 0);
+  // Decodes the images these image strings name on a worker thread, so that
+  // a new window's images are ready by its first paint while the GUI thread
+  // creates the host window. Images that cannot be read are left to get(),
+  // which logs them as before.
+  void prefetch(const std::vector<std::string>& imageStrings);
   // Draws `spec` into `rc`. `source` overrides its own source rectangle
   // (state slices). False when the image is missing.
   bool draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const Rect* source = nullptr);
@@ -53,11 +62,21 @@ class ImageStore {
 
   const SkinPackage* package() const { return package_.get(); }
   void setPackage(std::shared_ptr<const SkinPackage> package) {
+    collectPrefetch();
     package_ = std::move(package);
     missing_.clear();
   }
 
  private:
+  struct Decoded {
+    std::string key;
+    cairo_surface_t* surface;
+  };
+  static std::string keyOf(const std::string& file, Color mask);
+  void collectPrefetch();
+
+  std::thread prefetcher_;
+  std::vector<Decoded> prefetched_;  // the worker's until it is joined
   std::shared_ptr<const SkinPackage> package_;
   std::map<std::string, cairo_surface_t*> added_;
   std::map<std::string, cairo_surface_t*> loaded_;  // normalised path + mask

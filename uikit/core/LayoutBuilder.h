@@ -38,6 +38,9 @@ class LayoutBuilder {
   static std::unique_ptr<Control> createControl(std::string_view element);
   // Extra control types of a window (tried before the kit's own).
   std::function<std::unique_ptr<Control>(std::string_view element)> customControl;
+  // Every image string the built controls were given (attributes named
+  // "...image"), so the window can decode them ahead of its first paint.
+  std::vector<std::string> imageStrings;
 
  private:
   using AttrList = std::vector<std::pair<std::string, std::string>>;
@@ -52,6 +55,7 @@ class LayoutBuilder {
                     std::string& error, int depth);
   bool includeInto(const std::string& source, Control* parent, WindowCore* core, const std::string& file,
                    std::string& error, int depth);
+  void noteImage(const std::string& name, const std::string& value);
   void applyAttributes(Control& c, tinyxml2::XMLElement* e, const std::string& file);
   void readWindowAttributes(tinyxml2::XMLElement* e, WindowCore& core, const std::string& file);
   void readFont(tinyxml2::XMLElement* e, WindowCore& core);

@@ -114,6 +114,9 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
     uiLog(" Window " + GetWindowClassName() + " not created: " + error);
     return false;
   }
+  // The second core decodes the images while this thread makes the host
+  // window (for GTK, its first window also loads the theme).
+  core_.images().prefetch(builder.imageStrings);
   const Size size = core_.attributes().size;
   // The layout's size wins; a nonsensical one falls back to the caller's.
   const int w = std::clamp(size.cx > 0 ? size.cx : (width > 0 ? width : 600), 1, 8192);
