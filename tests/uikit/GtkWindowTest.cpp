@@ -47,10 +47,26 @@ bool mapped(const std::string& part) {
 TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   std::string error;
   ASSERT_EQ(g_getenv("GDK_GL"), nullptr);
+  ASSERT_EQ(g_getenv("GTK_THEME"), nullptr);
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk) GTEST_SKIP() << error;
-  // GL stays off for the kit, and programs started later don't inherit that.
+  // GL stays off and the kit's theme is in force, and programs started later
+  // inherit neither.
   EXPECT_EQ(g_getenv("GDK_GL"), nullptr);
+  EXPECT_EQ(g_getenv("GTK_THEME"), nullptr);
+  {
+    GtkWidget* tip = gtk_window_new(GTK_WINDOW_POPUP);
+    GtkStyleContext* style = gtk_widget_get_style_context(tip);
+    gtk_style_context_add_class(style, GTK_STYLE_CLASS_TOOLTIP);
+    GdkRGBA* background = nullptr;
+    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "background-color", &background, nullptr);
+    ASSERT_NE(background, nullptr);
+    gchar* colour = gdk_rgba_to_string(background);
+    EXPECT_STREQ(colour, "rgb(43,40,56)") << "not the kit's tooltip colour";
+    g_free(colour);
+    gdk_rgba_free(background);
+    gtk_widget_destroy(tip);
+  }
   ASSERT_TRUE(uikit::UiApplication::init(std::move(gtk)));
   auto& host = uikit::UiApplication::host();
   auto* w = new uikittest::RecordingWindow("TestMain.xml");

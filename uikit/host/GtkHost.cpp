@@ -4,6 +4,9 @@
 
 #include "uikit/host/GtkHostWindow.h"
 
+// The kit's GTK theme (host/theme), compiled in by glib-compile-resources.
+extern "C" void qm_kit_theme_register_resource(void);
+
 namespace uikit {
 namespace {
 
@@ -30,16 +33,27 @@ GtkHost::~GtkHost() {
 }
 
 std::unique_ptr<GtkHost> GtkHost::create(std::string& error) {
-  // The kit paints with Cairo in memory and never draws with OpenGL. Left on,
-  // GDK loads the GL driver stack (with a software renderer that is LLVM:
-  // about 50 MiB resident and a good part of the start-up time) only to pick
-  // visuals. GDK reads GDK_GL once, in gtk_init; the variable is taken away
-  // again afterwards so that programs we start (the installed product) get
-  // the environment the user gave us. A caller's own GDK_GL choice stands.
-  const bool ownGlChoice = g_getenv("GDK_GL") == nullptr;
-  if (ownGlChoice) g_setenv("GDK_GL", "disable", TRUE);
+  // Two choices are made through the environment, because GTK offers no
+  // other way, and only for as long as GTK reads them: programs we start
+  // later (the installed product) get the environment the user gave us, and
+  // a caller's own value of either variable stands.
+  // - GDK_GL: the kit paints with Cairo in memory and never draws with
+  //   OpenGL. Left on, GDK loads the GL driver stack (with a software
+  //   renderer that is LLVM: about 50 MiB resident and a good part of the
+  //   start-up time) only to pick visuals. GDK reads it in gtk_init.
+  // - GTK_THEME: GTK draws nothing of ours but tooltips, yet parses its
+  //   default theme, a large style sheet, before the first window. The kit's
+  //   built-in theme of a few lines loads instead. GTK reads the variable
+  //   when it makes its settings; a theme change on the desktop later loads
+  //   the user's theme, which only changes how tooltips look.
+  qm_kit_theme_register_resource();
+  const bool ownGl = g_getenv("GDK_GL") == nullptr, ownTheme = g_getenv("GTK_THEME") == nullptr;
+  if (ownGl) g_setenv("GDK_GL", "disable", TRUE);
+  if (ownTheme) g_setenv("GTK_THEME", "QmKit", TRUE);
   const bool opened = gtk_init_check(nullptr, nullptr);
-  if (ownGlChoice) g_unsetenv("GDK_GL");
+  if (opened) gtk_settings_get_default();
+  if (ownGl) g_unsetenv("GDK_GL");
+  if (ownTheme) g_unsetenv("GTK_THEME");
   if (!opened) {
     error = "GTK cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;

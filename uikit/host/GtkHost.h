@@ -2,7 +2,8 @@
 // Work posted from other threads goes through g_idle_add_full.
 //
 // Threads: created on the GUI thread (the one that called gtk_init), before
-// other threads start: create() sets GDK_GL in the environment;
+// other threads start: create() sets GDK_GL and GTK_THEME in the environment
+// for the time GTK reads them;
 // post() and quit() from any thread.
 #pragma once
 
