@@ -22,20 +22,9 @@ namespace {
 
 using uikittest::Frame;
 
-class PaintTest : public uikittest::HeadlessTest {
+class PaintTest : public uikittest::LayoutWindowTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window_ = new RecordingWindow("TestMain.xml");
-    ASSERT_TRUE(window_->Create(nullptr, "paint"));
-    window_->core().layoutIfNeeded();
-  }
-  void TearDown() override {
-    window_->Close();
-    host().pump();
-    HeadlessTest::TearDown();
-  }
-  RecordingWindow* window_ = nullptr;
+  PaintTest() : LayoutWindowTest("TestMain.xml") {}
 };
 
 TEST_F(PaintTest, ButtonPaintsTheStateSliceOfItsStrip) {

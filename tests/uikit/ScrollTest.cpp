@@ -14,20 +14,14 @@ using uikittest::RecordingWindow;
 
 namespace {
 
-class ScrollTest : public uikittest::HeadlessTest {
+class ScrollTest : public uikittest::LayoutWindowTest {
  protected:
+  ScrollTest() : LayoutWindowTest("Scroll.xml") {}
   void SetUp() override {
-    HeadlessTest::SetUp();
-    window_ = new RecordingWindow("Scroll.xml");
-    ASSERT_TRUE(window_->Create(nullptr, "scroll"));
-    window_->core().layoutIfNeeded();
+    LayoutWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     strip_ = window_->Find<uikit::Container>("strip");
     ASSERT_TRUE(strip_ && strip_->horizontalScrollBar());
-  }
-  void TearDown() override {
-    window_->Close();
-    host().pump();
-    HeadlessTest::TearDown();
   }
   void drag(const uikit::Rect& from, int dx) {
     auto& core = window_->core();
@@ -37,7 +31,6 @@ class ScrollTest : public uikittest::HeadlessTest {
     core.mouseMove(x + dx, y);
     core.mouseUp(x + dx, y);
   }
-  RecordingWindow* window_ = nullptr;
   uikit::Container* strip_ = nullptr;
 };
 

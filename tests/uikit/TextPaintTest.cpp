@@ -13,19 +13,9 @@ using uikittest::RecordingWindow;
 
 namespace {
 
-class TextPaintTest : public uikittest::HeadlessTest {
+class TextPaintTest : public uikittest::LayoutWindowTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window_ = new RecordingWindow("Texts.xml");
-    ASSERT_TRUE(window_->Create(nullptr, "texts"));
-    window_->core().layoutIfNeeded();
-  }
-  void TearDown() override {
-    window_->Close();
-    host().pump();
-    HeadlessTest::TearDown();
-  }
+  TextPaintTest() : LayoutWindowTest("Texts.xml") {}
   uikit::Control* put(const char* name, const std::string& text, const std::string& language) {
     window_->core().setLanguage(language);
     auto* c = window_->Find(name);
@@ -33,7 +23,6 @@ class TextPaintTest : public uikittest::HeadlessTest {
     window_->core().layoutIfNeeded();
     return c;
   }
-  RecordingWindow* window_ = nullptr;
 };
 
 // A layout's "left" and "right" are places on the screen: a right-to-left

@@ -15,19 +15,9 @@ using uikittest::RecordingWindow;
 
 namespace {
 
-class TooltipTest : public uikittest::HeadlessTest {
+class TooltipTest : public uikittest::LayoutWindowTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    window_ = new RecordingWindow("TestMain.xml");
-    ASSERT_TRUE(window_->Create(nullptr, "tips"));
-    window_->core().layoutIfNeeded();
-  }
-  void TearDown() override {
-    window_->Close();
-    host().pump();
-    HeadlessTest::TearDown();
-  }
+  TooltipTest() : LayoutWindowTest("TestMain.xml") {}
   // Runs the loop until a hint shows (bounded by the host's idle limit).
   std::string waitForTip(TestDriver& d) {
     host().runUntil([&] { return !d.tooltip().empty(); });
@@ -39,7 +29,6 @@ class TooltipTest : public uikittest::HeadlessTest {
     host().pump();
   }
   uikit::HeadlessWindow& hostWindow() { return dynamic_cast<uikit::HeadlessWindow&>(*window_->hostWindow()); }
-  RecordingWindow* window_ = nullptr;
 };
 
 TEST_F(TooltipTest, ShowsAfterHalfASecondOfRestBelowThePointer) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "uikit/core/UiLog.h"
@@ -165,6 +166,27 @@ class RecordingWindow : public uikit::WindowFrame {
  private:
   std::string file_;
   std::string className_;
+};
+
+// A headless test with one window open on a layout of the test skin.
+class LayoutWindowTest : public HeadlessTest {
+ protected:
+  explicit LayoutWindowTest(std::string layout) : layout_(std::move(layout)) {}
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    window_ = new RecordingWindow(layout_);
+    ASSERT_TRUE(window_->Create(nullptr, layout_));
+    window_->core().layoutIfNeeded();
+  }
+  void TearDown() override {
+    window_->Close();
+    host().pump();
+    HeadlessTest::TearDown();
+  }
+  RecordingWindow* window_ = nullptr;
+
+ private:
+  std::string layout_;
 };
 
 }  // namespace uikittest
