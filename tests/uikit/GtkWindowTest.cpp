@@ -44,6 +44,23 @@ bool mapped(const std::string& part) {
   return false;
 }
 
+// The text of the kit's tooltip popup while one is showing.
+std::string shownTooltip() {
+  std::string text;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(w) ||
+        !gtk_style_context_has_class(gtk_widget_get_style_context(w), GTK_STYLE_CLASS_TOOLTIP)) {
+      continue;
+    }
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+    if (child && GTK_IS_LABEL(child)) text = gtk_label_get_text(GTK_LABEL(child));
+  }
+  g_list_free(all);
+  return text;
+}
+
 TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   std::string error;
   ASSERT_EQ(g_getenv("GDK_GL"), nullptr);
@@ -103,6 +120,17 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   EXPECT_EQ(xdotool.wait(5s), 0);
   EXPECT_TRUE(clicked) << "no click notification arrived";
   EXPECT_EQ(w->events.front(), "click:ok_btn");
+
+  // Coming back to the button and resting there brings up its tip in a GTK
+  // popup (after a click, a tip waits until the pointer has left).
+  EXPECT_EQ(shownTooltip(), "");
+  uikittest::ChildProcess hover(
+      {"xdotool", "mousemove", "--window", wid, "5", std::to_string(height - 5), "sleep", "0.2", "mousemove", "--window",
+       wid, x, y});
+  ASSERT_TRUE(hover.started());
+  host.runUntil([&] { return timedOut || shownTooltip() == "Start the install"; });
+  EXPECT_EQ(hover.wait(5s), 0);
+  EXPECT_EQ(shownTooltip(), "Start the install");
   host.removeTimer(guard);
   w->Close();
   for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
