@@ -201,8 +201,8 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &appendText);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collected);
-  // Not bounded in the original; a silent server would otherwise hold the
-  // caller (and the whole install road) for ever.
+  // Bounded: a silent server would otherwise hold the caller (and the whole
+  // install road) for ever.
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   restrictProtocols(curl_);

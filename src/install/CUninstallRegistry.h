@@ -27,7 +27,7 @@ class CUninstallRegistry {
   const std::string& keyPath() const { return key_; }
 
   // 1 with the text, 0 when the key or value cannot be read (or holds 130
-  // UTF-16 units or more: the 260-byte buffer of the original).
+  // UTF-16 units or more: the 260-byte buffer of the Windows version).
   int readUninstallValue(std::string_view name, std::string& text) const;
   // 1 on success, 0 otherwise.
   int writeUninstallValue(std::string_view name, std::string_view text) const;

@@ -15,8 +15,8 @@ namespace FuntionImpl {
 
 // The operating system's display name (os-release); empty when unknown.
 std::string GetOsName();
-// True on a 64-bit operating system (where the 32-bit-on-64-bit question of
-// the original platform is asked).
+// True on a 64-bit operating system (where the Windows version asks whether
+// a 32-bit program runs on a 64-bit system).
 bool IsWow64();
 
 // The user's interface language as "Language_Country", e.g.
@@ -36,13 +36,13 @@ CountryAndLanguage CountryForLanguageId(std::uint16_t languageId);
 std::string GetFileVersionString(std::string_view path);
 
 // The value's text; empty when the key or value is missing, is not text, or
-// is too long for the 260-byte buffer the original reads into (130 UTF-16
+// is too long for the 260-byte buffer the Windows version reads into (130 UTF-16
 // units or more).
 std::string ReadRegistryString(platform::registry::Root root, std::string_view subKey, std::string_view name);
 bool WriteRegistryString(platform::registry::Root root, std::string_view subKey, std::string_view name,
                          std::string_view value);
 
-// Text is UTF-8 throughout; the conversions of the original platform reduce
+// Text is UTF-8 throughout; the Windows version's conversions reduce
 // to making outside text valid UTF-8.
 std::string WideToUtf8(std::string_view text);
 std::string WideToAnsi(std::string_view text);

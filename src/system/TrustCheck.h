@@ -11,8 +11,8 @@
 
 namespace FuntionImpl {
 
-// The verification statuses, numbered as the original platform numbers
-// them, because the log line carries the number.
+// The verification statuses, numbered as Windows numbers them,
+// because the log line carries the number.
 inline constexpr std::int32_t kTrustSuccess = 0;
 inline constexpr std::int32_t kTrustNoSignature = static_cast<std::int32_t>(0x800B0100u);
 inline constexpr std::int32_t kTrustSubjectFormUnknown = static_cast<std::int32_t>(0x800B0003u);
@@ -34,7 +34,7 @@ struct TrustStatus {
 TrustStatus TrustStatusFor(platform::EmbeddedSignature::Status status);
 
 // The message for a status (the file path fills its %s), cut to the 255
-// UTF-16 units of the original's buffer.
+// UTF-16 units of the Windows version's buffer.
 std::string TrustMessage(const TrustStatus& status, std::string_view path);
 
 // True only when the file's signature verified. Logs

@@ -1,6 +1,6 @@
 // The reporter's queue lock: a binary lock that a thread takes by waiting
 // for it with a time limit, like the auto-reset event the queue was guarded
-// by on the original platform. Built on a mutex and a condition variable
+// by on Windows. Built on a mutex and a condition variable
 // rather than std::timed_mutex, whose timed wait the thread sanitizer of
 // this toolchain cannot follow (it reports every later unlock as wrong).
 //

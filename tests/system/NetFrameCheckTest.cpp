@@ -123,7 +123,7 @@ TEST_F(NetFrameCheckTest, BadFiles) {
   EXPECT_EQ(readRequiredNetVersion(folder()), "4.8\n");
 
   // A line longer than one read is read as pieces: the key at the start of a
-  // later piece counts, as it did with the original's bounded reads.
+  // later piece counts, as it does with the Windows version's bounded reads.
   db("[Settings]\n" + std::string(1023, 'x') + "NetFrameworkVersion=4.8\n");
   EXPECT_EQ(readRequiredNetVersion(folder()), "4.8\n");
   db("[Settings]\n" + std::string(1022, 'x') + "NetFrameworkVersion=4.8\n");

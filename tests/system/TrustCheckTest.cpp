@@ -33,11 +33,11 @@ TEST(TrustCheck, MessageTable) {
     EXPECT_EQ(s.status, c.code);
     EXPECT_EQ(TrustMessage(s, path), c.message);
   }
-  // The other "no signature" details of the original read as "not signed" too.
+  // The other "no signature" details of Windows read as "not signed" too.
   EXPECT_EQ(TrustMessage({kTrustNoSignature, kTrustSubjectFormUnknown}, path), "The file \"" + path + "\" is not signed.");
   EXPECT_EQ(TrustMessage({kTrustNoSignature, kTrustProviderUnknown}, path), "The file \"" + path + "\" is not signed.");
   EXPECT_EQ(TrustMessage({kTrustSecuritySettings, 0}, path).substr(0, 28), "CRYPT_E_SECURITY_SETTINGS - ");
-  // Cut to the 255 units of the original buffer, never inside a character.
+  // Cut to the 255 units of the Windows buffer, never inside a character.
   const std::string longPath(300, 'a');
   EXPECT_EQ(TrustMessage({kTrustSuccess, 0}, longPath).size(), 255u);
   const std::string message = TrustMessage({kTrustSuccess, 0}, "/" + std::string(200, 'x') + "\xE6\x97\xA5\xE6\x9C\xAC");

@@ -24,7 +24,7 @@ class WebLog final : public IWebLog {
   static constexpr int kServiceAttempts = 3;
   static constexpr int kLocationAttempts = 5;
   static constexpr const char* kIdentityKey = "SOFTWARE\\GuidGuid13";
-  // Registry values are read into 260-byte buffers on the original platform.
+  // Registry values are read into 260-byte buffers on Windows.
   static constexpr std::size_t kMaxIdentityValueBytes = 259;
   static constexpr std::size_t kMaxLocationField = 255;
 
