@@ -65,15 +65,7 @@ class HeadlessTest : public ::testing::Test {
 // Paints a window once and keeps the image for pixel checks.
 class Frame {
  public:
-  explicit Frame(uikit::WindowFrame& w, int scale = 1) {
-    auto size = w.core().size();
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, scale, scale);
-    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
-  }
+  explicit Frame(uikit::WindowFrame& w, int scale = 1) : surface_(w.core().paintImage(scale)) {}
   ~Frame() { cairo_surface_destroy(surface_); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;

@@ -62,6 +62,16 @@ void WindowCore::invalidate(const Rect& rc) {
   if (onInvalidate && !rc.empty()) onInvalidate(rc);
 }
 
+cairo_surface_t* WindowCore::paintImage(int scale) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_.cx * scale, size_.cy * scale);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, scale, scale);
+  paint(cr, Rect{0, 0, size_.cx, size_.cy});
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  return s;
+}
+
 void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   layoutIfNeeded();
   cairo_save(cr);

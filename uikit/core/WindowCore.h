@@ -77,6 +77,9 @@ class WindowCore {
   void needLayout();
   void layoutIfNeeded();
   void paint(cairo_t* cr, const Rect& dirty);
+  // The whole window painted into a new image `scale` times its size (the
+  // caller destroys it).
+  cairo_surface_t* paintImage(int scale = 1);
   void invalidate(const Rect& rc);
   std::function<void(const Rect&)> onInvalidate;  // set by the host
   std::function<void()> onPainted;                 // after every paint (benchmarks)

@@ -136,13 +136,7 @@ int TestDriver::selectedIndex(std::string_view name) const {
 }
 
 bool TestDriver::renderPng(const std::string& path, int scale) const {
-  WindowCore& core = window_.core();
-  const Size size = core.size();
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, scale, scale);
-  core.paint(cr, Rect{0, 0, size.cx, size.cy});
-  cairo_destroy(cr);
+  cairo_surface_t* s = window_.core().paintImage(scale);
   const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;

@@ -20,16 +20,8 @@ void HeadlessWindow::move(int x, int y) {
 void HeadlessWindow::show(bool visible, bool) { shown_ = visible; }
 
 cairo_surface_t* HeadlessWindow::render() {
-  WindowCore& core = client_.core();
-  const Size size = core.size();
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale_, size.cy * scale_);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, scale_, scale_);
-  core.paint(cr, Rect{0, 0, size.cx, size.cy});
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
   dirty_ = Rect{};
-  return s;
+  return client_.core().paintImage(scale_);
 }
 
 }  // namespace uikit

@@ -56,12 +56,7 @@ class EmbeddedSkinTest : public ::testing::Test {
   // Paints the window at its layout size, so every image it names is loaded.
   static void paint(Window& w) {
     w.core().layoutIfNeeded();
-    const auto size = w.core().size();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
-    cairo_t* cr = cairo_create(s);
-    w.core().paint(cr, uikit::Rect{0, 0, size.cx, size.cy});
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    cairo_surface_destroy(w.core().paintImage());
   }
 
   std::mutex mutex_;
