@@ -4,17 +4,16 @@
 // configuration labels read back by name from the main window.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <cairo.h>
 
+#include "../../uikit/UiTestSupport.h"
 #include "uikit/core/Container.h"
 #include "uikit/core/LayoutBuilder.h"
 #include "uikit/core/SkinPackage.h"
 #include "uikit/core/TabLayout.h"
-#include "uikit/core/UiLog.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/frame/WindowFrame.h"
 #include "uikit/host/HeadlessHost.h"
@@ -32,35 +31,16 @@ class Window : public uikit::WindowFrame {
   std::string file_;
 };
 
-class EmbeddedSkinTest : public ::testing::Test {
+class EmbeddedSkinTest : public uikittest::HeadlessTest {
  protected:
-  void SetUp() override {
-    uikit::setLogSink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-    std::string error;
-    ASSERT_TRUE(uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) << error;
-    host().setIdleLimit(std::chrono::milliseconds(5000));
-  }
-  void TearDown() override {
-    host().pump();
-    uikit::UiApplication::shutdown();
-    uikit::setLogSink(nullptr);
-  }
-  static uikit::HeadlessHost& host() { return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
+  std::vector<std::string> lines() const { return log_.lines(); }
   // Paints the window at its layout size, so every image it names is loaded.
   static void paint(Window& w) {
     w.core().layoutIfNeeded();
     cairo_surface_destroy(w.core().paintImage());
   }
 
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  uikittest::KitLogCapture log_;
 };
 
 TEST_F(EmbeddedSkinTest, PackageIsLinkedAsZipres138) {
