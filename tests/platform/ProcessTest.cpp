@@ -24,17 +24,6 @@ using platform::ChildProcess;
 const std::string kProgramDir = QM_TESTPRODUCT_DIR;
 const std::string kProduct = kProgramDir + "BrevioVideoEditor.exe";
 
-// Waits (bounded) until a file has content.
-std::string waitForFile(const std::string& path, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    std::string text = qmtest::readFile(path);
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(10ms);
-  }
-  return {};
-}
-
 TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell) {
   qmtest::TempDir dir;
   platform::SpawnOptions options;
@@ -194,7 +183,7 @@ TEST(UrlOpener, OnlyWebAddressesAreOpened) {
   EXPECT_FALSE(platform::openWebAddress("file:///etc/passwd"));
   EXPECT_FALSE(platform::openWebAddress("--version"));
   ASSERT_TRUE(platform::openWebAddress("https://www.brevio.example/thanks"));
-  const std::string line = waitForFile(dir.file("opened.txt"));
+  const std::string line = qmtest::waitForFileContent(dir.file("opened.txt"));
   EXPECT_NE(line.find("args=[https://www.brevio.example/thanks]\n"), std::string::npos) << line;
   EXPECT_EQ(line.find("passwd"), std::string::npos);
 }

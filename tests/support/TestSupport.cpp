@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Settings.h"
 
@@ -66,6 +67,16 @@ std::string readFile(std::string_view path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string waitForFileContent(std::string_view path, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string text = readFile(path);
+    if (!text.empty()) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return readFile(path);
 }
 
 void writeFile(std::string_view path, std::string_view content) {

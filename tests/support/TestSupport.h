@@ -3,6 +3,7 @@
 // reading and writing.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,5 +69,8 @@ class IsolatedUserFolders {
 
 std::string readFile(std::string_view path);
 void writeFile(std::string_view path, std::string_view content);
+// The file's content once it has any (another process writes it); empty when
+// it has none within the limit.
+std::string waitForFileContent(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 }  // namespace qmtest

@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 
 const std::string kProduct = std::string(QM_TESTPRODUCT_DIR) + "BrevioVideoEditor.exe";
 
-std::string waitForFile(const std::string& path) {
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < end) {
-    std::string text = qmtest::readFile(path);
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(10ms);
-  }
-  return {};
-}
-
 TEST(ProgramLaunch, SplitCommandLine) {
   using V = std::vector<std::string>;
   const struct {
@@ -63,7 +53,7 @@ TEST(ProgramLaunch, StartsTheProgramInItsFolderWithoutAShell) {
   EXPECT_EQ(StartTargetMainExe("\"" + folder + "BrevioVideoEditor.exe\" --open \"a b\" ;touch " + dir.file("pwned"),
                                events),
             0);
-  const std::string line = waitForFile(dir.file("ran.txt"));
+  const std::string line = qmtest::waitForFileContent(dir.file("ran.txt"));
   EXPECT_NE(line.find(" cwd=" + folder.substr(0, folder.size() - 1) + " "), std::string::npos) << line;
   EXPECT_NE(line.find("args=[--open][a b][;touch][" + dir.file("pwned") + "]\n"), std::string::npos) << line;
   EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
