@@ -1,7 +1,8 @@
-// libFuzzer target: the task-info reader on arbitrary text, then the writer
-// on whatever it read.
+// libFuzzer target: the task-info reader on arbitrary text; whatever it
+// accepts, the writer must write so that the reader reads it back the same.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/TaskInfoFile.h"
@@ -10,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   taskinfo::Document doc;
   if (taskinfo::parse(text, doc)) {
+    const std::string written = taskinfo::format(doc);
     taskinfo::Document again;
-    taskinfo::parse(taskinfo::format(doc), again);
+    if (!taskinfo::parse(written, again) || taskinfo::format(again) != written) __builtin_trap();
   }
   return 0;
 }

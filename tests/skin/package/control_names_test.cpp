@@ -159,7 +159,7 @@ TEST(SkinControlNames, ConfigurationLabelsAreInvisibleLabelsOfTheMainWindow) {
 }
 
 TEST(SkinControlNames, LicenceControlsOfTheMainWindow) {
-  if (!SkinFolder::staged().find("License.xml")) GTEST_SKIP() << "License.xml comes with the language package";
+  ASSERT_TRUE(SkinFolder::staged().find("License.xml"));
   LayoutTree tree(SkinFolder::staged(), "InstallMainWnd.xml");
   for (const char* name : kLicenceControls)
     expectPresent(tree, {"InstallMainWnd.xml", name, "License.xml", "RichEdit"});
