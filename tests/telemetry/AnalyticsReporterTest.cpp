@@ -163,12 +163,26 @@ TEST_F(Reporter, ShutdownDiscardsQueuedEventsWhileCloseArrives) {
   for (const char* action : {"q1", "q2", "q3"}) reporter->SendEvent("Queued", action, "");
   EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), 0);
   const auto start = std::chrono::steady_clock::now();
-  reporter->Shutdown();
+  EXPECT_TRUE(reporter->Shutdown());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
   EXPECT_EQ(reporter->SendEvent("CrashRate", "Close", "", true), -1);  // the client is gone
   fake_.releaseStalls();
   reporter.reset();
   EXPECT_EQ(actions(), (std::vector<std::string>{"Close"}));
+}
+
+TEST_F(Reporter, ShutdownSaysWhenTheSenderOutlastsItsWait) {
+  // Discovery alone takes three 300 ms attempts; Shutdown waits 200 ms.
+  FakeReply stall;
+  stall.kind = FakeReply::Kind::Stall;
+  fake_.setReply(kListPath, stall);
+  qmtest::ScopedEnv waitShort("QM_ANALYTICS_HIT_TIMEOUT_MS", "200");
+  auto reporter = makeReporter();
+  ASSERT_TRUE(fake_.waitForCount(kListPath, 1));  // the sender is inside its identification
+  EXPECT_FALSE(reporter->Shutdown());
+  EXPECT_FALSE(reporter->Shutdown());  // asked again while still busy
+  fake_.releaseStalls();
+  reporter.reset();  // joins the sender
 }
 
 TEST_F(Reporter, ManyThreadsQueuedAndImmediate) {
