@@ -1,8 +1,12 @@
 // The web-service side of the client against a recording fake service:
 // exact query texts, retry counts, discovery, identity, location.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "WebLog.h"
 #include "WebLogFixture.h"
@@ -106,6 +110,36 @@ TEST_F(WebLogService, DiscoveryTakesTheListBodyWithoutItsLineBreak) {
   fake_.setBody(kListPath, "no address here");
   ASSERT_EQ(client.DiscoverService(), 0);
   EXPECT_EQ(client.serviceBase(), fake_.base() + "/svc");
+}
+
+// A 200 answer that breaks off after part of its promised length fails the
+// attempt; what the retry hands back is exactly the next, whole answer.
+TEST_F(WebLogService, RetryAfterAnAnswerCutShortGivesOnlyTheWholeAnswer) {
+  const std::string whole = "<tools>the whole answer</tools>";
+  std::atomic<int> served{0};
+  httplib::Server flaky;
+  flaky.Get("/svc/QueryTools", [&](const httplib::Request&, httplib::Response& res) {
+    if (served++ > 0) {
+      res.set_content(whole, "text/plain");
+      return;
+    }
+    res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("<tools>cut", 10);
+      return false;
+    });
+  });
+  const int port = flaky.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { flaky.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !flaky.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  qmtest::ScopedSetting base("service_fallback_url", "http://127.0.0.1:" + std::to_string(port) + "/svc");
+
+  WebLog client;
+  const char* answer = nullptr;
+  EXPECT_EQ(client.QueryTools(&answer, 7, 1033), 0);
+  EXPECT_EQ(served.load(), 2);
+  EXPECT_EQ(std::string(answer ? answer : "<none>"), whole);
+  flaky.stop();
+  thread.join();
 }
 
 TEST_F(WebLogService, NewIdentityWhenNothingIsStoredAndTheServiceIsUnreachable) {

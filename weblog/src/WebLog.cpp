@@ -63,8 +63,14 @@ WebLog::~WebLog() {
 }
 
 int WebLog::getWithRetries(const std::string& address, std::string& text, int attempts) {
+  // A failed attempt may leave part of an answer behind; only a whole
+  // answer reaches the caller's text, never glued to a failed one.
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (HttpGet(address, text) == 0) return 0;
+    std::string answer;
+    if (HttpGet(address, answer) == 0) {
+      text += answer;
+      return 0;
+    }
   }
   return -1;
 }
