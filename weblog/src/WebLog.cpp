@@ -10,6 +10,7 @@
 #include "platform/MachineInfo.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
+#include "platform/Text.h"
 #include "platform/Tick.h"
 #include "weblog/UrlEncode.h"
 
@@ -26,16 +27,6 @@ std::string padded(int value) {
 
 std::string orEmpty(const char* text) {
   return text ? std::string(text) : std::string();
-}
-
-// The service list is a text file; an editor or a web host may add a line
-// break or blanks around the address, which would make every address built
-// from it unusable.
-std::string_view trimmed(std::string_view text) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::string field(std::string_view text, std::size_t index) {
@@ -79,7 +70,9 @@ int WebLog::DiscoverService() {
   std::string body;
   if (getWithRetries(platform::setting(kServiceListKey, kServiceListDefault), body, kServiceAttempts) != 0) return -1;
   if (!body.empty() && body.find("http") != std::string::npos) {
-    serviceBase_ = std::string(trimmed(body));
+    // An editor or a web host may add a line break or blanks around the
+    // address, which would make every address built from it unusable.
+    serviceBase_ = std::string(platform::trimBlanks(body));
   } else {
     serviceBase_ = platform::setting(kFallbackServiceKey, kFallbackServiceDefault);
   }
