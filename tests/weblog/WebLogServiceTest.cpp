@@ -188,6 +188,34 @@ TEST_F(WebLogService, StoredIdentityIsConfirmedByTheService) {
   EXPECT_EQ(client.country(), "Japan");
 }
 
+// The user id comes from the network: a line break after it is dropped and
+// an "&" in it cannot add a parameter to the log requests.
+TEST_F(WebLogService, UserIdFromTheServiceIsTrimmedAndEncodedInTheLogAddresses) {
+  storeIdentity("11111111-2222-4333-8444-555555555555", "old");
+  fake_.setBody("/csv", "success,C,,,,T,192.0.2.1");
+  fake_.setBody("/svc/AddUserLog", "ok");
+  fake_.setBody("/svc/ReportLog", "ok");
+  const struct {
+    const char* answer;
+    const char* userId;
+    const char* inAddress;
+  } cases[] = {{"u123\r\n", "u123", "USER_ID=u123&"}, {"a&b\n", "a&b", "USER_ID=a%26b&"}};
+  for (const auto& c : cases) {
+    fake_.clearRequests();
+    fake_.setBody("/svc/QueryUser", c.answer);
+    WebLog client;
+    ASSERT_EQ(client.EnsureUser(nullptr, nullptr), 0);
+    EXPECT_EQ(client.userId(), c.userId);
+    ASSERT_EQ(client.AddUserLog(10201, 1, "", 170, 1033, 123, "", "", 0, 0), 0) << c.answer;
+    ASSERT_EQ(client.ReportLog(170, "", "", ""), 0) << c.answer;
+    for (const char* path : {"/svc/AddUserLog", "/svc/ReportLog"}) {
+      const auto sent = fake_.requestsTo(path);
+      ASSERT_EQ(sent.size(), 1u) << path;
+      EXPECT_NE(sent[0].target.find(c.inAddress), std::string::npos) << sent[0].target;
+    }
+  }
+}
+
 TEST_F(WebLogService, LocationFieldsAndTheLogQueryThatCarriesThem) {
   // The location service is a third party: its "&" must not become a
   // parameter of the maker's request.

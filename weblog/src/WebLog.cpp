@@ -106,8 +106,11 @@ int WebLog::QueryUser() {
   std::string body;
   if (getWithRetries(serviceBase_ + "/QueryUser?guid=" + storedGuid, body, kServiceAttempts) != 0) return -2;
   guid_ = storedGuid;
-  if (!body.empty()) {
-    userId_ = body;
+  // The answer may end in a line break, which would make every later log
+  // address invalid.
+  const std::string_view answered = platform::trimBlanks(body);
+  if (!answered.empty()) {
+    userId_ = std::string(answered);
     return 0;
   }
   userId_ = storedUser;
@@ -182,15 +185,15 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
   if (softwareId == 0 || guid_.empty()) return -1;
   if (doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
-  // The location texts come from a third party: encoded, they cannot add
-  // or change parameters of the maker's request.
+  // The location texts and the user id come from the network: encoded,
+  // they cannot add or change parameters of the maker's request.
   const std::string address =
-      serviceBase_ + "/AddUserLog?USER_ID=" + userId_ + "&OP_ID=" + padded(opId) + "&SoftWareID=" + padded(softwareId) +
-      "&RegEmail=" + orEmpty(regEmail) + "&UseTime=" + (useTimeSeconds_ ? std::to_string(useTimeSeconds_) : "") +
-      "&Location=" + UrlEncode(country_) + "&City=" + UrlEncode(city_) + "&OutIP=" + UrlEncode(outIp_) +
-      "&LanguageId=" + padded(languageId) + "&Result=" + padded(result) + "&ResultData=" + orEmpty(resultData) +
-      "&SiteID=" + padded(siteId) + "&CurVersion=" + orEmpty(curVersion) + "&ActivityID=" + padded(activityId) +
-      "&VersionID=" + padded(versionId);
+      serviceBase_ + "/AddUserLog?USER_ID=" + UrlEncode(userId_) + "&OP_ID=" + padded(opId) +
+      "&SoftWareID=" + padded(softwareId) + "&RegEmail=" + orEmpty(regEmail) +
+      "&UseTime=" + (useTimeSeconds_ ? std::to_string(useTimeSeconds_) : "") + "&Location=" + UrlEncode(country_) +
+      "&City=" + UrlEncode(city_) + "&OutIP=" + UrlEncode(outIp_) + "&LanguageId=" + padded(languageId) +
+      "&Result=" + padded(result) + "&ResultData=" + orEmpty(resultData) + "&SiteID=" + padded(siteId) +
+      "&CurVersion=" + orEmpty(curVersion) + "&ActivityID=" + padded(activityId) + "&VersionID=" + padded(versionId);
   std::string body;
   HttpGet(address, body);
   return body.empty() ? -1 : 0;
@@ -200,9 +203,10 @@ int WebLog::ReportLog(int softwareId, const char* email, const char* content, co
   if (softwareId == 0) return -1;
   if (doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
-  const std::string address = serviceBase_ + "/ReportLog?USER_ID=" + userId_ + "&SoftWareID=" + padded(softwareId) +
-                              "&Email=" + orEmpty(email) + "&OutIP=" + UrlEncode(outIp_) +
-                              "&Content=" + UrlEncode(orEmpty(content)) + "&UploadID=" + orEmpty(uploadId);
+  const std::string address = serviceBase_ + "/ReportLog?USER_ID=" + UrlEncode(userId_) +
+                              "&SoftWareID=" + padded(softwareId) + "&Email=" + orEmpty(email) +
+                              "&OutIP=" + UrlEncode(outIp_) + "&Content=" + UrlEncode(orEmpty(content)) +
+                              "&UploadID=" + orEmpty(uploadId);
   std::string body;
   HttpGet(address, body);
   return body.empty() ? -1 : 0;
