@@ -212,6 +212,11 @@ int WebLog::ReportLog(int softwareId, const char* email, const char* content, co
   return body.empty() ? -1 : 0;
 }
 
+const std::string& WebLog::clientId() {
+  std::call_once(clientIdFound_, [this] { clientId_ = GetClientId(); });
+  return clientId_;
+}
+
 int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVersion, const char* category,
                          const char* action, const char* label, const char* customDimensions) {
   const auto empty = [](const char* text) { return !text || !*text; };
@@ -220,7 +225,7 @@ int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVe
     return -2;
   }
   if (doNotTrack()) return -1;
-  const std::string body = "v=1&tid=" + UrlEncode(tid) + "&cid=" + UrlEncode(GetClientId()) +
+  const std::string body = "v=1&tid=" + UrlEncode(tid) + "&cid=" + UrlEncode(clientId()) +
                            "&t=event&ec=" + UrlEncode(category) + "&ea=" + UrlEncode(action) +
                            "&el=" + UrlEncode(orEmpty(label)) + "&an=" + UrlEncode(appName) +
                            "&av=" + UrlEncode(appVersion) + customDimensions;
