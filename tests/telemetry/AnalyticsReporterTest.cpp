@@ -21,13 +21,6 @@ using qmtest::FakeReply;
 using qmtest::FakeServices;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string fieldValue(const Fields& fields, const std::string& key) {
-  for (const auto& [k, v] : fields) {
-    if (k == key) return v;
-  }
-  return "<missing>";
-}
-
 class Reporter : public ::testing::Test {
  protected:
   static constexpr const char* kListPath = "/downloads/service/softwarelog.txt";
@@ -49,7 +42,7 @@ class Reporter : public ::testing::Test {
   }
   std::vector<std::string> actions() const {
     std::vector<std::string> names;
-    for (const auto& h : hits()) names.push_back(fieldValue(h, "ea"));
+    for (const auto& h : hits()) names.push_back(qmtest::fieldValue(h, "ea"));
     return names;
   }
 
@@ -116,7 +109,7 @@ TEST_F(Reporter, QueuedEventGoesOutWithTheContextCurrentWhenSent) {
       {"an", "Downloader"},     {"av", "2.5.0.12"},  {"cd1", "2.5.0.12"},
       {"cd2", "SEO"},           {"cd3", "Brevio"},   {"cd4", "Brevio Editor & More"},
       {"cd5", "United States"}, {"cd6", "English"},  {"cd7", "Debian GNU/Linux 12 (bookworm) 64bit"}};
-  for (const auto& [key, value] : expected) EXPECT_EQ(fieldValue(start, key), value) << key;
+  for (const auto& [key, value] : expected) EXPECT_EQ(qmtest::fieldValue(start, key), value) << key;
   EXPECT_EQ(fake_.requestsTo("/svc/QueryUser").size(), 0u);  // no identity stored yet: a local one
 }
 
