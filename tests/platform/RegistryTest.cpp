@@ -125,11 +125,13 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
       _exit(ok ? 0 : 1);
     }
   }
-  // Both are waited for (or killed) before any check can end the test.
+  // Both are waited for (or killed) before any check can end the test. The
+  // writes take about a minute on a busy machine under a sanitizer; the
+  // limit stays inside the program's own 300 s.
   std::optional<int> statuses[2];
-  for (int p = 0; p < 2; ++p) statuses[p] = waitBounded(children[p], std::chrono::seconds(60));
+  for (int p = 0; p < 2; ++p) statuses[p] = waitBounded(children[p], std::chrono::seconds(240));
   for (const std::optional<int>& status : statuses) {
-    ASSERT_TRUE(status) << "a writing child did not end within 60 s";
+    ASSERT_TRUE(status) << "a writing child did not end within 240 s";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
   }
