@@ -226,11 +226,17 @@ Fingerprint fingerprintOf(X509* cert) {
   return fp;
 }
 
-std::vector<Fingerprint> loadDenyList(const std::string& path) {
+// Empty path: no deny list. A list that is set but yields no certificate
+// (missing, unreadable, not PEM) is nullopt: verifying without it would let
+// a denied signer through.
+std::optional<std::vector<Fingerprint>> loadDenyList(const std::string& path) {
   std::vector<Fingerprint> list;
   if (path.empty()) return list;
   BioPtr bio(BIO_new_file(path.c_str(), "r"));
-  if (!bio) return list;
+  if (!bio) {
+    ERR_clear_error();
+    return std::nullopt;
+  }
   // A deny list of thousands is not a deny list any more; stop there.
   for (int i = 0; i < 10000; ++i) {
     X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
@@ -238,6 +244,7 @@ std::vector<Fingerprint> loadDenyList(const std::string& path) {
     list.push_back(fingerprintOf(cert.get()));
   }
   ERR_clear_error();
+  if (list.empty()) return std::nullopt;
   return list;
 }
 
@@ -347,7 +354,12 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
     return result;
   }
 
-  const std::vector<Fingerprint> deny = loadDenyList(denyList);
+  const std::optional<std::vector<Fingerprint>> deny = loadDenyList(denyList);
+  if (!deny) {
+    result.status = Status::NotTrusted;
+    result.detail = "deny list cannot be read: " + denyList;
+    return result;
+  }
   StorePtr store = loadTrustStore(trustStore, result.detail);
   CertStackPtr untrusted(CMS_get1_certs(cms.get()));
   for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i) {
@@ -358,7 +370,7 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
       return result;
     }
     std::string why;
-    const Status s = checkSigner(signer, untrusted.get(), store.get(), deny, why);
+    const Status s = checkSigner(signer, untrusted.get(), store.get(), *deny, why);
     if (s != Status::Verified) {
       result.status = s;
       result.detail = result.detail.empty() ? why : why + " (" + result.detail + ")";

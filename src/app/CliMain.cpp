@@ -4,6 +4,7 @@
 // road with a terminal view, and exits with a code per outcome.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -153,11 +154,19 @@ int main(int argc, char** argv) {
   reporter.waitUntilIdle(std::chrono::seconds(3));
   // Queued events are dropped at exit; the end of the run goes out at once.
   reporter.SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
-  reporter.Shutdown();
+  const bool senderEnded = reporter.Shutdown();
   qm::log::flush();
   if (!logPath.empty()) std::printf("log: %s\n", logPath.c_str());
-  if (startupOnly) return 0;
-  std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", exitCodeFor(result.outcome),
-              result.downloadResult, static_cast<long long>(view.lastDownloaded()), result.setupFile.c_str());
-  return exitCodeFor(result.outcome);
+  const int code = startupOnly ? 0 : exitCodeFor(result.outcome);
+  if (!startupOnly) {
+    std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, result.downloadResult,
+                static_cast<long long>(view.lastDownloaded()), result.setupFile.c_str());
+  }
+  if (!senderEnded) {
+    // The analytics sender is still inside a request and uses the settings,
+    // the registry and the log: static destructors must not run under it.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }

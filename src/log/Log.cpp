@@ -51,7 +51,6 @@ void configure(const std::string& filePath, bool toStandardOutput) {
   conf.set(el::Level::Info, el::ConfigurationType::Enabled, "true");
   conf.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, toStandardOutput ? "true" : "false");
   conf.set(el::Level::Info, el::ConfigurationType::ToFile, filePath.empty() ? "false" : "true");
-  if (!filePath.empty()) conf.set(el::Level::Info, el::ConfigurationType::Filename, filePath);
   el::Loggers::reconfigureLogger(el::base::consts::kDefaultLoggerId, conf);
   platform::setDiagnosticSink([](std::string_view line) { QMLOG << line; });
 }

@@ -1,5 +1,6 @@
 #include "telemetry/AnalyticsReporter.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/Folders.h"
@@ -11,11 +12,14 @@
 
 namespace {
 
-// The hit's own limit (a test-only setting shortens it); Shutdown waits
-// for a busy sender no longer than one hit may take.
+// The hit's own limit (a test-only setting shortens it), read within the
+// bounds the client library applies to it; Shutdown waits for a busy
+// sender no longer than one hit may take.
 std::chrono::milliseconds hitTimeLimit() {
+  constexpr std::int64_t kDefaultMs = 20000;
+  constexpr std::int64_t kMostMs = 24LL * 3600 * 1000;
   const auto value = platform::parseLeadingInt64(platform::setting("analytics_hit_timeout_ms", ""));
-  return std::chrono::milliseconds(value && *value > 0 ? *value : 20000);
+  return std::chrono::milliseconds(value && *value > 0 && *value <= kMostMs ? *value : kDefaultMs);
 }
 
 }  // namespace
@@ -142,18 +146,19 @@ void AnalyticsReporter::senderThread() {
   stateChanged_.notify_all();
 }
 
-void AnalyticsReporter::Shutdown() {
+bool AnalyticsReporter::Shutdown() {
   std::unique_lock<std::mutex> state(stateLock_);
-  if (shutDown_) return;
+  if (shutDown_) return senderEnded_;
   shutDown_ = true;
   stopRequested_ = true;
   stateChanged_.notify_all();
   const bool ended = stateChanged_.wait_for(state, hitTimeLimit(), [this] { return senderEnded_; });
   state.unlock();
-  if (!ended) return;  // the sender keeps the client; see the header
+  if (!ended) return false;  // the sender keeps the client; see the header
   sender_.join();
   const std::lock_guard<std::mutex> hit(hitLock_);
   client_.reset();
+  return true;
 }
 
 bool AnalyticsReporter::waitUntilIdle(std::chrono::milliseconds limit) {

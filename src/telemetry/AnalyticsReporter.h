@@ -17,10 +17,14 @@
 //     empty queue every 500 ms.
 //   - Shutdown (at process exit, or by the owner; idempotent): stops the
 //     sender, discards queued events, and releases the client once the
-//     sender has ended. It waits for the sender at most the hit's time
-//     limit; a sender still busy then (a stalled identification request)
-//     keeps the client, which is never released, so nothing is used after
-//     it is freed while the process ends.
+//     sender has ended. It waits for the sender at most one hit's time
+//     limit, which is shorter than a whole identification (up to three
+//     discovery, three user and five location requests of several seconds
+//     each), so the sender may still be running when it returns: then it
+//     returns false and the client stays with the sender. A sender still
+//     running uses the process's settings, registry and log, so a program
+//     told false must not run its static destructors: it flushes its log
+//     and leaves with std::_Exit.
 #pragma once
 
 #include <atomic>
@@ -75,7 +79,9 @@ class AnalyticsReporter final : public IEventSink {
   int SendEvent(std::string_view category, std::string_view action, std::string_view label,
                 bool immediate = false) override;
   std::string BuildCustomDimensions() const;
-  void Shutdown();
+  // True when the sender has ended; false when it is still busy after the
+  // wait (see the thread notes above).
+  bool Shutdown();
 
   // Tools and tests: waits (at most limit) until the machine is identified,
   // the queue is empty and the sender is not inside a hit; true when it got

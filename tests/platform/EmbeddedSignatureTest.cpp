@@ -90,6 +90,19 @@ TEST_F(EmbeddedSignatureTest, StatusTable) {
   }
 }
 
+TEST_F(EmbeddedSignatureTest, DenyListThatCannotBeReadRefusesEvenADeniedSigner) {
+  const std::string good = signedFile();
+  const std::string notPem = dir_.file("deny.txt");
+  qmtest::writeFile(notPem, "not a certificate\n");
+  const std::string empty = dir_.file("deny-empty.pem");
+  qmtest::writeFile(empty, "");
+  for (const std::string& deny : {dir_.file("missing.pem"), dir_.path(), notPem, empty}) {
+    const auto result = EmbeddedSignature::verify(good, pki_.caCert, deny);
+    EXPECT_EQ(result.status, Status::NotTrusted) << deny << ": " << result.detail;
+    EXPECT_NE(result.detail.find("deny list cannot be read"), std::string::npos) << result.detail;
+  }
+}
+
 TEST_F(EmbeddedSignatureTest, AnyChangedByteFails) {
   const std::string path = signedFile();
   const auto size = std::filesystem::file_size(path);

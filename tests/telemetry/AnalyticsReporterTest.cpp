@@ -21,13 +21,6 @@ using qmtest::FakeReply;
 using qmtest::FakeServices;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string fieldValue(const Fields& fields, const std::string& key) {
-  for (const auto& [k, v] : fields) {
-    if (k == key) return v;
-  }
-  return "<missing>";
-}
-
 class Reporter : public ::testing::Test {
  protected:
   static constexpr const char* kListPath = "/downloads/service/softwarelog.txt";
@@ -49,7 +42,7 @@ class Reporter : public ::testing::Test {
   }
   std::vector<std::string> actions() const {
     std::vector<std::string> names;
-    for (const auto& h : hits()) names.push_back(fieldValue(h, "ea"));
+    for (const auto& h : hits()) names.push_back(qmtest::fieldValue(h, "ea"));
     return names;
   }
 
@@ -116,7 +109,7 @@ TEST_F(Reporter, QueuedEventGoesOutWithTheContextCurrentWhenSent) {
       {"an", "Downloader"},     {"av", "2.5.0.12"},  {"cd1", "2.5.0.12"},
       {"cd2", "SEO"},           {"cd3", "Brevio"},   {"cd4", "Brevio Editor & More"},
       {"cd5", "United States"}, {"cd6", "English"},  {"cd7", "Debian GNU/Linux 12 (bookworm) 64bit"}};
-  for (const auto& [key, value] : expected) EXPECT_EQ(fieldValue(start, key), value) << key;
+  for (const auto& [key, value] : expected) EXPECT_EQ(qmtest::fieldValue(start, key), value) << key;
   EXPECT_EQ(fake_.requestsTo("/svc/QueryUser").size(), 0u);  // no identity stored yet: a local one
 }
 
@@ -163,12 +156,26 @@ TEST_F(Reporter, ShutdownDiscardsQueuedEventsWhileCloseArrives) {
   for (const char* action : {"q1", "q2", "q3"}) reporter->SendEvent("Queued", action, "");
   EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), 0);
   const auto start = std::chrono::steady_clock::now();
-  reporter->Shutdown();
+  EXPECT_TRUE(reporter->Shutdown());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
   EXPECT_EQ(reporter->SendEvent("CrashRate", "Close", "", true), -1);  // the client is gone
   fake_.releaseStalls();
   reporter.reset();
   EXPECT_EQ(actions(), (std::vector<std::string>{"Close"}));
+}
+
+TEST_F(Reporter, ShutdownSaysWhenTheSenderOutlastsItsWait) {
+  // Discovery alone takes three 300 ms attempts; Shutdown waits 200 ms.
+  FakeReply stall;
+  stall.kind = FakeReply::Kind::Stall;
+  fake_.setReply(kListPath, stall);
+  qmtest::ScopedEnv waitShort("QM_ANALYTICS_HIT_TIMEOUT_MS", "200");
+  auto reporter = makeReporter();
+  ASSERT_TRUE(fake_.waitForCount(kListPath, 1));  // the sender is inside its identification
+  EXPECT_FALSE(reporter->Shutdown());
+  EXPECT_FALSE(reporter->Shutdown());  // asked again while still busy
+  fake_.releaseStalls();
+  reporter.reset();  // joins the sender
 }
 
 TEST_F(Reporter, ManyThreadsQueuedAndImmediate) {

@@ -20,13 +20,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-std::string fieldValue(const Fields& fields, const std::string& key) {
-  for (const auto& [k, v] : fields) {
-    if (k == key) return v;
-  }
-  return "<missing>";
-}
-
 // Runs the program with an argument vector; its exit status, or -1 when it
 // had to be killed after the limit.
 int runBounded(const std::vector<std::string>& args, std::chrono::seconds limit) {
@@ -86,16 +79,16 @@ TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   // The queued events (the sender queues its own after identifying the
   // machine; the road's funnel up to the failure), then the immediate one.
   std::vector<std::string> queued;
-  for (std::size_t i = 0; i + 1 < hits.size(); ++i) queued.push_back(fieldValue(hits[i], "ea"));
+  for (std::size_t i = 0; i + 1 < hits.size(); ++i) queued.push_back(qmtest::fieldValue(hits[i], "ea"));
   for (const char* action : {"Start", "launchDownloader001", "BeginDownload001", "DownloaderFailed", "8.DownFail"}) {
     EXPECT_NE(std::find(queued.begin(), queued.end(), action), queued.end()) << action;
   }
-  EXPECT_EQ(fieldValue(hits.back(), "ea"), "Close");
+  EXPECT_EQ(qmtest::fieldValue(hits.back(), "ea"), "Close");
   for (const auto& hit : hits) {
-    EXPECT_EQ(fieldValue(hit, "tid"), "UA-424242-1");
-    EXPECT_EQ(fieldValue(hit, "cd2"), "PPC");
-    EXPECT_EQ(fieldValue(hit, "cd3"), "Bing");
-    EXPECT_EQ(fieldValue(hit, "cd4"), "Brevio & Co");
+    EXPECT_EQ(qmtest::fieldValue(hit, "tid"), "UA-424242-1");
+    EXPECT_EQ(qmtest::fieldValue(hit, "cd2"), "PPC");
+    EXPECT_EQ(qmtest::fieldValue(hit, "cd3"), "Bing");
+    EXPECT_EQ(qmtest::fieldValue(hit, "cd4"), "Brevio & Co");
   }
 }
 

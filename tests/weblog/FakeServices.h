@@ -11,6 +11,7 @@ namespace qmtest {
 using FakeReply = localsvc::Reply;
 using RecordedRequest = localsvc::RecordedRequest;
 using FakeServices = localsvc::RecordingServer;
+using localsvc::fieldValue;
 using localsvc::formDecode;
 using localsvc::formFields;
 

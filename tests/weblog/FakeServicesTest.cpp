@@ -5,20 +5,15 @@
 #include <httplib.h>
 
 #include "FakeServices.h"
+#include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
 #include "telemetry/IEventSink.h"
 
 namespace {
 
-std::string pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4096) % 251);
-  return bytes;
-}
-
 TEST(FakeServicesFile, RangesAreAnsweredAsHttpSays) {
-  const std::string bytes = pattern(3 * 1048576 + 5);
+  const std::string bytes = qmtest::patternContent(3 * 1048576 + 5);
   const auto size = static_cast<long long>(bytes.size());
   qmtest::FakeServices server;
   qmtest::FakeReply file;
@@ -31,13 +26,16 @@ TEST(FakeServicesFile, RangesAreAnsweredAsHttpSays) {
     int status;
     long long from;  // expected slice of the file
     long long length;
+    bool rangeHeader;  // Content-Range names exactly the slice
   } cases[] = {
-      {"", 200, 0, size},
-      {"bytes=0-1048575", 206, 0, 1048576},
-      {"bytes=1048576-", 206, 1048576, size - 1048576},
-      {"bytes=-10", 206, size - 10, 10},
-      {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size), 206, size - 10, 10},  // clamped
-      {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 9), 416, 0, 0},
+      {"", 200, 0, size, false},
+      {"bytes=0-1048575", 206, 0, 1048576, true},
+      {"bytes=1048576-", 206, 1048576, size - 1048576, true},
+      {"bytes=-10", 206, size - 10, 10, true},
+      // Clamped; the library's Content-Range keeps the asked end (one past
+      // the file), though its body is the clamped slice.
+      {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size), 206, size - 10, 10, false},
+      {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 9), 416, 0, 0, false},
   };
   httplib::Client client("127.0.0.1", server.port());
   for (const auto& c : cases) {
@@ -50,12 +48,18 @@ TEST(FakeServicesFile, RangesAreAnsweredAsHttpSays) {
       EXPECT_EQ(res->body, bytes.substr(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.length)))
           << c.range;
     }
+    if (c.rangeHeader) {
+      EXPECT_EQ(
+          res->get_header_value("Content-Range"),
+          "bytes " + std::to_string(c.from) + "-" + std::to_string(c.from + c.length - 1) + "/" + std::to_string(size))
+          << c.range;
+    }
   }
 }
 
 TEST(FakeServicesFile, TheEngineDownloadsItInSegments) {
   qmtest::IsolatedUserFolders folders;
-  const std::string bytes = pattern(3 * 1048576 + 5);
+  const std::string bytes = qmtest::patternContent(3 * 1048576 + 5);
   qmtest::FakeServices server;
   qmtest::FakeReply file;
   file.kind = qmtest::FakeReply::Kind::File;

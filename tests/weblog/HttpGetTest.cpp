@@ -70,10 +70,12 @@ TEST_F(HttpGetTest, HugeAnswerIsCutAtTheLimitAndSaysSo) {
   FakeReply reply;
   reply.kind = FakeReply::Kind::HugeBody;
   fake_.setReply("/huge", reply);
+  const std::size_t before = qmtest::readFile(weblog::errorLogPath()).size();
   std::string text = "x";
   EXPECT_EQ(HttpGet(fake_.base() + "/huge?guid=secret", text), -1);
   EXPECT_EQ(text.size(), 1 + weblog::kMaxKeptBytes);
-  const std::string log = qmtest::readFile(weblog::errorLogPath());
+  // The log keeps earlier runs' lines: only what this request added counts.
+  const std::string log = qmtest::readFile(weblog::errorLogPath()).substr(before);
   EXPECT_NE(log.find("HttpGet: answer of " + fake_.base() + "/huge cut at 1048576 bytes"), std::string::npos);
   EXPECT_EQ(log.find("secret"), std::string::npos);
 }

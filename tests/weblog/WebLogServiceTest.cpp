@@ -1,8 +1,12 @@
 // The web-service side of the client against a recording fake service:
 // exact query texts, retry counts, discovery, identity, location.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "WebLog.h"
 #include "WebLogFixture.h"
@@ -108,6 +112,36 @@ TEST_F(WebLogService, DiscoveryTakesTheListBodyWithoutItsLineBreak) {
   EXPECT_EQ(client.serviceBase(), fake_.base() + "/svc");
 }
 
+// A 200 answer that breaks off after part of its promised length fails the
+// attempt; what the retry hands back is exactly the next, whole answer.
+TEST_F(WebLogService, RetryAfterAnAnswerCutShortGivesOnlyTheWholeAnswer) {
+  const std::string whole = "<tools>the whole answer</tools>";
+  std::atomic<int> served{0};
+  httplib::Server flaky;
+  flaky.Get("/svc/QueryTools", [&](const httplib::Request&, httplib::Response& res) {
+    if (served++ > 0) {
+      res.set_content(whole, "text/plain");
+      return;
+    }
+    res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("<tools>cut", 10);
+      return false;
+    });
+  });
+  const int port = flaky.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { flaky.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !flaky.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  qmtest::ScopedSetting base("service_fallback_url", "http://127.0.0.1:" + std::to_string(port) + "/svc");
+
+  WebLog client;
+  const char* answer = nullptr;
+  EXPECT_EQ(client.QueryTools(&answer, 7, 1033), 0);
+  EXPECT_EQ(served.load(), 2);
+  EXPECT_EQ(std::string(answer ? answer : "<none>"), whole);
+  flaky.stop();
+  thread.join();
+}
+
 TEST_F(WebLogService, NewIdentityWhenNothingIsStoredAndTheServiceIsUnreachable) {
   makeEverythingUnreachable();
   WebLog client;
@@ -152,6 +186,34 @@ TEST_F(WebLogService, StoredIdentityIsConfirmedByTheService) {
   EXPECT_STREQ(user, "1001");
   EXPECT_EQ(stored("user_id"), "1001");
   EXPECT_EQ(client.country(), "Japan");
+}
+
+// The user id comes from the network: a line break after it is dropped and
+// an "&" in it cannot add a parameter to the log requests.
+TEST_F(WebLogService, UserIdFromTheServiceIsTrimmedAndEncodedInTheLogAddresses) {
+  storeIdentity("11111111-2222-4333-8444-555555555555", "old");
+  fake_.setBody("/csv", "success,C,,,,T,192.0.2.1");
+  fake_.setBody("/svc/AddUserLog", "ok");
+  fake_.setBody("/svc/ReportLog", "ok");
+  const struct {
+    const char* answer;
+    const char* userId;
+    const char* inAddress;
+  } cases[] = {{"u123\r\n", "u123", "USER_ID=u123&"}, {"a&b\n", "a&b", "USER_ID=a%26b&"}};
+  for (const auto& c : cases) {
+    fake_.clearRequests();
+    fake_.setBody("/svc/QueryUser", c.answer);
+    WebLog client;
+    ASSERT_EQ(client.EnsureUser(nullptr, nullptr), 0);
+    EXPECT_EQ(client.userId(), c.userId);
+    ASSERT_EQ(client.AddUserLog(10201, 1, "", 170, 1033, 123, "", "", 0, 0), 0) << c.answer;
+    ASSERT_EQ(client.ReportLog(170, "", "", ""), 0) << c.answer;
+    for (const char* path : {"/svc/AddUserLog", "/svc/ReportLog"}) {
+      const auto sent = fake_.requestsTo(path);
+      ASSERT_EQ(sent.size(), 1u) << path;
+      EXPECT_NE(sent[0].target.find(c.inAddress), std::string::npos) << sent[0].target;
+    }
+  }
 }
 
 TEST_F(WebLogService, LocationFieldsAndTheLogQueryThatCarriesThem) {

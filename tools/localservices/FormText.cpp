@@ -38,4 +38,11 @@ std::vector<std::pair<std::string, std::string>> formFields(const std::string& t
   return fields;
 }
 
+std::string fieldValue(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& key) {
+  for (const auto& [name, value] : fields) {
+    if (name == key) return value;
+  }
+  return "<missing>";
+}
+
 }  // namespace localsvc

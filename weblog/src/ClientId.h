@@ -1,6 +1,7 @@
 // The analytics client id: the machine id (processor signature and feature
 // flags, then the root file system's id) followed by the hardware address
-// of the first PCI or wireless adapter. Computed anew for every hit.
+// of the first PCI or wireless adapter. Each client object finds it once
+// and keeps it for its hits.
 #pragma once
 
 #include <string>

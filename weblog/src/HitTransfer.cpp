@@ -63,7 +63,9 @@ void HitTransfer::Prepare() {
 int HitTransfer::Post(const std::string& url, const std::string& headerText, const std::string& body) {
   responseCode_ = 200;
   responseText_.clear();
-  if (!handle_) {
+  // A handle whose preparation stopped early may lack its time limits or
+  // its body collector.
+  if (!handle_ || !ready_) {
     LogError("Failed to perform request " + codeText(CURLE_FAILED_INIT));
     return CURLE_FAILED_INIT;
   }

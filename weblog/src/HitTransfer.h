@@ -28,7 +28,8 @@ class HitTransfer {
 
   void Prepare();
   // A form POST of body to url with one optional extra header line; the
-  // libcurl result (0 when the request was performed).
+  // libcurl result (0 when the request was performed; CURLE_FAILED_INIT
+  // when Prepare did not finish).
   int Post(const std::string& url, const std::string& headerText, const std::string& body);
   void Release();
 

@@ -19,7 +19,6 @@ struct Transfer {
   std::uint64_t lastProgressTick = 0;
   curl_off_t lastReceived = 0;
   long receiveTimeoutMs = kRequestTimeoutDefaultMs;
-  bool stalled = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -45,11 +44,7 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     transfer->lastProgressTick = now;
     return 0;
   }
-  if (now - transfer->lastProgressTick > static_cast<std::uint64_t>(transfer->receiveTimeoutMs)) {
-    transfer->stalled = true;
-    return 1;
-  }
-  return 0;
+  return now - transfer->lastProgressTick > static_cast<std::uint64_t>(transfer->receiveTimeoutMs) ? 1 : 0;
 }
 
 // The address without its query text, which may carry the machine's identity.

@@ -10,6 +10,7 @@
 #include "platform/MachineInfo.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
+#include "platform/Text.h"
 #include "platform/Tick.h"
 #include "weblog/UrlEncode.h"
 
@@ -26,16 +27,6 @@ std::string padded(int value) {
 
 std::string orEmpty(const char* text) {
   return text ? std::string(text) : std::string();
-}
-
-// The service list is a text file; an editor or a web host may add a line
-// break or blanks around the address, which would make every address built
-// from it unusable.
-std::string_view trimmed(std::string_view text) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::string field(std::string_view text, std::size_t index) {
@@ -63,8 +54,14 @@ WebLog::~WebLog() {
 }
 
 int WebLog::getWithRetries(const std::string& address, std::string& text, int attempts) {
+  // A failed attempt may leave part of an answer behind; only a whole
+  // answer reaches the caller's text, never glued to a failed one.
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (HttpGet(address, text) == 0) return 0;
+    std::string answer;
+    if (HttpGet(address, answer) == 0) {
+      text += answer;
+      return 0;
+    }
   }
   return -1;
 }
@@ -73,7 +70,9 @@ int WebLog::DiscoverService() {
   std::string body;
   if (getWithRetries(platform::setting(kServiceListKey, kServiceListDefault), body, kServiceAttempts) != 0) return -1;
   if (!body.empty() && body.find("http") != std::string::npos) {
-    serviceBase_ = std::string(trimmed(body));
+    // An editor or a web host may add a line break or blanks around the
+    // address, which would make every address built from it unusable.
+    serviceBase_ = std::string(platform::trimBlanks(body));
   } else {
     serviceBase_ = platform::setting(kFallbackServiceKey, kFallbackServiceDefault);
   }
@@ -107,8 +106,11 @@ int WebLog::QueryUser() {
   std::string body;
   if (getWithRetries(serviceBase_ + "/QueryUser?guid=" + storedGuid, body, kServiceAttempts) != 0) return -2;
   guid_ = storedGuid;
-  if (!body.empty()) {
-    userId_ = body;
+  // The answer may end in a line break, which would make every later log
+  // address invalid.
+  const std::string_view answered = platform::trimBlanks(body);
+  if (!answered.empty()) {
+    userId_ = std::string(answered);
     return 0;
   }
   userId_ = storedUser;
@@ -183,15 +185,15 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
   if (softwareId == 0 || guid_.empty()) return -1;
   if (doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
-  // The location texts come from a third party: encoded, they cannot add
-  // or change parameters of the maker's request.
+  // The location texts and the user id come from the network: encoded,
+  // they cannot add or change parameters of the maker's request.
   const std::string address =
-      serviceBase_ + "/AddUserLog?USER_ID=" + userId_ + "&OP_ID=" + padded(opId) + "&SoftWareID=" + padded(softwareId) +
-      "&RegEmail=" + orEmpty(regEmail) + "&UseTime=" + (useTimeSeconds_ ? std::to_string(useTimeSeconds_) : "") +
-      "&Location=" + UrlEncode(country_) + "&City=" + UrlEncode(city_) + "&OutIP=" + UrlEncode(outIp_) +
-      "&LanguageId=" + padded(languageId) + "&Result=" + padded(result) + "&ResultData=" + orEmpty(resultData) +
-      "&SiteID=" + padded(siteId) + "&CurVersion=" + orEmpty(curVersion) + "&ActivityID=" + padded(activityId) +
-      "&VersionID=" + padded(versionId);
+      serviceBase_ + "/AddUserLog?USER_ID=" + UrlEncode(userId_) + "&OP_ID=" + padded(opId) +
+      "&SoftWareID=" + padded(softwareId) + "&RegEmail=" + orEmpty(regEmail) +
+      "&UseTime=" + (useTimeSeconds_ ? std::to_string(useTimeSeconds_) : "") + "&Location=" + UrlEncode(country_) +
+      "&City=" + UrlEncode(city_) + "&OutIP=" + UrlEncode(outIp_) + "&LanguageId=" + padded(languageId) +
+      "&Result=" + padded(result) + "&ResultData=" + orEmpty(resultData) + "&SiteID=" + padded(siteId) +
+      "&CurVersion=" + orEmpty(curVersion) + "&ActivityID=" + padded(activityId) + "&VersionID=" + padded(versionId);
   std::string body;
   HttpGet(address, body);
   return body.empty() ? -1 : 0;
@@ -201,12 +203,18 @@ int WebLog::ReportLog(int softwareId, const char* email, const char* content, co
   if (softwareId == 0) return -1;
   if (doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
-  const std::string address = serviceBase_ + "/ReportLog?USER_ID=" + userId_ + "&SoftWareID=" + padded(softwareId) +
-                              "&Email=" + orEmpty(email) + "&OutIP=" + UrlEncode(outIp_) +
-                              "&Content=" + UrlEncode(orEmpty(content)) + "&UploadID=" + orEmpty(uploadId);
+  const std::string address = serviceBase_ + "/ReportLog?USER_ID=" + UrlEncode(userId_) +
+                              "&SoftWareID=" + padded(softwareId) + "&Email=" + orEmpty(email) +
+                              "&OutIP=" + UrlEncode(outIp_) + "&Content=" + UrlEncode(orEmpty(content)) +
+                              "&UploadID=" + orEmpty(uploadId);
   std::string body;
   HttpGet(address, body);
   return body.empty() ? -1 : 0;
+}
+
+const std::string& WebLog::clientId() {
+  std::call_once(clientIdFound_, [this] { clientId_ = GetClientId(); });
+  return clientId_;
 }
 
 int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVersion, const char* category,
@@ -217,7 +225,7 @@ int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVe
     return -2;
   }
   if (doNotTrack()) return -1;
-  const std::string body = "v=1&tid=" + UrlEncode(tid) + "&cid=" + UrlEncode(GetClientId()) +
+  const std::string body = "v=1&tid=" + UrlEncode(tid) + "&cid=" + UrlEncode(clientId()) +
                            "&t=event&ec=" + UrlEncode(category) + "&ea=" + UrlEncode(action) +
                            "&el=" + UrlEncode(orEmpty(label)) + "&an=" + UrlEncode(appName) +
                            "&av=" + UrlEncode(appVersion) + customDimensions;

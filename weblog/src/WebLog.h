@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "HitTransfer.h"
@@ -59,6 +60,10 @@ class WebLog final : public IWebLog {
   static int getWithRetries(const std::string& address, std::string& text, int attempts);
   bool readIdentity(std::string& guid, std::string& userId) const;
   bool writeIdentity() const;
+  // The analytics client id, found on first use (any thread) and kept:
+  // finding it asks the network adapters, sysfs, the file system and the
+  // processor.
+  const std::string& clientId();
 
   std::string serviceBase_;
   std::string guid_;
@@ -72,6 +77,8 @@ class WebLog final : public IWebLog {
   std::string downloaderAnswer_;
   std::string toolsAnswer_;
   HitTransfer hitTransfer_;
+  std::once_flag clientIdFound_;
+  std::string clientId_;
 };
 
 }  // namespace weblog
