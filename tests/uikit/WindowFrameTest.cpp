@@ -204,6 +204,29 @@ TEST_F(WindowFrameTest, ModalLoopsNest) {
   host().pump();
 }
 
+// A close posted from a worker can reach the owner while its modal box is
+// open; closing the box afterwards must not reach the freed owner.
+TEST_F(WindowFrameTest, OwnerClosedWhileItsModalIsOpenIsNotUsedAfterwards) {
+  bool ownerGone = false;
+  auto* main = open();
+  ASSERT_TRUE(main);
+  main->destroyed = &ownerGone;
+  auto* box = new RecordingWindow("Modal.xml");
+  ASSERT_TRUE(box->Create(main, "box"));
+  std::thread([id = main->GetId()] { uikit::WindowFrame::PostMessageTo(id, uikit::WM_CLOSE); }).join();
+  // Runs after the owner's close has been handled and its removal posted.
+  UiApplication::post([&] {
+    UiApplication::post([&] {
+      EXPECT_TRUE(ownerGone);
+      EXPECT_EQ(box->owner(), nullptr);
+      box->CenterWindow();
+      box->Close(uikit::IDOK);
+    });
+  });
+  EXPECT_EQ(box->ShowModal(), uikit::IDOK);
+  EXPECT_TRUE(ownerGone);
+}
+
 TEST_F(WindowFrameTest, MessagesPostedFromEightThreadsRunOnTheGuiThread) {
   auto* w = open();
   ASSERT_TRUE(w);

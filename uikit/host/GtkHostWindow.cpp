@@ -290,7 +290,9 @@ gboolean GtkHostWindow::onKeyRelease(GtkWidget*, GdkEventKey* ev, gpointer p) {
 
 gboolean GtkHostWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
   // The frame decides (the main window asks first); GTK must not destroy it.
-  self(p)->client_.hostCloseRequested();
+  // A disabled window has a modal child open: the close waits for it.
+  GtkHostWindow* w = self(p);
+  if (w->enabled_) w->client_.hostCloseRequested();
   return TRUE;
 }
 
