@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <thread>
 
 #include "UiTestSupport.h"
@@ -289,6 +292,37 @@ TEST_F(WindowFrameTest, ModalBoxRequestedByAWorkerIsShownByTheGuiThread) {
   EXPECT_EQ(boxThread, std::this_thread::get_id());
   main->Close();
   host().pump();
+}
+
+// A worker waiting for the GUI thread must not wait for ever (or end the
+// process) when the loop ends without running its task, nor when there is
+// no GUI at all; the task it gave up on never runs.
+TEST_F(WindowFrameTest, WorkerWaitingOnTheGuiGetsNothingWhenTheLoopEnds) {
+  std::atomic<bool> ran{false};
+  std::atomic<bool> waiting{false};
+  auto answer = std::async(std::launch::async, [&] {
+    waiting = true;
+    return UiApplication::invokeOnGui([&] {
+      ran = true;
+      return 7;
+    });
+  });
+  for (int i = 0; i < 500 && !waiting.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // lets the worker post and wait
+  UiApplication::postQuitMessage(0);  // the loop ends before it ran the task
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 0);
+  host().resetQuit();
+  host().pump();
+  EXPECT_FALSE(ran.load());
+
+  UiApplication::shutdown();
+  auto noGui = std::async(std::launch::async, [&] { return UiApplication::invokeOnGui([&] { return 7; }); });
+  ASSERT_EQ(noGui.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(noGui.get(), 0);
+  EXPECT_EQ(UiApplication::invokeOnGui([] { return 7; }), 0);
+  std::string error;
+  ASSERT_TRUE(UiApplication::init(UiApplication::HostKind::Headless, error)) << error;
 }
 
 TEST_F(WindowFrameTest, TimersTickByIdUntilKilled) {
