@@ -9,6 +9,7 @@
 #include "uikit/controls/Label.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/Container.h"
+#include "uikit/core/ImageStore.h"
 #include "uikit/core/LayoutBuilder.h"
 #include "uikit/core/ScrollBar.h"
 #include "uikit/core/TabLayout.h"
@@ -26,6 +27,39 @@ class PaintTest : public uikittest::LayoutWindowTest {
  protected:
   PaintTest() : LayoutWindowTest("TestMain.xml") {}
 };
+
+// A slice stretched far beyond its size keeps its own colour up to its
+// edges: the red slice next to it in the strip must not bleed in.
+TEST_F(PaintTest, StretchedSliceTakesNoColourFromItsNeighbour) {
+  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 2);
+  cairo_t* sc = cairo_create(strip);
+  cairo_set_source_rgb(sc, 1, 0, 0);
+  cairo_rectangle(sc, 0, 0, 2, 2);
+  cairo_fill(sc);
+  cairo_set_source_rgb(sc, 0, 0, 1);
+  cairo_rectangle(sc, 2, 0, 2, 2);
+  cairo_fill(sc);
+  cairo_destroy(sc);
+  uikit::ImageStore store(nullptr);
+  ASSERT_TRUE(store.add("strip", strip));
+  cairo_surface_destroy(strip);
+  for (const char* spec : {"file='strip' source='2,0,4,2'", "file='strip' source='0,0,2,2'"}) {
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(out);
+    ASSERT_TRUE(store.draw(cr, spec, uikit::Rect{0, 0, 20, 20}));
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    const std::uint32_t want = spec[21] == '2' ? 0xFF0000FFu : 0xFFFF0000u;
+    const unsigned char* data = cairo_image_surface_get_data(out);
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y) {
+      auto* row = reinterpret_cast<const std::uint32_t*>(data + cairo_image_surface_get_stride(out) * y);
+      for (int x = 0; x < 20; ++x) wrong += row[x] != want ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << spec;
+    cairo_surface_destroy(out);
+  }
+}
 
 TEST_F(PaintTest, ButtonPaintsTheStateSliceOfItsStrip) {
   auto* b = window_->Find<uikit::Button>("ok_btn");
