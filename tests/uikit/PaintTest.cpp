@@ -15,6 +15,7 @@
 #include "uikit/core/TabLayout.h"
 #include "uikit/core/TextPainter.h"
 #include "uikit/frame/TestDriver.h"
+#include "uikit/host/HeadlessWindow.h"
 
 using uikit::TestDriver;
 using uikittest::RecordingWindow;
@@ -27,6 +28,34 @@ class PaintTest : public uikittest::LayoutWindowTest {
  protected:
   PaintTest() : LayoutWindowTest("TestMain.xml") {}
 };
+
+// Layout runs inside paint; under GTK an invalidation there queues another
+// full frame. Whoever changes geometry invalidates; the paint itself does not.
+TEST_F(PaintTest, PaintingAfterAGeometryChangeInvalidatesNothing) {
+  auto* hw = dynamic_cast<uikit::HeadlessWindow*>(window_->hostWindow());
+  ASSERT_TRUE(hw);
+  auto* tabs = window_->Find<uikit::TabLayout>("pages");
+  auto* ok = window_->Find<uikit::Button>("ok_btn");
+  ASSERT_TRUE(tabs && ok);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"first show", [&] { window_->core().needLayout(); }},
+      {"tab switch", [&] { tabs->selectItem(1); }},
+      {"tab back", [&] { tabs->selectItem(0); }},
+      {"hide", [&] { ok->setVisible(false); }},
+      {"show", [&] { ok->setVisible(true); }},
+      {"width", [&] { ok->setFixedWidth(ok->rect().width() + 4); }},
+      {"resize", [&] { window_->ResizeClient(420, 320); }},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_FALSE(hw->dirty().empty()) << step.what;
+    cairo_surface_destroy(hw->render());
+    EXPECT_TRUE(hw->dirty().empty()) << step.what;
+  }
+}
 
 // A slice stretched far beyond its size keeps its own colour up to its
 // edges: the red slice next to it in the strip must not bleed in.

@@ -52,7 +52,6 @@ void WindowCore::needLayout() {
 
 void WindowCore::layoutIfNeeded() {
   if (!layoutDirty_) return;
-  layoutDirty_ = false;
   if (root_) root_->layout(Rect{0, 0, size_.cx, size_.cy});
   // Layout may have made controls visible that asked for a relayout.
   layoutDirty_ = false;
