@@ -140,7 +140,7 @@ bool Edit::onKey(const KeyEvent& ev) {
         }
         return true;
       case 'v':
-        if (window_ && window_->getClipboard) insertText(window_->getClipboard());
+        if (window_) window_->paste(this);
         return true;
       default:
         break;

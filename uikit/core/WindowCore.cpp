@@ -10,11 +10,11 @@ namespace uikit {
 WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
     : package_(std::move(package)), images_(package_) {
   setClipboard = [this](const std::string& s) { localClipboard_ = s; };
-  getClipboard = [this] { return localClipboard_; };
+  requestClipboard = [this](std::function<void(const std::string&)> done) { done(localClipboard_); };
 }
 
 WindowCore::~WindowCore() {
-  overlay_ = hot_ = pushed_ = focus_ = nullptr;
+  overlay_ = hot_ = pushed_ = focus_ = pasteTarget_ = nullptr;
   tooltip_ = TooltipState{};
   root_.reset();
 }
@@ -109,11 +109,20 @@ void WindowCore::forget(Control* c) {
   if (inside(pushed_)) pushed_ = nullptr;
   if (inside(focus_)) focus_ = nullptr;
   if (inside(overlay_)) overlay_ = nullptr;
+  if (inside(pasteTarget_)) pasteTarget_ = nullptr;
   if (inside(tooltip_.owner) || inside(tipOwner_)) {
     hideTooltip();
     tipOwner_ = nullptr;
     tipText_.clear();
   }
+}
+
+void WindowCore::paste(Control* target) {
+  if (!requestClipboard) return;
+  pasteTarget_ = target;
+  requestClipboard([this](const std::string& text) {
+    if (pasteTarget_ && pasteTarget_->isEnabledInTree()) pasteTarget_->onTextInput(text);
+  });
 }
 
 void WindowCore::showTooltip() {
