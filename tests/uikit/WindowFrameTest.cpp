@@ -124,6 +124,34 @@ TEST_F(WindowFrameTest, EditTakesTypingAndKeys) {
   host().pump();
 }
 
+// A click outside an open list closes it through the window core, so the
+// list's owner forgets it is open even when it takes no keys meanwhile.
+TEST_F(WindowFrameTest, ListClosedByAClickOutsideOpensAgainWithOneClick) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  auto* combo = w->Find<uikit::Combo>("lang_combo");
+  ASSERT_TRUE(combo);
+  ASSERT_TRUE(d.click("lang_combo"));
+  ASSERT_TRUE(combo->isOpen());
+  const uikit::Rect list = combo->overlayRect();
+  uikit::Rect away{-1, -1, -1, -1};
+  for (auto [x, y] : {std::pair{2, 298}, std::pair{398, 298}, std::pair{2, 2}, std::pair{398, 2}}) {
+    if (!list.contains(x, y) && !combo->rect().contains(x, y)) away = uikit::Rect{x, y, x + 1, y + 1};
+  }
+  ASSERT_GE(away.left, 0);
+  combo->setEnabled(false);
+  d.clickAt(away.left, away.top);
+  EXPECT_FALSE(combo->isOpen());
+  EXPECT_EQ(w->core().overlay(), nullptr);
+  combo->setEnabled(true);
+  ASSERT_TRUE(d.click("lang_combo"));
+  EXPECT_TRUE(combo->isOpen());
+  EXPECT_EQ(w->core().overlay(), combo);
+  w->Close();
+  host().pump();
+}
+
 TEST_F(WindowFrameTest, MissingControlsAreReportedLoudly) {
   auto* w = open();
   ASSERT_TRUE(w);

@@ -142,9 +142,11 @@ void WindowCore::hideTooltip() {
 
 void WindowCore::setOverlay(Control* owner) {
   if (overlay_ == owner) return;
-  if (overlay_) invalidate(overlay_->overlayRect());
+  Control* previous = overlay_;
+  if (previous) invalidate(previous->overlayRect());
   overlay_ = owner;
   if (overlay_) invalidate(overlay_->overlayRect());
+  if (previous) previous->onOverlayClosed();
 }
 
 void WindowCore::mouseMove(int x, int y) {
@@ -197,9 +199,7 @@ void WindowCore::mouseDown(int x, int y) {
   hideTooltip();
   if (overlay_ && !overlay_->overlayRect().contains(x, y) && !overlay_->rect().contains(x, y)) {
     // A click outside an open list closes it and does nothing else.
-    Control* owner = overlay_;
     setOverlay(nullptr);
-    owner->onKey(KeyEvent{Key::Escape});
     return;
   }
   mouseMove(x, y);
