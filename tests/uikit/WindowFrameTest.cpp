@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "uikit/controls/Button.h"
 #include "uikit/controls/Combo.h"
+#include "uikit/controls/Edit.h"
 #include "uikit/controls/Option.h"
 #include "uikit/core/ImageStore.h"
 #include "uikit/frame/TestDriver.h"
@@ -120,6 +121,52 @@ TEST_F(WindowFrameTest, EditTakesTypingAndKeys) {
   d.pressKey(uikit::Key::Left, true);
   w->core().textInput("é日");
   EXPECT_EQ(d.text("path_edit"), "/opt/Brevioé日");
+  w->Close();
+  host().pump();
+}
+
+// Listeners act on "textchanged": keys that leave the text as it was send nothing.
+TEST_F(WindowFrameTest, EditNotifiesOnlyWhenTheTextChanges) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  auto* edit = w->Find<uikit::Edit>("path_edit");
+  ASSERT_TRUE(edit);
+  auto& core = w->core();
+  core.setFocus(edit);
+  auto key = [&](uikit::Key k, char letter = 0) {
+    uikit::KeyEvent ev;
+    ev.key = k;
+    ev.ctrl = letter != 0;
+    ev.letter = letter;
+    core.key(ev);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool notifies;
+  } cases[] = {
+      {"Backspace at the start", [&] { key(uikit::Key::Home), key(uikit::Key::Backspace); }, false},
+      {"Delete at the end", [&] { key(uikit::Key::End), key(uikit::Key::Delete); }, false},
+      {"empty paste", [&] { core.setClipboard(""), key(uikit::Key::Other, 'v'); }, false},
+      {"typing into a full field",
+       [&] {
+         edit->setAttribute("maxchar", std::to_string(edit->text().size()));
+         core.textInput("x");
+         edit->setAttribute("maxchar", "255");
+       },
+       false},
+      {"typing", [&] { core.textInput("x"); }, true},
+      {"paste", [&] { core.setClipboard("yz"), key(uikit::Key::Other, 'v'); }, true},
+      {"Backspace", [&] { key(uikit::Key::Backspace); }, true},
+  };
+  for (const auto& c : cases) {
+    w->events.clear();
+    const std::string before = edit->text();
+    c.act();
+    EXPECT_EQ(edit->text() != before, c.notifies) << c.what;
+    EXPECT_EQ(w->events, c.notifies ? std::vector<std::string>{"textchanged:path_edit"} : std::vector<std::string>{})
+        << c.what;
+  }
   w->Close();
   host().pump();
 }
