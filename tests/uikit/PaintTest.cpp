@@ -243,6 +243,7 @@ TEST_F(PaintTest, AllTestLanguagesRenderWithoutMissingGlyphs) {
     auto* page = dynamic_cast<uikit::Container*>(tree->findByName("main_page"));
     ASSERT_TRUE(page);
     window_->core().setLanguage(l.tag);
+    ASSERT_GT(page->count(), 0u) << l.file;
     for (std::size_t i = 0; i < page->count(); ++i) {
       auto* item = page->childAt(i);
       if (auto* target = window_->FindOptional(item->name())) target->setText(item->text());

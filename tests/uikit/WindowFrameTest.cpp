@@ -410,6 +410,9 @@ TEST_F(WindowFrameTest, TimersTickByIdUntilKilled) {
   w->SetTimer(2000, 5);
   host().runUntil([&] { return ticks >= 3; });
   EXPECT_EQ(ticks, 3);
+  // pump() runs only due timers: let several periods pass first, so a kill
+  // that did nothing shows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   host().pump();
   EXPECT_EQ(ticks, 3);
   w->Close();
@@ -457,8 +460,15 @@ TEST_F(WindowFrameTest, PrefetchedImagesMatchImagesLoadedOnFirstUse) {
     cairo_surface_t* a = ahead.get(c.name, c.mask);
     cairo_surface_t* b = onUse.get(c.name, c.mask);
     ASSERT_TRUE(a && b) << c.name;
-    EXPECT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << c.name;
-    EXPECT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_format(a), cairo_image_surface_get_format(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_stride(a), cairo_image_surface_get_stride(b)) << c.name;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(a)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(a));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << c.name;
   }
   EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
   EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
