@@ -79,6 +79,13 @@ int child(bool gtk, long long spawnNs) {
   } else {
     w->core().paint(cr, uikit::Rect{0, 0, 650, 560});
   }
+  if (!firstFrame) {
+    // No frame (the GTK wait timed out): no figure rather than a negative one.
+    std::fprintf(stderr, "no frame was painted\n");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return 4;
+  }
   const double firstMs = (firstFrame - spawnNs) / 1e6;
   // Repaint of the carousel-sized area, as a slide change does.
   const int rounds = 200;

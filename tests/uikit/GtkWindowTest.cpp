@@ -66,7 +66,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   ASSERT_EQ(g_getenv("GDK_GL"), nullptr);
   ASSERT_EQ(g_getenv("GTK_THEME"), nullptr);
   auto gtk = uikit::GtkHost::create(error);
-  if (!gtk) GTEST_SKIP() << error;
+  // The test runs only under xvfb-run: no display there is a failure.
+  ASSERT_TRUE(gtk) << error;
   // GL stays off and the kit's theme is in force, and programs started later
   // inherit neither.
   EXPECT_EQ(g_getenv("GDK_GL"), nullptr);
@@ -118,7 +119,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   ASSERT_TRUE(xdotool.started());
   host.runUntil([&] { return clicked || timedOut; });
   EXPECT_EQ(xdotool.wait(5s), 0);
-  EXPECT_TRUE(clicked) << "no click notification arrived";
+  ASSERT_TRUE(clicked) << "no click notification arrived";
+  ASSERT_FALSE(w->events.empty());
   EXPECT_EQ(w->events.front(), "click:ok_btn");
 
   // Coming back to the button and resting there brings up its tip in a GTK

@@ -9,11 +9,13 @@
 #include "uikit/controls/Label.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/Container.h"
+#include "uikit/core/ImageStore.h"
 #include "uikit/core/LayoutBuilder.h"
 #include "uikit/core/ScrollBar.h"
 #include "uikit/core/TabLayout.h"
 #include "uikit/core/TextPainter.h"
 #include "uikit/frame/TestDriver.h"
+#include "uikit/host/HeadlessWindow.h"
 
 using uikit::TestDriver;
 using uikittest::RecordingWindow;
@@ -26,6 +28,67 @@ class PaintTest : public uikittest::LayoutWindowTest {
  protected:
   PaintTest() : LayoutWindowTest("TestMain.xml") {}
 };
+
+// Layout runs inside paint; under GTK an invalidation there queues another
+// full frame. Whoever changes geometry invalidates; the paint itself does not.
+TEST_F(PaintTest, PaintingAfterAGeometryChangeInvalidatesNothing) {
+  auto* hw = dynamic_cast<uikit::HeadlessWindow*>(window_->hostWindow());
+  ASSERT_TRUE(hw);
+  auto* tabs = window_->Find<uikit::TabLayout>("pages");
+  auto* ok = window_->Find<uikit::Button>("ok_btn");
+  ASSERT_TRUE(tabs && ok);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"first show", [&] { window_->core().needLayout(); }},
+      {"tab switch", [&] { tabs->selectItem(1); }},
+      {"tab back", [&] { tabs->selectItem(0); }},
+      {"hide", [&] { ok->setVisible(false); }},
+      {"show", [&] { ok->setVisible(true); }},
+      {"width", [&] { ok->setFixedWidth(ok->rect().width() + 4); }},
+      {"resize", [&] { window_->ResizeClient(420, 320); }},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_FALSE(hw->dirty().empty()) << step.what;
+    cairo_surface_destroy(hw->render());
+    EXPECT_TRUE(hw->dirty().empty()) << step.what;
+  }
+}
+
+// A slice stretched far beyond its size keeps its own colour up to its
+// edges: the red slice next to it in the strip must not bleed in.
+TEST_F(PaintTest, StretchedSliceTakesNoColourFromItsNeighbour) {
+  cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 2);
+  cairo_t* sc = cairo_create(strip);
+  cairo_set_source_rgb(sc, 1, 0, 0);
+  cairo_rectangle(sc, 0, 0, 2, 2);
+  cairo_fill(sc);
+  cairo_set_source_rgb(sc, 0, 0, 1);
+  cairo_rectangle(sc, 2, 0, 2, 2);
+  cairo_fill(sc);
+  cairo_destroy(sc);
+  uikit::ImageStore store(nullptr);
+  ASSERT_TRUE(store.add("strip", strip));
+  cairo_surface_destroy(strip);
+  for (const char* spec : {"file='strip' source='2,0,4,2'", "file='strip' source='0,0,2,2'"}) {
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(out);
+    ASSERT_TRUE(store.draw(cr, spec, uikit::Rect{0, 0, 20, 20}));
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    const std::uint32_t want = spec[21] == '2' ? 0xFF0000FFu : 0xFFFF0000u;
+    const unsigned char* data = cairo_image_surface_get_data(out);
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y) {
+      auto* row = reinterpret_cast<const std::uint32_t*>(data + cairo_image_surface_get_stride(out) * y);
+      for (int x = 0; x < 20; ++x) wrong += row[x] != want ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << spec;
+    cairo_surface_destroy(out);
+  }
+}
 
 TEST_F(PaintTest, ButtonPaintsTheStateSliceOfItsStrip) {
   auto* b = window_->Find<uikit::Button>("ok_btn");
@@ -180,6 +243,7 @@ TEST_F(PaintTest, AllTestLanguagesRenderWithoutMissingGlyphs) {
     auto* page = dynamic_cast<uikit::Container*>(tree->findByName("main_page"));
     ASSERT_TRUE(page);
     window_->core().setLanguage(l.tag);
+    ASSERT_GT(page->count(), 0u) << l.file;
     for (std::size_t i = 0; i < page->count(); ++i) {
       auto* item = page->childAt(i);
       if (auto* target = window_->FindOptional(item->name())) target->setText(item->text());

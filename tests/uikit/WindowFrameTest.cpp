@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <thread>
 
 #include "UiTestSupport.h"
 #include "uikit/controls/Button.h"
 #include "uikit/controls/Combo.h"
+#include "uikit/controls/Edit.h"
 #include "uikit/controls/Option.h"
 #include "uikit/core/ImageStore.h"
 #include "uikit/frame/TestDriver.h"
@@ -121,6 +125,80 @@ TEST_F(WindowFrameTest, EditTakesTypingAndKeys) {
   host().pump();
 }
 
+// Listeners act on "textchanged": keys that leave the text as it was send nothing.
+TEST_F(WindowFrameTest, EditNotifiesOnlyWhenTheTextChanges) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  auto* edit = w->Find<uikit::Edit>("path_edit");
+  ASSERT_TRUE(edit);
+  auto& core = w->core();
+  core.setFocus(edit);
+  auto key = [&](uikit::Key k, char letter = 0) {
+    uikit::KeyEvent ev;
+    ev.key = k;
+    ev.ctrl = letter != 0;
+    ev.letter = letter;
+    core.key(ev);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool notifies;
+  } cases[] = {
+      {"Backspace at the start", [&] { key(uikit::Key::Home), key(uikit::Key::Backspace); }, false},
+      {"Delete at the end", [&] { key(uikit::Key::End), key(uikit::Key::Delete); }, false},
+      {"empty paste", [&] { core.setClipboard(""), key(uikit::Key::Other, 'v'); }, false},
+      {"typing into a full field",
+       [&] {
+         edit->setAttribute("maxchar", std::to_string(edit->text().size()));
+         core.textInput("x");
+         edit->setAttribute("maxchar", "255");
+       },
+       false},
+      {"typing", [&] { core.textInput("x"); }, true},
+      {"paste", [&] { core.setClipboard("yz"), key(uikit::Key::Other, 'v'); }, true},
+      {"Backspace", [&] { key(uikit::Key::Backspace); }, true},
+  };
+  for (const auto& c : cases) {
+    w->events.clear();
+    const std::string before = edit->text();
+    c.act();
+    EXPECT_EQ(edit->text() != before, c.notifies) << c.what;
+    EXPECT_EQ(w->events, c.notifies ? std::vector<std::string>{"textchanged:path_edit"} : std::vector<std::string>{})
+        << c.what;
+  }
+  w->Close();
+  host().pump();
+}
+
+// A click outside an open list closes it through the window core, so the
+// list's owner forgets it is open even when it takes no keys meanwhile.
+TEST_F(WindowFrameTest, ListClosedByAClickOutsideOpensAgainWithOneClick) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  TestDriver d(*w);
+  auto* combo = w->Find<uikit::Combo>("lang_combo");
+  ASSERT_TRUE(combo);
+  ASSERT_TRUE(d.click("lang_combo"));
+  ASSERT_TRUE(combo->isOpen());
+  const uikit::Rect list = combo->overlayRect();
+  uikit::Rect away{-1, -1, -1, -1};
+  for (auto [x, y] : {std::pair{2, 298}, std::pair{398, 298}, std::pair{2, 2}, std::pair{398, 2}}) {
+    if (!list.contains(x, y) && !combo->rect().contains(x, y)) away = uikit::Rect{x, y, x + 1, y + 1};
+  }
+  ASSERT_GE(away.left, 0);
+  combo->setEnabled(false);
+  d.clickAt(away.left, away.top);
+  EXPECT_FALSE(combo->isOpen());
+  EXPECT_EQ(w->core().overlay(), nullptr);
+  combo->setEnabled(true);
+  ASSERT_TRUE(d.click("lang_combo"));
+  EXPECT_TRUE(combo->isOpen());
+  EXPECT_EQ(w->core().overlay(), combo);
+  w->Close();
+  host().pump();
+}
+
 TEST_F(WindowFrameTest, MissingControlsAreReportedLoudly) {
   auto* w = open();
   ASSERT_TRUE(w);
@@ -204,6 +282,29 @@ TEST_F(WindowFrameTest, ModalLoopsNest) {
   host().pump();
 }
 
+// A close posted from a worker can reach the owner while its modal box is
+// open; closing the box afterwards must not reach the freed owner.
+TEST_F(WindowFrameTest, OwnerClosedWhileItsModalIsOpenIsNotUsedAfterwards) {
+  bool ownerGone = false;
+  auto* main = open();
+  ASSERT_TRUE(main);
+  main->destroyed = &ownerGone;
+  auto* box = new RecordingWindow("Modal.xml");
+  ASSERT_TRUE(box->Create(main, "box"));
+  std::thread([id = main->GetId()] { uikit::WindowFrame::PostMessageTo(id, uikit::WM_CLOSE); }).join();
+  // Runs after the owner's close has been handled and its removal posted.
+  UiApplication::post([&] {
+    UiApplication::post([&] {
+      EXPECT_TRUE(ownerGone);
+      EXPECT_EQ(box->owner(), nullptr);
+      box->CenterWindow();
+      box->Close(uikit::IDOK);
+    });
+  });
+  EXPECT_EQ(box->ShowModal(), uikit::IDOK);
+  EXPECT_TRUE(ownerGone);
+}
+
 TEST_F(WindowFrameTest, MessagesPostedFromEightThreadsRunOnTheGuiThread) {
   auto* w = open();
   ASSERT_TRUE(w);
@@ -268,6 +369,37 @@ TEST_F(WindowFrameTest, ModalBoxRequestedByAWorkerIsShownByTheGuiThread) {
   host().pump();
 }
 
+// A worker waiting for the GUI thread must not wait for ever (or end the
+// process) when the loop ends without running its task, nor when there is
+// no GUI at all; the task it gave up on never runs.
+TEST_F(WindowFrameTest, WorkerWaitingOnTheGuiGetsNothingWhenTheLoopEnds) {
+  std::atomic<bool> ran{false};
+  std::atomic<bool> waiting{false};
+  auto answer = std::async(std::launch::async, [&] {
+    waiting = true;
+    return UiApplication::invokeOnGui([&] {
+      ran = true;
+      return 7;
+    });
+  });
+  for (int i = 0; i < 500 && !waiting.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // lets the worker post and wait
+  UiApplication::postQuitMessage(0);  // the loop ends before it ran the task
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 0);
+  host().resetQuit();
+  host().pump();
+  EXPECT_FALSE(ran.load());
+
+  UiApplication::shutdown();
+  auto noGui = std::async(std::launch::async, [&] { return UiApplication::invokeOnGui([&] { return 7; }); });
+  ASSERT_EQ(noGui.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(noGui.get(), 0);
+  EXPECT_EQ(UiApplication::invokeOnGui([] { return 7; }), 0);
+  std::string error;
+  ASSERT_TRUE(UiApplication::init(UiApplication::HostKind::Headless, error)) << error;
+}
+
 TEST_F(WindowFrameTest, TimersTickByIdUntilKilled) {
   auto* w = open();
   ASSERT_TRUE(w);
@@ -278,6 +410,9 @@ TEST_F(WindowFrameTest, TimersTickByIdUntilKilled) {
   w->SetTimer(2000, 5);
   host().runUntil([&] { return ticks >= 3; });
   EXPECT_EQ(ticks, 3);
+  // pump() runs only due timers: let several periods pass first, so a kill
+  // that did nothing shows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   host().pump();
   EXPECT_EQ(ticks, 3);
   w->Close();
@@ -325,8 +460,15 @@ TEST_F(WindowFrameTest, PrefetchedImagesMatchImagesLoadedOnFirstUse) {
     cairo_surface_t* a = ahead.get(c.name, c.mask);
     cairo_surface_t* b = onUse.get(c.name, c.mask);
     ASSERT_TRUE(a && b) << c.name;
-    EXPECT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << c.name;
-    EXPECT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_format(a), cairo_image_surface_get_format(b)) << c.name;
+    ASSERT_EQ(cairo_image_surface_get_stride(a), cairo_image_surface_get_stride(b)) << c.name;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(a)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(a));
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << c.name;
   }
   EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
   EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);

@@ -85,7 +85,10 @@ std::string fill(std::string text, const std::string& conversion, const std::str
 // The main window with the language applied as the installer applies it.
 skinsheet::SheetWindow* mainWindow(const Language& lang, const std::vector<std::pair<std::string, std::string>>& items) {
   auto* w = new skinsheet::SheetWindow("InstallMainWnd.xml");
-  if (!w->Create(nullptr, "sheet")) return nullptr;
+  if (!w->Create(nullptr, "sheet")) {
+    delete w;  // a window that was never created does not delete itself
+    return nullptr;
+  }
   w->core().setLanguage(lang.tag);
   if (auto* list = w->Find<uikit::Combo>("language_combox")) list->selectItem(static_cast<int>(&lang - kLanguages), false);
   if (auto* licence = w->Find(lang.licence)) {
@@ -157,6 +160,7 @@ bool renderLanguage(const Language& lang, const std::filesystem::path& out) {
     box->paintAt(cr, col(2), row2);
     close(box);
   } else {
+    delete box;
     ok = false;
   }
 

@@ -137,17 +137,23 @@ int Combo::itemAtPoint(int x, int y) const {
 
 void Combo::setOpen(bool open) {
   if (open == open_ || !window_) return;
-  open_ = open;
   if (open) {
+    open_ = true;
     highlight_ = selected_;
     listScroll_ = 0;
     scrollToHighlight();
     window_->setOverlay(this);
+  } else if (window_->overlay() == this) {
+    window_->setOverlay(nullptr);  // comes back through onOverlayClosed()
   } else {
-    Rect old = overlayRect();
-    window_->setOverlay(nullptr);
-    window_->invalidate(old);
+    onOverlayClosed();
   }
+  invalidate();
+}
+
+void Combo::onOverlayClosed() {
+  open_ = false;
+  pressedInList_ = false;
   invalidate();
 }
 

@@ -44,6 +44,7 @@ class Combo : public Control {
   void onMouseUp(int x, int y) override;
   bool onWheel(int delta, bool horizontal) override;
   bool onKey(const KeyEvent& ev) override;
+  void onOverlayClosed() override;
   Rect overlayRect() const override;
   void paintOverlay(cairo_t* cr) override;
   const std::string& selectedText() const;

@@ -85,13 +85,16 @@ void Edit::eraseSelection() {
   caret_ = anchor_ = a;
 }
 
-void Edit::changed() {
+void Edit::changed(const std::string& before) {
   invalidate();
-  notify("textchanged");
+  // Listeners act on "textchanged" (validate a path, recompute space): keys
+  // that change nothing (Backspace at the start, a full field) stay quiet.
+  if (text_ != before) notify("textchanged");
 }
 
 void Edit::insertText(const std::string& input) {
   if (readOnly_) return;
+  const std::string before = text_;
   std::string clean;
   for (char c : input) {
     if (c != '\n' && c != '\r' && c != '\t') clean += c;  // one line only
@@ -110,7 +113,7 @@ void Edit::insertText(const std::string& input) {
   text_.insert(caret_, clean, 0, bytes);
   caret_ += bytes;
   anchor_ = caret_;
-  changed();
+  changed(before);
 }
 
 void Edit::onTextInput(const std::string& text) { insertText(text); }
@@ -134,13 +137,14 @@ bool Edit::onKey(const KeyEvent& ev) {
         if (selectionEnd() > selectionStart() && !password_ && window_ && window_->setClipboard) {
           window_->setClipboard(text_.substr(selectionStart(), selectionEnd() - selectionStart()));
           if (ev.letter == 'x' && !readOnly_) {
+            const std::string before = text_;
             eraseSelection();
-            changed();
+            changed(before);
           }
         }
         return true;
       case 'v':
-        if (window_ && window_->getClipboard) insertText(window_->getClipboard());
+        if (window_) window_->paste(this);
         return true;
       default:
         break;
@@ -151,18 +155,22 @@ bool Edit::onKey(const KeyEvent& ev) {
     case Key::Right: return move(!ev.shift && selectionEnd() > selectionStart() ? selectionEnd() : nextChar(caret_));
     case Key::Home: return move(0);
     case Key::End: return move(text_.size());
-    case Key::Backspace:
+    case Key::Backspace: {
       if (readOnly_) return true;
+      const std::string before = text_;
       if (selectionEnd() == selectionStart()) anchor_ = prevChar(caret_);
       eraseSelection();
-      changed();
+      changed(before);
       return true;
-    case Key::Delete:
+    }
+    case Key::Delete: {
       if (readOnly_) return true;
+      const std::string before = text_;
       if (selectionEnd() == selectionStart()) anchor_ = nextChar(caret_);
       eraseSelection();
-      changed();
+      changed(before);
       return true;
+    }
     case Key::Enter:
       notify("return");
       return true;

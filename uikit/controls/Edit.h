@@ -1,6 +1,6 @@
 // A single-line text field: caret, selection (mouse and Shift+arrows),
 // clipboard (Ctrl+C/X/V/A), committed input-method text. Sends
-// "textchanged" after every change and "return" for Enter.
+// "textchanged" after every change of the text and "return" for Enter.
 // Threads: GUI thread only.
 #pragma once
 
@@ -44,7 +44,8 @@ class Edit : public Control {
   std::size_t prevChar(std::size_t at) const;
   std::size_t nextChar(std::size_t at) const;
   void eraseSelection();
-  void changed();
+  // Repaints; notifies when the text differs from `before`.
+  void changed(const std::string& before);
 
   StateImages images_;
   std::size_t caret_ = 0;

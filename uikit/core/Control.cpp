@@ -168,11 +168,9 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
   return true;
 }
 
-void Control::layout(const Rect& rc) {
-  if (rc != rect_) invalidate();
-  rect_ = rc;
-  invalidate();
-}
+// Layout runs inside paint: invalidating here would queue another frame.
+// Whoever changes geometry asks for a layout, which invalidates the window.
+void Control::layout(const Rect& rc) { rect_ = rc; }
 
 void Control::paint(cairo_t* cr, const Rect& dirty) {
   if (!visible_ || rect_.empty() || rect_.intersected(dirty).empty()) return;

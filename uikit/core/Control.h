@@ -103,6 +103,9 @@ class Control {
   // The drop-down layer of an open list (see WindowCore::setOverlay).
   virtual Rect overlayRect() const { return {}; }
   virtual void paintOverlay(cairo_t*) {}
+  // The window took the overlay away (a click outside it, another overlay);
+  // the owner drops its open state here, whatever state it is in.
+  virtual void onOverlayClosed() {}
   bool hasFocus() const;
 
   void invalidate();

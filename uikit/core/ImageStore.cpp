@@ -162,8 +162,12 @@ bool ImageStore::draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const 
       cairo_clip(cr);
       cairo_translate(cr, dx[col], dy[row]);
       cairo_scale(cr, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
-      cairo_set_source_surface(cr, img, -sx[col], -sy[row]);
-      // Pad keeps stretched edges from bleeding in neighbouring strip slices.
+      // Each piece is its own source so that padding repeats the piece's own
+      // edge pixels: padding the whole image lets a stretched slice blend
+      // in the colour of its neighbour in a strip.
+      cairo_surface_t* piece = cairo_surface_create_for_rectangle(img, sx[col], sy[row], sw, sh);
+      cairo_set_source_surface(cr, piece, 0, 0);
+      cairo_surface_destroy(piece);  // the source pattern holds it now
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
       if (dw == sw && dh == sh) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       if (alpha >= 1.0) {

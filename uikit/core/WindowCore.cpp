@@ -10,11 +10,11 @@ namespace uikit {
 WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
     : package_(std::move(package)), images_(package_) {
   setClipboard = [this](const std::string& s) { localClipboard_ = s; };
-  getClipboard = [this] { return localClipboard_; };
+  requestClipboard = [this](std::function<void(const std::string&)> done) { done(localClipboard_); };
 }
 
 WindowCore::~WindowCore() {
-  overlay_ = hot_ = pushed_ = focus_ = nullptr;
+  overlay_ = hot_ = pushed_ = focus_ = pasteTarget_ = nullptr;
   tooltip_ = TooltipState{};
   root_.reset();
 }
@@ -52,7 +52,6 @@ void WindowCore::needLayout() {
 
 void WindowCore::layoutIfNeeded() {
   if (!layoutDirty_) return;
-  layoutDirty_ = false;
   if (root_) root_->layout(Rect{0, 0, size_.cx, size_.cy});
   // Layout may have made controls visible that asked for a relayout.
   layoutDirty_ = false;
@@ -110,11 +109,20 @@ void WindowCore::forget(Control* c) {
   if (inside(pushed_)) pushed_ = nullptr;
   if (inside(focus_)) focus_ = nullptr;
   if (inside(overlay_)) overlay_ = nullptr;
+  if (inside(pasteTarget_)) pasteTarget_ = nullptr;
   if (inside(tooltip_.owner) || inside(tipOwner_)) {
     hideTooltip();
     tipOwner_ = nullptr;
     tipText_.clear();
   }
+}
+
+void WindowCore::paste(Control* target) {
+  if (!requestClipboard) return;
+  pasteTarget_ = target;
+  requestClipboard([this](const std::string& text) {
+    if (pasteTarget_ && pasteTarget_->isEnabledInTree()) pasteTarget_->onTextInput(text);
+  });
 }
 
 void WindowCore::showTooltip() {
@@ -134,9 +142,11 @@ void WindowCore::hideTooltip() {
 
 void WindowCore::setOverlay(Control* owner) {
   if (overlay_ == owner) return;
-  if (overlay_) invalidate(overlay_->overlayRect());
+  Control* previous = overlay_;
+  if (previous) invalidate(previous->overlayRect());
   overlay_ = owner;
   if (overlay_) invalidate(overlay_->overlayRect());
+  if (previous) previous->onOverlayClosed();
 }
 
 void WindowCore::mouseMove(int x, int y) {
@@ -189,9 +199,7 @@ void WindowCore::mouseDown(int x, int y) {
   hideTooltip();
   if (overlay_ && !overlay_->overlayRect().contains(x, y) && !overlay_->rect().contains(x, y)) {
     // A click outside an open list closes it and does nothing else.
-    Control* owner = overlay_;
     setOverlay(nullptr);
-    owner->onKey(KeyEvent{Key::Escape});
     return;
   }
   mouseMove(x, y);

@@ -136,9 +136,14 @@ class WindowCore {
   std::function<void()> onTooltipPending;  // the frame starts its delay timer
   std::function<void(const std::string& text, int x, int y)> onTooltip;
 
-  // Clipboard, provided by the host (headless keeps its own text).
+  // Clipboard, provided by the host (headless keeps its own text). The text
+  // asked for comes back through `done`, at once or later from the loop,
+  // and not at all once the host window is gone.
   std::function<void(const std::string&)> setClipboard;
-  std::function<std::string()> getClipboard;
+  std::function<void(std::function<void(const std::string&)> done)> requestClipboard;
+  // Asks for the clipboard's text and types it into `target` when it comes,
+  // unless the target has gone, been hidden or disabled meanwhile.
+  void paste(Control* target);
 
  private:
   std::shared_ptr<const SkinPackage> package_;
@@ -153,6 +158,7 @@ class WindowCore {
   Control* pushed_ = nullptr;
   Control* focus_ = nullptr;
   Control* overlay_ = nullptr;
+  Control* pasteTarget_ = nullptr;
   std::string localClipboard_;
   TooltipState tooltip_;
   bool tooltipPending_ = false;

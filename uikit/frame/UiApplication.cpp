@@ -64,6 +64,16 @@ bool UiApplication::initialized() { return state().current.load() != nullptr; }
 
 IHost& UiApplication::host() { return *state().current.load(); }
 
+UiApplication::Gui UiApplication::guiState() {
+  auto& s = state();
+  // shutdown() clears the host under this lock before it frees it.
+  std::lock_guard lock(s.pendingMutex);
+  IHost* h = s.current.load();
+  if (!h) return Gui::Absent;
+  if (h->isGuiThread()) return Gui::ThisThread;
+  return h->quitRequested() ? Gui::Ending : Gui::OtherThread;
+}
+
 int UiApplication::runMessageLoop() {
   auto& s = state();
   s.host->runUntil([] { return false; });

@@ -7,10 +7,13 @@
 // from any thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "uikit/host/Host.h"
 
@@ -43,22 +46,58 @@ class UiApplication {
   static void post(std::function<void()> task);
   // Runs `task` on the GUI thread and waits for its result. On the GUI
   // thread it runs at once. Used e.g. for a modal box requested by a worker.
+  // When there is no GUI to run it (no host, before init() or after
+  // shutdown(); or the quit message came before the task started) the task
+  // does not run and the caller gets R{} instead of waiting for ever, so R
+  // must be default-constructible. A task that has started is waited for:
+  // it may use the caller's locals.
   template <class F>
   static auto invokeOnGui(F task) -> decltype(task()) {
     using R = decltype(task());
-    if (host().isGuiThread()) return task();
-    auto promise = std::make_shared<std::promise<R>>();
-    auto result = promise->get_future();
-    post([promise, task = std::move(task)]() mutable {
+    const Gui gui = guiState();
+    if (gui == Gui::ThisThread) return task();
+    if (gui != Gui::OtherThread) return R();
+    struct Shared {
+      std::mutex mutex;
+      bool started = false;
+      bool abandoned = false;
+      std::promise<R> promise;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto result = shared->promise.get_future();
+    post([shared, task = std::move(task)]() mutable {
+      {
+        std::lock_guard lock(shared->mutex);
+        if (shared->abandoned) return;
+        shared->started = true;
+      }
       if constexpr (std::is_void_v<R>) {
         task();
-        promise->set_value();
+        shared->promise.set_value();
       } else {
-        promise->set_value(task());
+        shared->promise.set_value(task());
       }
     });
-    return result.get();
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      if (guiState() == Gui::OtherThread) continue;
+      std::lock_guard lock(shared->mutex);
+      if (!shared->started) {
+        shared->abandoned = true;
+        return R();
+      }
+    }
+    try {
+      return result.get();
+    } catch (const std::future_error&) {
+      return R();  // the host went with the task still queued
+    }
   }
+
+ private:
+  // The GUI as the calling thread sees it: no host; this is the GUI thread;
+  // another thread runs it; or it is ending (the quit message came).
+  enum class Gui { Absent, ThisThread, OtherThread, Ending };
+  static Gui guiState();
 };
 
 }  // namespace uikit

@@ -121,7 +121,9 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
   // The layout's size wins; a nonsensical one falls back to the caller's.
   const int w = std::clamp(size.cx > 0 ? size.cx : (width > 0 ? width : 600), 1, 8192);
   const int h = std::clamp(size.cy > 0 ? size.cy : (height > 0 ? height : 400), 1, 8192);
-  owner_ = owner;
+  // The owner may close while this window is open (a close posted from a
+  // worker): it is found again by id, never through a kept pointer.
+  ownerId_ = owner ? owner->id_ : 0;
   host_ = UiApplication::host().createWindow(*this, owner ? owner->host_.get() : nullptr, title, w, h);
   core_.onInvalidate = [this](const Rect& rc) {
     if (host_) host_->invalidate(rc);
@@ -138,11 +140,13 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
   return true;
 }
 
+WindowFrame* WindowFrame::owner() const { return ownerId_ ? lookup(ownerId_) : nullptr; }
+
 void WindowFrame::CenterWindow() {
   if (!host_) return;
   Rect frame = host_->frameRect();
   Rect area{0, 0, UiApplication::host().screenSize().cx, UiApplication::host().screenSize().cy};
-  if (owner_ && owner_->host_ && owner_->host_->isShown()) area = owner_->host_->frameRect();
+  if (WindowFrame* o = owner(); o && o->host_ && o->host_->isShown()) area = o->host_->frameRect();
   host_->move(area.left + (area.width() - frame.width()) / 2, area.top + (area.height() - frame.height()) / 2);
 }
 
@@ -156,9 +160,8 @@ int WindowFrame::ShowModal() {
   int result = 0;
   modalDone_ = &done;
   modalResult_ = &result;
-  WindowFrame* owner = owner_;
-  const WindowId ownerId = owner ? owner->id_ : 0;
-  if (owner && owner->host_) owner->host_->setEnabled(false);
+  const WindowId ownerId = ownerId_;
+  if (WindowFrame* o = owner(); o && o->host_) o->host_->setEnabled(false);
   host_->show(true, true);
   // `this` may be deleted inside the loop: only locals are used afterwards.
   UiApplication::host().runUntil([&done] { return done; });
@@ -196,7 +199,7 @@ void WindowFrame::destroyNow() {
     *modalDone_ = true;
     modalDone_ = nullptr;
     modalResult_ = nullptr;
-    if (owner_ && owner_->host_) owner_->host_->setEnabled(true);
+    if (WindowFrame* o = owner(); o && o->host_) o->host_->setEnabled(true);
   }
   core_.onInvalidate = nullptr;
   if (host_) host_->show(false, false);

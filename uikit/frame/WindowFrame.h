@@ -108,7 +108,8 @@ class WindowFrame : public IHostWindowClient {
   bool hostKey(const KeyEvent& ev) override;
   void hostResized(int width, int height) override;
   IHostWindow* hostWindow() const { return host_.get(); }
-  WindowFrame* owner() const { return owner_; }
+  // The owner while it lives (null once it has closed).
+  WindowFrame* owner() const;
   bool isModal() const { return modalDone_ != nullptr; }
 
  protected:
@@ -125,7 +126,7 @@ class WindowFrame : public IHostWindowClient {
   WindowId id_;
   WindowCore core_;
   std::unique_ptr<IHostWindow> host_;
-  WindowFrame* owner_ = nullptr;
+  WindowId ownerId_ = 0;
   std::map<std::string, std::function<void(const Notification&)>> notifyTable_;
   std::map<unsigned, unsigned> timers_;  // our id -> host timer id
   unsigned tooltipTimer_ = 0;            // host timer id of the hover delay

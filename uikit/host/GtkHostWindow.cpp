@@ -4,6 +4,9 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 
 #include "uikit/core/WindowCore.h"
 
@@ -11,6 +14,25 @@ namespace uikit {
 namespace {
 
 GtkHostWindow* self(gpointer p) { return static_cast<GtkHostWindow*>(p); }
+
+// Live windows by serial number, for replies that arrive from the loop
+// after their window may have gone (the clipboard's text).
+std::unordered_map<std::uint64_t, GtkHostWindow*>& liveWindows() {
+  static std::unordered_map<std::uint64_t, GtkHostWindow*> windows;
+  return windows;
+}
+std::uint64_t nextSerial = 1;
+
+struct ClipboardRequest {
+  std::uint64_t window;
+  std::function<void(const std::string&)> done;
+};
+
+void onClipboardText(GtkClipboard*, const gchar* text, gpointer data) {
+  auto* request = static_cast<ClipboardRequest*>(data);
+  if (liveWindows().count(request->window)) request->done(text ? text : "");
+  delete request;
+}
 
 bool mapKey(const GdkEventKey* ev, KeyEvent& out) {
   out.shift = (ev->state & GDK_SHIFT_MASK) != 0;
@@ -48,7 +70,8 @@ bool mapKey(const GdkEventKey* ev, KeyEvent& out) {
 
 GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, const std::string& title, int width,
                              int height)
-    : client_(client), width_(width), height_(height) {
+    : client_(client), serial_(nextSerial++), width_(width), height_(height) {
+  liveWindows()[serial_] = this;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
@@ -85,15 +108,17 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   core.setClipboard = [](const std::string& text) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
   };
-  core.getClipboard = [] {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
+  // Waiting for the text would run the loop inside the key press, where a
+  // posted close can delete the field being pasted into; the text comes
+  // back later instead, and only while this window lives.
+  core.requestClipboard = [serial = serial_](std::function<void(const std::string&)> done) {
+    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), onClipboardText,
+                               new ClipboardRequest{serial, std::move(done)});
   };
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  liveWindows().erase(serial_);
   if (tip_) gtk_widget_destroy(tip_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
@@ -290,7 +315,9 @@ gboolean GtkHostWindow::onKeyRelease(GtkWidget*, GdkEventKey* ev, gpointer p) {
 
 gboolean GtkHostWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
   // The frame decides (the main window asks first); GTK must not destroy it.
-  self(p)->client_.hostCloseRequested();
+  // A disabled window has a modal child open: the close waits for it.
+  GtkHostWindow* w = self(p);
+  if (w->enabled_) w->client_.hostCloseRequested();
   return TRUE;
 }
 

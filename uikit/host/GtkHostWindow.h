@@ -4,6 +4,7 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -49,6 +50,7 @@ class GtkHostWindow : public IHostWindow {
   void applyShape();
 
   IHostWindowClient& client_;
+  std::uint64_t serial_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
   GtkWidget* tip_ = nullptr;       // the hover hint: a small popup with a label
