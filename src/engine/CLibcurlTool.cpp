@@ -193,6 +193,9 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   curl_easy_reset(curl_);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  // Header text is searched with the header names as HTTP/1.1 servers spell
+  // them; HTTP/2 would hand them over in lower case and nothing would match.
+  curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   if (headerOnly) {
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);

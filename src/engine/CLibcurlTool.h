@@ -41,8 +41,8 @@ class CLibcurlTool {
   // libcurl's write callback of httpDownloadContent; `context` is the tool.
   static std::size_t downloadFunc(char* data, std::size_t size, std::size_t count, void* context);
 
-  // Header-only request; buffer receives at most the first 2000 characters of
-  // the header text of every response in the redirect chain.
+  // Header-only request over HTTP/1.1; buffer receives at most the first 2000
+  // characters of the header text of every response in the redirect chain.
   CURLcode httpGetHeader(const std::string& url, std::string& buffer);
 
   // Plain GET; buffer receives at most end - start characters of the body.
