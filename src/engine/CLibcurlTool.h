@@ -46,9 +46,11 @@ class CLibcurlTool {
   CURLcode httpGetHeader(const std::string& url, std::string& buffer);
 
   // Plain GET; buffer receives at most end - start characters of the body.
+  // Receiving stops once that many have arrived, and such a cut is success.
   CURLcode httpGetContent(const std::string& url, std::int64_t start, std::int64_t end, std::string& buffer);
 
-  // Form POST on a handle of its own; appends the answer to response. caPath
+  // Form POST on a handle of its own; appends at most 64 KiB of the answer to
+  // response (more is not received, and the cut is success). caPath
   // names a certificate bundle, or is empty for the platform's roots.
   static CURLcode httpPostContent(const std::string& url, const std::string& fields, std::string& response,
                                   const std::string& caPath);
