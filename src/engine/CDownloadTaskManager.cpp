@@ -92,7 +92,14 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
       size = 0;
       break;
     }
-    downloadUrl_ = resolveAgainst(downloadUrl_, *target);
+    const std::string next = resolveAgainst(downloadUrl_, *target);
+    // "Location:" is also found inside "Content-Location:", which names the
+    // answer's own address: that is no redirect, and this answer has the size.
+    if (next == downloadUrl_) {
+      size = headertext::contentLength(text);
+      break;
+    }
+    downloadUrl_ = next;
   }
   QMLOG << " Get Contentlength = " << size;
   return size;
