@@ -155,7 +155,6 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   }
 
   downloader.waitForLoop();
-  downloader.updateDownloadInfo();
   const DownloadInfo info = downloader.progress();
   if (info.downloaded < length) return -1;
   // The display always ends at the full size: with the pause between passes

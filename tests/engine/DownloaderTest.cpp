@@ -60,7 +60,6 @@ class Downloader : public ::testing::Test {
     EXPECT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
     d.waitForLoop();
-    d.updateDownloadInfo();
     lastWorked = d.worked();
     return d.progress();
   }
