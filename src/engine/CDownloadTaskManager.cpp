@@ -13,6 +13,7 @@
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
+#include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 namespace {
@@ -123,7 +124,7 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
   if (!label.empty()) {
     std::string joined = entries[0];
     for (int i = 1; i < kContentLengthTries; ++i) joined += "/" + entries[i];
-    if (events) events->SendEvent("GetSize", label, joined);
+    if (events) events->SendEvent(events::kGetSizeCategory, label, joined);
     QMLOG << " GetSize: " << label << ", " << joined;
   }
   if (size <= 0) {
