@@ -26,7 +26,6 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   std::string GetInstallFolder() override;
   void SetInstallFolder(const std::string& folder) override { chosen_ = folder; }
   void ShowInstallPage() override {}
-  std::string InstallLabelTemplate() override { return "%0.f%%"; }
   void SetInstallProgress(int barValue, const std::string& labelText) override;
   IProgressReceiver* DownloadProgressReceiver() override { return this; }
   void ShowInstallFailure() override;

@@ -156,7 +156,6 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     const bool wholeFileFromStart = a.status == 200 && tool->requestStart_ == 0;
     const bool requestedRange = a.status == 206 && a.rangeStart == tool->requestStart_;
     if (!wholeFileFromStart && !requestedRange) {
-      a.rejected = true;
       QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
             << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_;
       return 0;

@@ -19,7 +19,6 @@ struct RangedAnswer {
   long status = 0;                 // status of the last response, 0 when none arrived
   std::int64_t rangeStart = -1;    // first byte of its Content-Range, -1 when absent
   std::int64_t bytesWritten = 0;   // bytes written into the setup file by this request
-  bool rejected = false;           // the answer was not the requested range
   int retryAfterSeconds = -1;      // Retry-After of the last response, -1 when absent
 };
 

@@ -148,7 +148,6 @@ CInstallRoad::Result CInstallRoad::run() {
   if (!exists(setupFile) && exists(taskInfoFile)) removeIfExists(taskInfoFile);
 
   IProgressReceiver* receiver = view_.DownloadProgressReceiver();
-  setProgressReceiver(receiver);
   const bool fromSkin = config_.LoadOrigin == CConfigure::kOriginSkin;
   if (fromSkin) {
     QMLOG << " Configure Load From File, clearAppData Before Download! ";
@@ -175,9 +174,6 @@ CInstallRoad::Result CInstallRoad::run() {
   }
   result.addressUsed = address;
   result.downloadResult = downloadResult;
-  // The view may not outlive the run; nothing reads the receiver after the
-  // download.
-  setProgressReceiver(nullptr);
 
   const std::uint32_t t2 = platform::tickCount();
   const std::string duration = road::durationLabel((t2 - t1) / 1000);
