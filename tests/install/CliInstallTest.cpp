@@ -14,7 +14,6 @@
 #include "FaultServer.h"
 #include "TestPki.h"
 #include "TestSupport.h"
-#include "engine/CDownLoadImpl.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Process.h"
 
@@ -44,8 +43,7 @@ struct CliWorld {
     fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + "brevio_setup", signedSetup);
     EXPECT_EQ(platform::EmbeddedSignature::sign(signedSetup, signedSetup, pki.signerKey, pki.signerCert), "");
     bytes = qmtest::readFile(signedSetup);
-    CDownLoadImpl().checkMD5(signedSetup, "", "", "v");
-    const std::string md5 = qmtest::readFile(signedSetup + ".db").substr(4);
+    const std::string md5 = qmtest::md5Hex(bytes);
 
     files.on("/p/brevio_video_editor_setup.exe",
              [this](const qmtest::FaultRequest& req, qmtest::FaultConnection& conn) {
