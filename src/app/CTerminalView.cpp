@@ -11,6 +11,7 @@
 
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
+#include "install/RoadText.h"
 #include "platform/Text.h"
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 constexpr std::array<const char*, 16> kLanguageNames = {
     "english", "japanese", "chinese",     "spanish", "german",    "french",     "russian", "portuguese",
     "arabic",  "italiano", "chinesetrad", "korean",  "nederland", "indonesian", "turkish", "hindi"};
-constexpr std::array<const char*, 16> kCodes = {"en", "ja", "zhcn", "es", "de", "fr", "ru", "pt",
-                                                "ar", "it", "zhtw", "ko", "nl", "id", "tr", "hi"};
 
 const char* messageName(int kind) {
   switch (kind) {
@@ -85,8 +84,10 @@ std::string CTerminalView::languageFileName(int languageIndex) {
 }
 
 int CTerminalView::languageIndexOf(const std::string& text) {
-  for (std::size_t i = 0; i < kCodes.size(); ++i) {
-    if (text == kCodes[i] || text == kLanguageNames[i]) return static_cast<int>(i);
+  // The codes are the setup's own (a downloader without the "jp" variant).
+  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (text == road::languageCode(index, 0) || text == kLanguageNames[i]) return index;
   }
   if (text == "jp") return 1;
   const auto number = platform::parseLeadingInt64(text);

@@ -2,9 +2,10 @@
 // is a terminal (plain lines otherwise), message kinds printed with the texts
 // of the skin's language file, questions answered by Enter or by --yes.
 //
-// Threads: the install road calls every operation on its own thread; the
-// download engine calls UpdateDownloadProgress on that same thread. Output
-// goes to standard output only from that thread.
+// Threads: the checks before the install and then the install road call
+// every operation on one thread; the download engine calls
+// UpdateDownloadProgress on that same thread. Output goes to standard output
+// only from that thread.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,6 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   std::string GetInstallFolder() override;
   void SetInstallFolder(const std::string& folder) override { chosen_ = folder; }
   void ShowInstallPage() override {}
-  std::string InstallLabelTemplate() override { return "%0.f%%"; }
   void SetInstallProgress(int barValue, const std::string& labelText) override;
   IProgressReceiver* DownloadProgressReceiver() override { return this; }
   void ShowInstallFailure() override;

@@ -1,7 +1,8 @@
 // qm-downloader-cli: the installer without a window. It runs the start-up
 // (product configuration from the service, else the built-in labels; the
-// product's log; the reporter's context and start event), then the install
-// road with a terminal view, and exits with a code per outcome.
+// product's log; the reporter's context and start event), then the checks
+// before an install and the install road with a terminal view, and exits
+// with a code per outcome.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "config/LoadProductConfiguration.h"
 #include "config/ProductLog.h"
 #include "install/CInstallRoad.h"
+#include "install/CPreInstallChecks.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
 #include "platform/Locale.h"
@@ -42,7 +44,9 @@ void printUsage() {
       "  The language texts are read from the setting language_dir (default: the\n"
       "  skin/language folder of the source tree).\n"
       "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
-      "  4 set-up timed out or could not start, 5 download folder or other failure");
+      "  4 set-up timed out or could not start, 5 a check before the install refused\n"
+      "  (product running, too little space, folder not creatable), download folder\n"
+      "  or other failure");
 }
 
 // The user's language as an index of the language table.
@@ -98,6 +102,17 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
   }
 }
 
+// The checks the window runs when Install is pressed, in its order: the
+// running product, then the install folder (space, creation, pending rename);
+// the product's service is stopped only when both pass, and its status does
+// not stop the install. A refusal has shown its message through the view.
+bool preInstallChecksPass(const CConfigure& config, IInstallView& view, IEventSink& events) {
+  CPreInstallChecks checks(config, view, events);
+  if (!checks.AppIsRunning() || !checks.prepareInstallFolder()) return false;
+  checks.stopProductService();
+  return true;
+}
+
 // The maker's web service through the service client library; the stand-in
 // answers as an unreachable service when no object can be made.
 ServiceClientPtr makeWebServiceClient() {
@@ -149,7 +164,11 @@ int main(int argc, char** argv) {
   CTerminalView view(installFolder, config->Software_name, language, answerYes, languageFolder);
   CInstallRoad::Result result;
   result.outcome = CInstallRoad::Outcome::Installed;
-  if (!startupOnly) result = CInstallRoad(*config, view, reporter).run();
+  bool refused = false;
+  if (!startupOnly) {
+    refused = !preInstallChecksPass(*config, view, reporter);
+    if (!refused) result = CInstallRoad(*config, view, reporter).run();
+  }
   // Queued events go out before the end; the wait is bounded.
   reporter.waitUntilIdle(std::chrono::seconds(3));
   // Queued events are dropped at exit; the end of the run goes out at once.
@@ -157,8 +176,10 @@ int main(int argc, char** argv) {
   const bool senderEnded = reporter.Shutdown();
   qm::log::flush();
   if (!logPath.empty()) std::printf("log: %s\n", logPath.c_str());
-  const int code = startupOnly ? 0 : exitCodeFor(result.outcome);
-  if (!startupOnly) {
+  const int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
+  if (refused) {
+    std::printf("outcome: 5, install not started\n");
+  } else if (!startupOnly) {
     std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, result.downloadResult,
                 static_cast<long long>(view.lastDownloaded()), result.setupFile.c_str());
   }

@@ -18,6 +18,7 @@
 #include "platform/Network.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 namespace {
@@ -133,7 +134,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
     if (info.downloaded == lastBytes) {
       const std::uint32_t dt = info.tick - lastTick;
       if (dt >= noSpeedMs && !noSpeedSent) {
-        events.SendEvent("DownloaderInfo00", "NoDownloadSpeed", "");
+        events.SendEvent(events::kNoDownloadSpeed.category, events::kNoDownloadSpeed.action, "");
         noSpeedSent = true;
       }
       if (dt >= noProgressMs) return end(-3);
@@ -155,7 +156,6 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   }
 
   downloader.waitForLoop();
-  downloader.updateDownloadInfo();
   const DownloadInfo info = downloader.progress();
   if (info.downloaded < length) return -1;
   // The display always ends at the full size: with the pause between passes
@@ -165,12 +165,13 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   const std::string average =
       formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
   QMLOG << " Average speed: " << average;
-  events.SendEvent("DownloadSpeed", cdn ? "CDN" : "Server", average);
-  events.SendEvent("DownloaderInfo", "TotalRequestTimes", std::to_string(info.requestTimes));
+  events.SendEvent(events::kDownloadSpeedCategory, cdn ? events::kKindCdn : events::kKindServer, average);
+  events.SendEvent(events::kTotalRequestTimes.category, events::kTotalRequestTimes.action,
+                   std::to_string(info.requestTimes));
   const std::string slow = formatDouble("%.1f MB/s", slowest);
   const std::string fast = formatDouble("%.1f MB/s", fastest);
-  events.SendEvent("DownloaderInfo00", "DownloadRateMin", slow);
-  events.SendEvent("DownloaderInfo00", "DownloadRateMax", fast);
+  events.SendEvent(events::kDownloadRateMin.category, events::kDownloadRateMin.action, slow);
+  events.SendEvent(events::kDownloadRateMax.category, events::kDownloadRateMax.action, fast);
   QMLOG << " Download speed range " << slow << " - " << fast;
   return 1;
 }

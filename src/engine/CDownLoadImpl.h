@@ -29,7 +29,7 @@ class CDownLoadImpl {
   // -3 no progress for 30 s; -4 a CDN address needed more than three
   // requests per segment. The task-info file is the setup file + ".xml".
   int SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath, IEventSink& events,
-                        IProgressReceiver* progress = progressReceiver());
+                        IProgressReceiver* progress = nullptr);
 
   // 1 the file's MD5 equals md5 or md5Extra (exact, lower-case hex), 0
   // neither, else the errno of the step that failed. Writes the marker file

@@ -13,6 +13,7 @@
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
+#include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 namespace {
@@ -92,7 +93,14 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
       size = 0;
       break;
     }
-    downloadUrl_ = resolveAgainst(downloadUrl_, *target);
+    const std::string next = resolveAgainst(downloadUrl_, *target);
+    // "Location:" is also found inside "Content-Location:", which names the
+    // answer's own address: that is no redirect, and this answer has the size.
+    if (next == downloadUrl_) {
+      size = headertext::contentLength(text);
+      break;
+    }
+    downloadUrl_ = next;
   }
   QMLOG << " Get Contentlength = " << size;
   return size;
@@ -116,7 +124,7 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
   if (!label.empty()) {
     std::string joined = entries[0];
     for (int i = 1; i < kContentLengthTries; ++i) joined += "/" + entries[i];
-    if (events) events->SendEvent("GetSize", label, joined);
+    if (events) events->SendEvent(events::kGetSizeCategory, label, joined);
     QMLOG << " GetSize: " << label << ", " << joined;
   }
   if (size <= 0) {

@@ -57,7 +57,6 @@ class CDownloadTaskManager : public CTaskManager {
 
   std::int64_t ContentLength = 0;
   std::int64_t DownloadTime = 0;
-  const std::string& downloadUrl() const { return downloadUrl_; }
 
   static constexpr int kContentLengthTries = 5;
   static constexpr int kMaxRedirectPasses = 10;

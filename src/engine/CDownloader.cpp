@@ -43,6 +43,7 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
   }
   if (rc == EC_SUCCESS) {
     worked_.store(false);
+    planned_.store(true);
   } else {
     QMLOG << " [Error]: " << "error to loadDownloadTask";
   }
@@ -156,13 +157,17 @@ void CDownloader::downloaderThread() {
 }
 
 void CDownloader::finish() {
-  if (!tasks_.allTasksFinished()) {
+  // Without a plan (the size request failed) there is nothing to save, and
+  // saving the empty list would overwrite the task-info file of an earlier
+  // run: its next start would plan afresh and lose the bytes already fetched.
+  const bool planned = planned_.load();
+  if (planned && !tasks_.allTasksFinished()) {
     QMLOG << " Stopping Download," << "Mission Failed";
     tasks_.saveTaskInfo();
   }
   workers_.stopIdleThreads();
   updateDownloadInfo();
   QMLOG << " Stopping Download," << "Update DownloadInfo";
-  tasks_.saveTaskInfo();
+  if (planned) tasks_.saveTaskInfo();
   QMLOG << " Download Stopped！";
 }

@@ -7,8 +7,9 @@
 // waitForLoop, and reads progress(), state(), worked(); the loop thread
 // (started by the constructor, paused until start) owns the segment lists and
 // the pool after start; the workers write into the setup file. After stop
-// the loop waits for every request in flight, saves the task-info file and
-// ends; the destructor stops and joins it if the caller did not.
+// the loop waits for every request in flight, saves the task-info file (only
+// when downloadInit made or loaded a plan) and ends; the destructor stops and
+// joins it if the caller did not.
 #pragma once
 
 #include <atomic>
@@ -54,8 +55,8 @@ class CDownloader {
   // Stable after downloadInit.
   std::int64_t contentLength() const { return tasks_.ContentLength; }
   std::int64_t segmentCount() const { return static_cast<std::int64_t>(tasks_.tasks().size()); }
-  // Recomputes the progress record; the loop does it every pass, the caller
-  // once more after waitForLoop.
+  // Recomputes the progress record; the loop does it every pass and once
+  // more as it ends, so the record is final once waitForLoop returns.
   void updateDownloadInfo();
 
  private:
@@ -72,6 +73,7 @@ class CDownloader {
   std::condition_variable stateChanged_;
   std::thread loop_;
   std::atomic<bool> worked_{false};
+  std::atomic<bool> planned_{false};  // downloadInit succeeded: the task-info file may be saved
   mutable std::mutex infoMutex_;
   DownloadInfo info_;
   CDownloadTaskManager tasks_;

@@ -22,6 +22,8 @@ constexpr long kConnectSeconds = 3;
 // libcurl's largest receive buffer: fewer, larger writes into the setup file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
+// The report answer is only logged; a server cannot make us hold more.
+constexpr std::size_t kPostAnswerLimit = 64 * 1024;
 
 // Certificate checks stay on; a bundle file may be named for private roots.
 CURLcode setTls(CURL* curl) {
@@ -39,9 +41,28 @@ void restrictProtocols(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 }
 
+// Text collected up to a limit. Once the limit is reached the callback takes
+// no more, so a server streaming without end cannot make us hold it all; the
+// transfer then ends with CURLE_WRITE_ERROR, which `cut` marks as our own doing.
+struct LimitedText {
+  std::string* text;
+  std::size_t limit;
+  bool cut = false;
+};
+
 std::size_t appendText(char* data, std::size_t size, std::size_t count, void* context) {
-  static_cast<std::string*>(context)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<LimitedText*>(context);
+  const std::size_t total = size * count;
+  const std::size_t room = sink->limit > sink->text->size() ? sink->limit - sink->text->size() : 0;
+  const std::size_t taken = std::min(room, total);
+  sink->text->append(data, taken);
+  if (taken < total) sink->cut = true;
+  return taken;
+}
+
+// A transfer we stopped at the limit has delivered everything we wanted.
+CURLcode limitedResult(CURLcode rc, const LimitedText& sink) {
+  return rc == CURLE_WRITE_ERROR && sink.cut ? CURLE_OK : rc;
 }
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix) {
@@ -135,7 +156,6 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     const bool wholeFileFromStart = a.status == 200 && tool->requestStart_ == 0;
     const bool requestedRange = a.status == 206 && a.rangeStart == tool->requestStart_;
     if (!wholeFileFromStart && !requestedRange) {
-      a.rejected = true;
       QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
             << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_;
       return 0;
@@ -189,10 +209,13 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
                                    std::string& buffer) {
   buffer.clear();
   if (!curl_) return CURLE_FAILED_INIT;
-  std::string collected;
+  LimitedText sink{&buffer, end > start ? static_cast<std::size_t>(end - start) : 0};
   curl_easy_reset(curl_);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  // Header text is searched with the header names as HTTP/1.1 servers spell
+  // them; HTTP/2 would hand them over in lower case and nothing would match.
+  curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   if (headerOnly) {
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
@@ -200,7 +223,7 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &appendText);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collected);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
   // Bounded: a silent server would otherwise hold the caller (and the whole
   // install road) for ever.
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
@@ -211,9 +234,7 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
     figureError(rc);
     return rc;
   }
-  rc = curl_easy_perform(curl_);
-  const std::size_t limit = end > start ? static_cast<std::size_t>(end - start) : 0;
-  buffer.assign(collected, 0, std::min(limit, collected.size()));
+  rc = limitedResult(curl_easy_perform(curl_), sink);
   if (rc != CURLE_OK) figureError(rc);
   return rc;
 }
@@ -236,8 +257,9 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+  LimitedText sink{&response, response.size() + kPostAnswerLimit};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendText);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   restrictProtocols(curl);
   CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -245,7 +267,7 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
   if (rc == CURLE_OK && !caPath.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, caPath.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 8L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-  if (rc == CURLE_OK) rc = curl_easy_perform(curl);
+  if (rc == CURLE_OK) rc = limitedResult(curl_easy_perform(curl), sink);
   curl_easy_cleanup(curl);
   return rc;
 }

@@ -19,7 +19,6 @@ struct RangedAnswer {
   long status = 0;                 // status of the last response, 0 when none arrived
   std::int64_t rangeStart = -1;    // first byte of its Content-Range, -1 when absent
   std::int64_t bytesWritten = 0;   // bytes written into the setup file by this request
-  bool rejected = false;           // the answer was not the requested range
   int retryAfterSeconds = -1;      // Retry-After of the last response, -1 when absent
 };
 
@@ -41,14 +40,16 @@ class CLibcurlTool {
   // libcurl's write callback of httpDownloadContent; `context` is the tool.
   static std::size_t downloadFunc(char* data, std::size_t size, std::size_t count, void* context);
 
-  // Header-only request; buffer receives at most the first 2000 characters of
-  // the header text of every response in the redirect chain.
+  // Header-only request over HTTP/1.1; buffer receives at most the first 2000
+  // characters of the header text of every response in the redirect chain.
   CURLcode httpGetHeader(const std::string& url, std::string& buffer);
 
   // Plain GET; buffer receives at most end - start characters of the body.
+  // Receiving stops once that many have arrived, and such a cut is success.
   CURLcode httpGetContent(const std::string& url, std::int64_t start, std::int64_t end, std::string& buffer);
 
-  // Form POST on a handle of its own; appends the answer to response. caPath
+  // Form POST on a handle of its own; appends at most 64 KiB of the answer to
+  // response (more is not received, and the cut is success). caPath
   // names a certificate bundle, or is empty for the platform's roots.
   static CURLcode httpPostContent(const std::string& url, const std::string& fields, std::string& response,
                                   const std::string& caPath);

@@ -16,8 +16,3 @@ class IProgressReceiver {
   virtual void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
                                       std::string_view remainingText) = 0;
 };
-
-// The process-wide receiver the install thread registers before it starts a
-// download; nullptr when none is registered. Any thread may read it.
-void setProgressReceiver(IProgressReceiver* receiver);
-IProgressReceiver* progressReceiver();

@@ -18,6 +18,7 @@
 #include "install/CUninstallRegistry.h"
 #include "install/IInstallView.h"
 #include "install/InstallFolder.h"
+#include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadText.h"
 #include "log/Log.h"
@@ -27,6 +28,7 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Tick.h"
+#include "platform/UrlOpener.h"
 #include "system/TrustCheck.h"
 #include "telemetry/EventCatalogue.h"
 #include "telemetry/ExceptionReport.h"
@@ -35,11 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool exists(const std::string& path) {
-  std::error_code ignored;
-  return fs::exists(path, ignored);
-}
 
 void removeIfExists(const std::string& path) {
   std::error_code ignored;
@@ -58,19 +55,11 @@ bool readMarkerLine(const std::string& path, std::string& line) {
   return true;
 }
 
-bool isWebAddress(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
 }  // namespace
 
 CInstallRoad::CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder)
     : config_(config), view_(view), events_(events), tempFolder_(std::move(tempFolder)) {
   if (tempFolder_.empty()) tempFolder_ = platform::userTempFolder();
-}
-
-void CInstallRoad::setProgress(double value) {
-  view_.SetInstallProgress(static_cast<int>(value), road::formatLabel(view_.InstallLabelTemplate(), value));
 }
 
 void CInstallRoad::showFailurePage() {
@@ -115,9 +104,7 @@ CInstallRoad::Result CInstallRoad::run() {
 
   const DownloadNames names = makeDownloadNames(config_.Download_url, config_.Software_name, config_.Software_version);
   const std::string folder = names.downloadFolder(tempFolder_);
-  std::error_code folderError;
-  fs::create_directories(folder, folderError);
-  if (folderError || !fs::is_directory(folder, folderError)) {
+  if (!platform::createDirectories(folder)) {
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
     result.outcome = Outcome::FolderFailed;
     return result;
@@ -145,10 +132,9 @@ CInstallRoad::Result CInstallRoad::run() {
     removeIfExists(taskInfoFile);
   }
   if (haveMarker) removeIfExists(markerFile);
-  if (!exists(setupFile) && exists(taskInfoFile)) removeIfExists(taskInfoFile);
+  if (!platform::fileExists(setupFile) && platform::fileExists(taskInfoFile)) removeIfExists(taskInfoFile);
 
   IProgressReceiver* receiver = view_.DownloadProgressReceiver();
-  setProgressReceiver(receiver);
   const bool fromSkin = config_.LoadOrigin == CConfigure::kOriginSkin;
   if (fromSkin) {
     QMLOG << " Configure Load From File, clearAppData Before Download! ";
@@ -175,9 +161,6 @@ CInstallRoad::Result CInstallRoad::run() {
   }
   result.addressUsed = address;
   result.downloadResult = downloadResult;
-  // The view may not outlive the run; nothing reads the receiver after the
-  // download.
-  setProgressReceiver(nullptr);
 
   const std::uint32_t t2 = platform::tickCount();
   const std::string duration = road::durationLabel((t2 - t1) / 1000);
@@ -241,7 +224,7 @@ CInstallRoad::Result CInstallRoad::run() {
   const std::string pageUrl = view_.LabelText(road::productPageLabel(view_.LanguageIndex()));
   if (!pageUrl.empty()) {
     QMLOG << " Open Url: " << pageUrl;
-    if (isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
+    if (platform::isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
   }
   view_.EnterFinishState(true);
   view_.Restore();
@@ -288,7 +271,7 @@ bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string&
     }
     if (waited == platform::ChildProcess::WaitResult::Failed || n > kSetupWaitPasses) break;
     f = road::setupWaitStep(f);
-    setProgress(static_cast<double>(f) + 90);
+    showInstallProgress(view_, static_cast<double>(f) + 90);
     std::this_thread::sleep_for(passMs);
     ++n;
   }
@@ -304,7 +287,7 @@ bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string&
     return false;
   }
   QMLOG << " Cmd Finished, nWaitSeconds: " << n;
-  setProgress(100.0);
+  showInstallProgress(view_, 100.0);
   events_.SendEvent(events::kInstallFinish.category, events::kInstallFinish.action, "");
   events_.SendEvent(events::kProgramFinish.category, events::kProgramFinish.action, funnel_);
   return true;

@@ -61,7 +61,6 @@ class CInstallRoad {
  private:
   void failureSequence(std::string_view label, int kind);
   void showFailurePage();
-  void setProgress(double value);
   bool waitForSetup(const std::string& setupFile, const std::string& installFolder, const std::string& logPath);
 
   const CConfigure& config_;

@@ -10,6 +10,7 @@
 #include "platform/ProcessList.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
+#include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 CPreInstallChecks::CPreInstallChecks(const CConfigure& config, IInstallView& view, IEventSink& events,
@@ -63,7 +64,7 @@ bool CPreInstallChecks::prepareInstallFolder() {
   }
 
   if (isPendingRename(folder)) {
-    events_.SendEvent("Other", "ProcessNeedRestartSign", "");
+    events_.SendEvent(events::kProcessNeedRestartSign.category, events::kProcessNeedRestartSign.action, "");
     std::string numbered;
     for (int n = 1; n <= kMaxFolderNumber && numbered.empty(); ++n) {
       std::string candidate = folder + " " + std::to_string(n);

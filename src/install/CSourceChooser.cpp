@@ -10,18 +10,17 @@
 #include "engine/CLibcurlTool.h"
 #include "install/CUninstallRegistry.h"
 #include "install/IInstallView.h"
+#include "install/InstallProgress.h"
 #include "install/RoadText.h"
 #include "log/Log.h"
+#include "platform/Folders.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/UrlOpener.h"
 #include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 namespace {
-
-bool isWebAddress(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
 
 void removeQuietly(const std::string& path) {
   std::error_code ignored;
@@ -36,10 +35,6 @@ CSourceChooser::CSourceChooser(std::string downloadFolder, std::string softwareN
       softwareName_(std::move(softwareName)),
       view_(view),
       events_(events) {}
-
-void CSourceChooser::showProgress(double value) {
-  view_.SetInstallProgress(static_cast<int>(value), road::formatLabel(view_.InstallLabelTemplate(), value));
-}
 
 std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates, int type) {
   const bool forbidCdn = CUninstallRegistry(softwareName_).isCdnForbidden();
@@ -56,9 +51,7 @@ std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates,
       }
       continue;
     }
-    std::error_code error;
-    std::filesystem::create_directories(downloadFolder_, error);
-    if (error) return {};
+    if (!platform::createDirectories(downloadFolder_)) return {};
     if (cdn && forbidCdn) continue;
     const std::int64_t score = speedTest(candidate, e, candidates.size());
     if (score > bestScore) {
@@ -95,7 +88,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
       downloader.start();
       for (int k = 1; k <= kSpeedTestSteps; ++k) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)));
-        showProgress((k / 4.0 * 10) / n + e * 10 / n);
+        showInstallProgress(view_, (k / 4.0 * 10) / n + e * 10 / n);
       }
       downloaded = downloader.progress().downloaded;
       QMLOG << " UrlDownloaded " << index << " " << downloaded;
@@ -108,12 +101,12 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
   }
   removeQuietly(scratch);
   removeQuietly(scratchInfo);
-  showProgress((e + 1) * 10 / n);
+  showInstallProgress(view_, (e + 1) * 10 / n);
   return downloaded;
 }
 
 std::string CSourceChooser::findPageDownloadLink(const std::string& pageUrl) {
-  if (pageUrl.empty() || !isWebAddress(pageUrl)) return {};
+  if (!platform::isWebAddress(pageUrl)) return {};
   std::string page;
   {
     CLibcurlTool tool;
@@ -126,7 +119,7 @@ std::string CSourceChooser::findPageDownloadLink(const std::string& pageUrl) {
   const std::size_t begin = at + kMarker.size();
   const std::size_t end = page.find('\'', begin);
   std::string link = page.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-  if (link.empty() || !isWebAddress(link)) return {};
+  if (!platform::isWebAddress(link)) return {};
   std::string header;
   CLibcurlTool tool;
   if (tool.httpGetHeader(link, header) != CURLE_OK) return {};

@@ -36,7 +36,6 @@ class CSourceChooser {
 
  private:
   std::int64_t speedTest(const std::string& candidate, std::size_t index, std::size_t count);
-  void showProgress(double value);
 
   std::string downloadFolder_;
   std::string softwareName_;

@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
 namespace FuntionImpl {
@@ -113,7 +114,7 @@ int StartTargetMainExe(std::string_view commandLine, IEventSink& events) {
     }
   }
   QMLOG << "CreateProcess failed (" << error << ")";
-  events.SendEvent("Other", "StartWindowError", std::to_string(error));
+  events.SendEvent(events::kStartWindowError.category, events::kStartWindowError.action, std::to_string(error));
   return -1;
 }
 

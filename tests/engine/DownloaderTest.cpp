@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -59,7 +60,6 @@ class Downloader : public ::testing::Test {
     EXPECT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
     d.waitForLoop();
-    d.updateDownloadInfo();
     lastWorked = d.worked();
     return d.progress();
   }
@@ -90,11 +90,16 @@ TEST_F(Downloader, WholeFileFromNginxThenNothingLeftToDo) {
   EXPECT_EQ(qmtest::readFile(setup), content);
 }
 
-TEST_F(Downloader, StopKeepsProgressAndTheNextRunResumes) {
+TEST_F(Downloader, StopKeepsProgressAndTheNextRunResumesAfterARunWithoutSize) {
   const std::string content = qmtest::patternContent(3 * 1048576 + 77, 2);
   FaultServer slow;
+  std::atomic<bool> failing{false};
   // Half of each segment, then a stall, then the connection closes.
   slow.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    if (failing.load()) {
+      conn.send("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return;
+    }
     ServeOptions o;
     o.stallAfter = o.dropAfter = 524288;
     o.stallMs = 20000;
@@ -118,6 +123,15 @@ TEST_F(Downloader, StopKeepsProgressAndTheNextRunResumes) {
     EXPECT_EQ(s.DownloadedPos, s.StartPos + 524288);
     EXPECT_NE(s.TaskStatus, STATUS_FINISHED);
   }
+  // A start while the server cannot even give the size makes no plan, and
+  // must leave the saved one alone.
+  failing.store(true);
+  const std::string saved = qmtest::readFile(info);
+  {
+    CDownloader d(slow.url("/f"), setup, info, 3);
+    EXPECT_EQ(d.downloadInit("", nullptr), EC_CONTENT_LENGTH_FAIL);
+  }
+  EXPECT_EQ(qmtest::readFile(info), saved);
   qmtest::writeFile(www + "f", content);
   qmtest::NginxServer nginx(www);
   // The stored addresses are kept, so point them at nginx.

@@ -2,12 +2,14 @@
 // longer keeps what arrived, and the next request continues from there.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "FaultServer.h"
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownloader.h"
+#include "engine/CLibcurlTool.h"
 #include "log/Log.h"
 
 namespace {
@@ -38,6 +40,33 @@ TEST(RequestLimit, StallLongerThanTenSecondsEndsTheRequestAndKeepsItsBytes) {
   EXPECT_TRUE(log.contains(" Curl Time out"));
   EXPECT_TRUE(log.contains(" Request Range: (1, 400000) 200000-600000"));
   EXPECT_EQ(qmtest::readFile(dir.file("s.exe")), content);
+}
+
+// A page server that streams without end must not make us hold it all: the
+// request stops once the limit has arrived and keeps exactly those bytes.
+TEST(RequestLimit, TextRequestStopsReceivingAtItsLimit) {
+  constexpr std::int64_t kLimit = 200000;
+  constexpr std::int64_t kStream = 256LL * 1024 * 1024;
+  const std::string block = qmtest::patternContent(64 * 1024, 3);
+  std::atomic<std::int64_t> sent{0};
+  qmtest::FaultServer server;
+  server.on("/page", [&](const qmtest::FaultRequest&, qmtest::FaultConnection& conn) {
+    if (!conn.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent.load() < kStream && std::chrono::steady_clock::now() < until) {
+      if (!conn.send(block)) return;
+      sent += static_cast<std::int64_t>(block.size());
+    }
+  });
+  CLibcurlTool tool;
+  std::string page;
+  EXPECT_EQ(tool.httpGetContent(server.url("/page"), 0, kLimit, page), CURLE_OK);
+  std::string expected;
+  while (static_cast<std::int64_t>(expected.size()) < kLimit) expected += block;
+  expected.resize(static_cast<std::size_t>(kLimit));
+  EXPECT_EQ(page, expected);
+  // What the socket buffers hold beyond the limit, far below the whole stream.
+  EXPECT_LT(sent.load(), 32LL * 1024 * 1024);
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ TEST_F(Supervisor, Md5Check) {
   // Several blocks: the digest of a larger file is still right.
   const std::string big(3 * CDownLoadImpl::kMd5BlockSize + 5, 'a');
   qmtest::writeFile(dir.file("big.exe"), big);
-  EXPECT_EQ(impl.checkMD5(dir.file("big.exe"), "", "", "2"), 0);
-  EXPECT_EQ(qmtest::readFile(dir.file("big.exe.db")).size(), 3 + 32u + 1);
+  const std::string bigDigest = qmtest::md5Hex(big);
+  EXPECT_EQ(impl.checkMD5(dir.file("big.exe"), bigDigest, "", "2"), 1);
+  EXPECT_EQ(qmtest::readFile(dir.file("big.exe.db")), "2###" + bigDigest);
 }
 
 }  // namespace

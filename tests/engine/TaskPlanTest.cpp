@@ -118,6 +118,26 @@ TEST_F(TaskPlan, RedirectLoopAndLongHeaderBlockGiveNoSize) {
   EXPECT_EQ(padded.getContentLength(rc), 0);  // the size lies beyond the 2000 characters kept
 }
 
+// "Content-Location:" naming the answer's own address holds "Location:" too,
+// yet is no redirect: the size is this answer's.
+TEST_F(TaskPlan, ContentLocationOfTheSameAddressIsNoRedirect) {
+  FaultServer server;
+  for (const std::string path : {"/absolute", "/relative"}) {
+    server.on(path, [&server, path](const FaultRequest& req, FaultConnection& conn) {
+      const std::string named = path == "/absolute" ? server.url(path) : path;
+      qmtest::ServeOptions o;
+      o.extraHeaders = "Content-Location: " + named + "\r\n";
+      FaultServer::serve(std::string(4096, 'c'), req, conn, o);
+    });
+    SCOPED_TRACE(path);
+    CURLcode rc = CURLE_OK;
+    CDownloadTaskManager m(server.url(path), dir.file("s.exe"), dir.file("s.exe.xml"));
+    EXPECT_EQ(m.getContentLength(rc), 4096);
+    EXPECT_EQ(rc, CURLE_OK);
+    EXPECT_EQ(server.count(path), 1);
+  }
+}
+
 TEST_F(TaskPlan, TaskInfoFileIsTrustedOnlyWhenItStillFits) {
   makeSparse(www + "file", 3 * 1048576 + 5);
   qmtest::NginxServer nginx(www);

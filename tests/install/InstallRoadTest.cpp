@@ -16,7 +16,6 @@
 #include "TestPki.h"
 #include "TestSupport.h"
 #include "config/CConfigure.h"
-#include "engine/CDownLoadImpl.h"
 #include "install/CInstallRoad.h"
 #include "install/CUninstallRegistry.h"
 #include "install/MessageKind.h"
@@ -72,12 +71,7 @@ class InstallRoad : public ::testing::Test {
     }
     return qmtest::readFile(path);
   }
-  std::string md5Of(const std::string& bytes) {
-    const std::string path = folders_.root().path() + "digest.bin";
-    qmtest::writeFile(path, bytes);
-    CDownLoadImpl().checkMD5(path, "", "", "v");
-    return qmtest::readFile(path + ".db").substr(4);
-  }
+  static std::string md5Of(const std::string& bytes) { return qmtest::md5Hex(bytes); }
   void serveAt(const std::string& path, std::string bytes) {
     files_.on(path, [bytes](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(bytes, req, conn); });
   }
@@ -151,7 +145,9 @@ TEST_F(InstallRoad, InstallsTheProductWithTheDesignedArguments) {
   EXPECT_TRUE(log.contains(" Open Url: http://127.0.0.1:9/brevio/ja"));
   EXPECT_EQ(view_.opened(), std::vector<std::string>{"http://127.0.0.1:9/brevio/ja"});
   EXPECT_EQ(view_.finishes(), std::vector<bool>{true});
-  EXPECT_EQ(view_.bars().back(), 100);
+  const std::vector<int> bars = view_.bars();
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars.back(), 100);
   EXPECT_EQ(reports_.load(), 0);
 
   // A second run reuses the download: the marker names this version and digest.

@@ -59,7 +59,9 @@ TEST_F(SourceChooser, SpeedTestTieKeepsTheFirstAndCleansUp) {
   EXPECT_TRUE(log.contains(" UrlDownloaded 1 "));
   EXPECT_FALSE(std::filesystem::exists(folders_.tempFolder() + "d/temp"));
   EXPECT_FALSE(std::filesystem::exists(folders_.tempFolder() + "d/temp.xml"));
-  EXPECT_EQ(view_.bars().back(), 10);
+  const std::vector<int> bars = view_.bars();
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars.back(), 10);
 }
 
 TEST_F(SourceChooser, ForbiddenCdnIsNotTested) {

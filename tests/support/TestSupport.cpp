@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <openssl/evp.h>
+
 #include "platform/Settings.h"
 
 namespace qmtest {
@@ -82,6 +84,21 @@ std::string waitForFileContent(std::string_view path, std::chrono::milliseconds 
 void writeFile(std::string_view path, std::string_view content) {
   std::ofstream out{std::string(path), std::ios::binary | std::ios::trunc};
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string md5Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+    throw std::runtime_error("EVP_Digest failed");
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xf];
+  }
+  return hex;
 }
 
 }  // namespace qmtest

@@ -72,5 +72,8 @@ void writeFile(std::string_view path, std::string_view content);
 // The file's content once it has any (another process writes it); empty when
 // it has none within the limit.
 std::string waitForFileContent(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// The MD5 of bytes in lower-case hex, made with OpenSSL: a digest the tests
+// do not take from the code they test.
+std::string md5Hex(std::string_view bytes);
 
 }  // namespace qmtest

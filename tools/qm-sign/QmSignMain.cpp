@@ -75,11 +75,16 @@ int main(int argc, char** argv) {
     for (const auto& [k, v] : options) {
       if (k != "ca" && k != "deny") return usage();
     }
-    const std::string ca =
-        option("ca").empty() ? platform::setting("signature_trust_store", "/etc/ssl/certs/ca-certificates.crt")
-                             : option("ca");
-    const std::string deny = option("deny").empty() ? platform::setting("signature_deny_list", "") : option("deny");
-    const EmbeddedSignature::Result result = EmbeddedSignature::verify(file, ca, deny);
+    // Without either option the check is the installer's own, settings and all.
+    const bool ownStores = !option("ca").empty() || !option("deny").empty();
+    const EmbeddedSignature::Result result = [&] {
+      if (!ownStores) return EmbeddedSignature::verify(file);
+      const std::string ca =
+          option("ca").empty() ? platform::setting("signature_trust_store", "/etc/ssl/certs/ca-certificates.crt")
+                               : option("ca");
+      const std::string deny = option("deny").empty() ? platform::setting("signature_deny_list", "") : option("deny");
+      return EmbeddedSignature::verify(file, ca, deny);
+    }();
     std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",
                 result.detail.c_str());
     return result.status == EmbeddedSignature::Status::Verified ? 0 : 1;

@@ -1,0 +1,9 @@
+// The one way the install workflow moves the progress display: the bar at
+// the value's integer part, the label from the view's template formatted
+// with the value. Called on the thread that drives the view (the install
+// thread).
+#pragma once
+
+class IInstallView;
+
+void showInstallProgress(IInstallView& view, double value);
