@@ -22,24 +22,6 @@
 
 namespace {
 
-// The child's wait status once it has ended; a child still running after
-// the limit is killed and nullopt comes back.
-std::optional<int> waitBounded(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);  // prompt after SIGKILL
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 
 std::vector<std::string> fileLines(const std::string& path) {
   std::istringstream in(qmtest::readFile(path));
@@ -108,7 +90,7 @@ TEST(Log, CrashIsLoggedBeforeTheProcessEnds) {
     std::raise(SIGSEGV);
     _exit(0);
   }
-  const std::optional<int> status = waitBounded(child, std::chrono::seconds(20));
+  const std::optional<int> status = qmtest::waitForChild(child, std::chrono::seconds(20));
   ASSERT_TRUE(status) << "the crashing child did not end within 20 s";
   EXPECT_TRUE(WIFSIGNALED(*status));
   const std::string text = qmtest::readFile(dir.file("crash.log"));

@@ -20,24 +20,6 @@ using reg::Root;
 
 namespace {
 
-// The child's wait status once it has ended; a child still running after
-// the limit is killed and nullopt comes back.
-std::optional<int> waitBounded(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return status;
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);  // prompt after SIGKILL
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -129,7 +111,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   // writes take about a minute on a busy machine under a sanitizer; the
   // limit stays inside the program's own 300 s.
   std::optional<int> statuses[2];
-  for (int p = 0; p < 2; ++p) statuses[p] = waitBounded(children[p], std::chrono::seconds(240));
+  for (int p = 0; p < 2; ++p) statuses[p] = qmtest::waitForChild(children[p], std::chrono::seconds(240));
   for (const std::optional<int>& status : statuses) {
     ASSERT_TRUE(status) << "a writing child did not end within 240 s";
     ASSERT_TRUE(WIFEXITED(*status));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,9 @@ class IsolatedUserFolders {
 
 std::string readFile(std::string_view path);
 void writeFile(std::string_view path, std::string_view content);
+// A forked child's wait status once it has ended; a child still running
+// after the limit is killed and nullopt comes back.
+std::optional<int> waitForChild(pid_t child, std::chrono::seconds limit);
 // The file's content once it has any (another process writes it); empty when
 // it has none within the limit.
 std::string waitForFileContent(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(5));
