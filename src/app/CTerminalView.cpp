@@ -1,24 +1,17 @@
 #include "CTerminalView.h"
 
-#include <tinyxml2.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <iostream>
 #include <utility>
 
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
-#include "install/RoadText.h"
-#include "platform/Text.h"
+#include "language/LanguageText.h"
 
 namespace {
-
-constexpr std::array<const char*, 16> kLanguageNames = {
-    "english", "japanese", "chinese",     "spanish", "german",    "french",     "russian", "portuguese",
-    "arabic",  "italiano", "chinesetrad", "korean",  "nederland", "indonesian", "turkish", "hindi"};
 
 const char* messageName(int kind) {
   switch (kind) {
@@ -43,65 +36,26 @@ const char* messageName(int kind) {
   }
 }
 
-// Drops the skin's inline markup: every "{...}" run.
-std::string plainText(std::string_view marked) {
-  std::string out;
-  bool inTag = false;
-  for (char c : marked) {
-    if (c == '{')
-      inTag = true;
-    else if (c == '}')
-      inTag = false;
-    else if (!inTag)
-      out += c;
+// The plain texts of both pages of a language's file; the first of a name wins.
+std::map<std::string, std::string> languageTexts(int languageIndex) {
+  std::map<std::string, std::string> texts;
+  for (const char* page : {"install_page", "message_page"}) {
+    for (const language::Item& item : language::LoadLanguagePage(page, languageIndex)) {
+      texts.emplace(item.name, language::withoutMarkup(item.text));
+    }
   }
-  return out;
-}
-
-void collect(const tinyxml2::XMLElement* element, std::map<std::string, std::string>& texts) {
-  for (; element != nullptr; element = element->NextSiblingElement()) {
-    const char* name = element->Attribute("name");
-    const char* text = element->Attribute("text");
-    if (name && text && !texts.count(name)) texts[name] = plainText(platform::toValidUtf8(text));
-    collect(element->FirstChildElement(), texts);
-  }
+  return texts;
 }
 
 }  // namespace
 
-CTerminalView::CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes,
-                             const std::string& languageFolder)
+CTerminalView::CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes)
     : chosen_(std::move(installFolder)),
       softwareName_(std::move(softwareName)),
       language_(languageIndex),
       answerYes_(answerYes),
       terminal_(isatty(STDOUT_FILENO) == 1),
-      texts_(readLanguageTexts(languageFolder + languageFileName(languageIndex))) {}
-
-std::string CTerminalView::languageFileName(int languageIndex) {
-  if (languageIndex < 0 || languageIndex >= static_cast<int>(kLanguageNames.size())) languageIndex = 0;
-  return std::string("language_") + kLanguageNames[static_cast<std::size_t>(languageIndex)] + ".xml";
-}
-
-int CTerminalView::languageIndexOf(const std::string& text) {
-  // The codes are the setup's own (a downloader without the "jp" variant).
-  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
-    const int index = static_cast<int>(i);
-    if (text == road::languageCode(index, 0) || text == kLanguageNames[i]) return index;
-  }
-  if (text == "jp") return 1;
-  const auto number = platform::parseLeadingInt64(text);
-  if (number && std::to_string(*number) == text && *number >= 0 && *number < 16) return static_cast<int>(*number);
-  return -1;
-}
-
-std::map<std::string, std::string> CTerminalView::readLanguageTexts(const std::string& path) {
-  std::map<std::string, std::string> texts;
-  tinyxml2::XMLDocument doc;
-  if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return texts;
-  collect(doc.RootElement(), texts);
-  return texts;
-}
+      texts_(languageTexts(languageIndex)) {}
 
 std::string CTerminalView::text(const std::string& name) const {
   const auto it = texts_.find(name);

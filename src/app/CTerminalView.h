@@ -18,9 +18,9 @@
 
 class CTerminalView final : public IInstallView, public IProgressReceiver {
  public:
-  // languageFolder holds the skin's language_*.xml files (ends with "/").
-  CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes,
-                const std::string& languageFolder);
+  // The texts come from the language files of the skin package linked into
+  // the program, so a moved or installed binary speaks the same language.
+  CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes);
 
   int ShowMessage(int kind) override;
   std::string GetInstallFolder() override;
@@ -36,13 +36,6 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
 
   void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
                               std::string_view remainingText) override;
-
-  // The file name of a language index ("language_english.xml").
-  static std::string languageFileName(int languageIndex);
-  // Index of a code ("en", "ja", "zhcn"...) or of a number text; -1 when none.
-  static int languageIndexOf(const std::string& text);
-  // The label texts of a language file without their markup ("{f 1}...{/f}").
-  static std::map<std::string, std::string> readLanguageTexts(const std::string& path);
 
   std::int64_t lastDownloaded() const { return downloaded_; }
 

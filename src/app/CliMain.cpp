@@ -14,19 +14,15 @@
 #include "config/ProductLog.h"
 #include "install/CInstallRoad.h"
 #include "install/CPreInstallChecks.h"
+#include "language/LanguageTable.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
 #include "platform/Locale.h"
-#include "platform/Settings.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
 #include "telemetry/EventCatalogue.h"
 
 namespace {
-
-#ifndef QM_LANGUAGE_DIR
-#define QM_LANGUAGE_DIR ""
-#endif
 
 void printUsage() {
   std::puts(
@@ -41,50 +37,10 @@ void printUsage() {
       "                        it, zhtw, ko, nl, id, tr, hi); default from the locale\n"
       "  --yes                 do not wait for Enter after a message\n"
       "  --startup-only        stop after the start-up (configuration, log, start event)\n"
-      "  The language texts are read from the setting language_dir (default: the\n"
-      "  skin/language folder of the source tree).\n"
       "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
       "  4 set-up timed out or could not start, 5 a check before the install refused\n"
       "  (product running, too little space, folder not creatable), download folder\n"
       "  or other failure");
-}
-
-// The user's language as an index of the language table.
-int localeLanguageIndex() {
-  const std::uint16_t id = platform::userDefaultUiLanguage();
-  if (id == 0x0404 || id == 0x0c04 || id == 0x1404) return 10;
-  switch (id & 0x3ff) {
-    case 0x11:
-      return 1;
-    case 0x04:
-      return 2;
-    case 0x0a:
-      return 3;
-    case 0x07:
-      return 4;
-    case 0x0c:
-      return 5;
-    case 0x19:
-      return 6;
-    case 0x16:
-      return 7;
-    case 0x01:
-      return 8;
-    case 0x10:
-      return 9;
-    case 0x12:
-      return 11;
-    case 0x13:
-      return 12;
-    case 0x21:
-      return 13;
-    case 0x1f:
-      return 14;
-    case 0x39:
-      return 15;
-    default:
-      return 0;
-  }
 }
 
 int exitCodeFor(CInstallRoad::Outcome outcome) {
@@ -128,7 +84,7 @@ int main(int argc, char** argv) {
   bool answerYes = false;
   bool startupOnly = false;
   std::string installFolder = platform::programFilesFolder();
-  int language = localeLanguageIndex();
+  int language = language::countryFor(platform::userDefaultUiLanguage()).languageIndex;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--quiet") == 0) {
@@ -140,7 +96,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--install-folder") == 0 && hasValue) {
       installFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--language") == 0 && hasValue &&
-               (language = CTerminalView::languageIndexOf(argv[i + 1])) >= 0) {
+               (language = language::indexOf(argv[i + 1])) >= 0) {
       ++i;
     } else {
       printUsage();
@@ -159,9 +115,7 @@ int main(int argc, char** argv) {
                       FuntionImpl::WideToAnsi(config->Download_url));
   reporter.SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, "");
 
-  std::string languageFolder = platform::setting("language_dir", QM_LANGUAGE_DIR);
-  if (!languageFolder.empty() && languageFolder.back() != '/') languageFolder += '/';
-  CTerminalView view(installFolder, config->Software_name, language, answerYes, languageFolder);
+  CTerminalView view(installFolder, config->Software_name, language, answerYes);
   CInstallRoad::Result result;
   result.outcome = CInstallRoad::Outcome::Installed;
   bool refused = false;

@@ -21,6 +21,7 @@
 #include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadText.h"
+#include "language/LanguageTable.h"
 #include "log/Log.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Folders.h"
@@ -221,7 +222,7 @@ CInstallRoad::Result CInstallRoad::run() {
     return result;
   }
 
-  const std::string pageUrl = view_.LabelText(road::productPageLabel(view_.LanguageIndex()));
+  const std::string pageUrl = view_.LabelText(std::string(language::at(view_.LanguageIndex()).productPageLabel));
   if (!pageUrl.empty()) {
     QMLOG << " Open Url: " << pageUrl;
     if (platform::isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
@@ -241,7 +242,7 @@ CInstallRoad::Result CInstallRoad::run() {
 
 bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& installFolder,
                                 const std::string& logPath) {
-  const std::string code = road::languageCode(view_.LanguageIndex(), config_.Downloader_id);
+  const std::string code = language::setupCode(view_.LanguageIndex(), config_.Downloader_id);
   QMLOG << " [Download File Path]: " << setupFile;
   QMLOG << " [Start Install CmdLine]: " << road::setupCommandLineText(installFolder, code, logPath);
   events_.SendEvent(events::kProgramInstall.category, events::kProgramInstall.action, funnel_);

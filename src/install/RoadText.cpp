@@ -1,6 +1,5 @@
 #include "install/RoadText.h"
 
-#include <array>
 #include <cstdio>
 #include <ctime>
 
@@ -20,27 +19,6 @@ std::string durationLabel(std::uint32_t seconds) {
     std::snprintf(buffer, sizeof buffer, "[%u~%us]", 10 * tens - 9, 10 * tens);
   }
   return buffer;
-}
-
-std::string languageCode(int languageIndex, std::int32_t downloaderId) {
-  static constexpr std::array<const char*, 16> kCodes = {"en", "ja", "zhcn", "es", "de", "fr", "ru", "pt",
-                                                         "ar", "it", "zhtw", "ko", "nl", "id", "tr", "hi"};
-  if (languageIndex < 0 || languageIndex >= static_cast<int>(kCodes.size())) return "en";
-  if (languageIndex == 1 &&
-      ((downloaderId >= 117 && downloaderId <= 120) || (downloaderId >= 122 && downloaderId <= 125))) {
-    return "jp";
-  }
-  return kCodes[static_cast<std::size_t>(languageIndex)];
-}
-
-std::string productPageLabel(int languageIndex) {
-  static constexpr std::array<const char*, 16> kLabels = {
-      "product_url_english",    "product_url_japanese",   "product_url_chinesesimp", "product_url_spanish",
-      "product_url_german",     "product_url_french",     "product_url_russian",     "product_url_portuguese",
-      "product_url_arabic",     "product_url_italiano",   "product_url_chinesetrad", "product_url_korean",
-      "product_url_nederlands", "product_url_indonesian", "product_url_turkish",     "product_url_hindi"};
-  if (languageIndex < 0 || languageIndex >= static_cast<int>(kLabels.size())) return {};
-  return kLabels[static_cast<std::size_t>(languageIndex)];
 }
 
 std::vector<std::string> setupArguments(std::string_view installFolder, std::string_view languageCode,

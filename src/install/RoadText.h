@@ -1,6 +1,7 @@
 // The texts the install road builds from numbers and names: the download
-// duration label, the setup's language code and argument vector, the
-// product page label name, and the reuse decision over the marker file.
+// duration label, the setup's argument vector and its log line, and the reuse
+// decision over the marker file. (Language codes and the product page label
+// are in language/LanguageTable.h.)
 // Pure functions; any thread.
 #pragma once
 
@@ -14,13 +15,6 @@ namespace road {
 // "0s" below one second, else the ten-second bucket "[a~bs]" holding the
 // seconds (7 and 10 give "[1~10s]", 11 and 20 give "[11~20s]").
 std::string durationLabel(std::uint32_t seconds);
-
-// The setup's /LANG= code for a language index; the Japanese code depends on
-// the downloader ("jp" for 117-120 and 122-125, "ja" otherwise).
-std::string languageCode(int languageIndex, std::int32_t downloaderId);
-
-// The per-language control name that holds the product's web page.
-std::string productPageLabel(int languageIndex);
 
 // The setup's arguments (without the program itself), one element per
 // argument: "/VERYSILENT", "/SP-", "/NORESTART", "/DIR=folder/",

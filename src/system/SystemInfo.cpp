@@ -68,41 +68,6 @@ constexpr LocaleName kLocaleNames[] = {
     {0x4C0A, "Spanish_Nicaragua"}, {0x500A, "Spanish_Puerto Rico"},
 };
 
-struct Country {
-  std::uint16_t id;
-  const char* name;
-  int languageIndex;
-};
-
-// Language ids that select a start-up language, with the country names the
-// "Country" event reports (spelled as they always were).
-constexpr Country kCountries[] = {
-    {0x0409, "America", 0}, {0x0809, "Britain", 0}, {0x0C09, "Australia", 0}, {0x1009, "Canada", 0},
-    {0x1409, "New Zealand", 0}, {0x1809, "Ireland", 0}, {0x1C09, "S. Africa", 0}, {0x2009, "Jamaica", 0},
-    {0x2409, "Caribbean", 0}, {0x2809, "Belize", 0}, {0x2C09, "Trinidad", 0},
-    {0x0411, "Japan", 1},
-    {0x0804, "China", 2},
-    {0x040A, "Spain", 3}, {0x080A, "Mexico", 3}, {0x0C0A, "Spain", 3}, {0x100A, "Guatemala", 3},
-    {0x140A, "Costa Rica", 3}, {0x180A, "Panama", 3}, {0x1C0A, "Dominican Republic", 3}, {0x200A, "Venezuela", 3},
-    {0x240A, "Columbia", 3}, {0x280A, "Peru", 3}, {0x2C0A, "Argentina", 3}, {0x300A, "Ecuador", 3},
-    {0x340A, "Chile", 3}, {0x380A, "Uruguay", 3}, {0x3C0A, "Paraguay", 3}, {0x400A, "bolivia", 3},
-    {0x440A, "Salvatore", 3}, {0x480A, "Honduras", 3}, {0x4C0A, "Nicaragua", 3}, {0x500A, "Puerto Rico", 3},
-    {0x0407, "Germany", 4}, {0x0807, "Switzerland", 4}, {0x0C07, "Austria", 4}, {0x1007, "Luxembourg", 4},
-    {0x1407, "Liechtenstein", 4},
-    {0x040C, "France", 5}, {0x080C, "Belgium", 5}, {0x0C0C, "Canada", 5}, {0x100C, "Switzerland", 5},
-    {0x140C, "Luxembourg", 5},
-    {0x0419, "Russia", 6},
-    {0x0416, "Brazil", 7}, {0x0816, "Portugal", 7},
-    {0x0401, "Arab", 8},
-    {0x0410, "Italy", 9}, {0x0810, "Swiss", 9},
-    {0x0404, "Taiwan", 10}, {0x0C04, "HongKong", 10},
-    {0x0412, "Korea", 11}, {0x0812, "Korea (Johab)", 11},
-    {0x0413, "Dutch (Standard)", 12}, {0x0813, "Dutch (Belgian)", 12},
-    {0x0421, "Indonesia (Bahasa)", 13},
-    {0x041F, "Turkey", 14},
-    {0x0439, "India", 15},
-};
-
 // A registry value of 130 UTF-16 units or more does not fit the buffer.
 constexpr std::size_t kRegistryReadLimitUnits = 130;
 
@@ -122,13 +87,6 @@ std::string UiLocaleNameForLanguageId(std::uint16_t languageId) {
 }
 
 std::string GetUiLocaleName() { return UiLocaleNameForLanguageId(platform::userDefaultUiLanguage()); }
-
-CountryAndLanguage CountryForLanguageId(std::uint16_t languageId) {
-  for (const Country& c : kCountries) {
-    if (c.id == languageId) return {c.name, c.languageIndex};
-  }
-  return {"Unknown--" + std::to_string(languageId), 0};
-}
 
 std::string GetFileVersionString(std::string_view path) {
   const auto version = platform::readFileVersion(path);

@@ -1,7 +1,8 @@
 // What the installer knows about the machine: the operating system's name
-// and bitness, the user's interface language as a locale name, the country
-// and start-up language that follow from it, file versions, the registry
-// helpers, text conversions, and the marketing tags of the analytics hits.
+// and bitness, the user's interface language as a locale name, file
+// versions, the registry helpers, text conversions, and the marketing tags of
+// the analytics hits. (The country and start-up language that follow from
+// the interface language are in language/LanguageTable.h.)
 // None of them keeps state; all are safe from any thread.
 #pragma once
 
@@ -23,14 +24,6 @@ bool IsWow64();
 // "English_United States"; an unknown id gives "0x0417_0x0417".
 std::string GetUiLocaleName();
 std::string UiLocaleNameForLanguageId(std::uint16_t languageId);
-
-// Country name and start-up language index (0 to 15) of a language id; ids
-// outside the table give "Unknown--<decimal id>" and English (0).
-struct CountryAndLanguage {
-  std::string country;
-  int languageIndex = 0;
-};
-CountryAndLanguage CountryForLanguageId(std::uint16_t languageId);
 
 // "a.b.c.d" from the file's version note; empty when it has none.
 std::string GetFileVersionString(std::string_view path);

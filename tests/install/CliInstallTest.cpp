@@ -79,11 +79,12 @@ struct CliWorld {
 
   const qmtest::TempDir& root() const { return folders.root(); }
 
-  platform::CapturedRun runCli(const std::string& installFolder) {
-    return platform::runCaptured(
-        QM_CLI_PROGRAM,
-        {"qm-downloader-cli", "--quiet", "--yes", "--language", "de", "--install-folder", installFolder},
-        std::chrono::seconds(60));
+  platform::CapturedRun runCli(const std::string& installFolder, const std::string& program = QM_CLI_PROGRAM,
+                               std::vector<std::string> languageArgs = {"--language", "de"}) {
+    std::vector<std::string> args = {"qm-downloader-cli", "--quiet", "--yes"};
+    args.insert(args.end(), languageArgs.begin(), languageArgs.end());
+    args.insert(args.end(), {"--install-folder", installFolder});
+    return platform::runCaptured(program, args, std::chrono::seconds(60));
   }
 
   std::vector<std::string> collectedActions() {
@@ -166,6 +167,37 @@ TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
   }
   EXPECT_EQ(world.files.count("/p/brevio_video_editor_setup.exe"), 0);
   EXPECT_FALSE(fs::exists(world.root().path() + "opt"));
+}
+
+// The texts are the language files of the package inside the program: a
+// copy of it far from the build tree speaks German when asked, and the
+// locale picks the language through the country table when not.
+TEST(CliInstall, TextsComeFromThePackageInsideTheProgram) {
+  CliWorld world;
+  const std::string moved = world.root().path() + "elsewhere/qm-downloader-cli";
+  fs::create_directories(fs::path(moved).parent_path());
+  fs::copy_file(QM_CLI_PROGRAM, moved);
+  const std::string plainFile = world.root().path() + "plain";
+  qmtest::writeFile(plainFile, "x");
+  const struct {
+    const char* name;
+    std::vector<std::string> languageArgs;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"asked for German", {"--language", "de"}, "C", "Der ausgewählte Installationspfad ist ungültig."},
+      {"Spanish locale", {}, "es_MX.UTF-8", "La ruta de instalación"},
+      // Egyptian Arabic is not in the country table: English.
+      {"Egyptian locale", {}, "ar_EG.UTF-8", "The installation path you have selected is invalid."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qmtest::ScopedEnv locale("LC_ALL", c.locale);
+    const auto run = world.runCli(plainFile + "/opt", moved, c.languageArgs);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 5) << run.output;
+    EXPECT_NE(run.output.find(std::string("[message 4] ") + c.text), std::string::npos) << run.output;
+  }
 }
 
 }  // namespace

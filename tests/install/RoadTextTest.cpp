@@ -17,27 +17,6 @@ TEST(RoadText, DurationLabelsByTenSecondBucket) {
   for (const auto& c : cases) EXPECT_EQ(road::durationLabel(c.seconds), c.label) << c.seconds;
 }
 
-TEST(RoadText, LanguageCodesByIndexAndDownloader) {
-  const std::vector<std::string> codes = {"en", "ja", "zhcn", "es", "de", "fr", "ru", "pt",
-                                          "ar", "it", "zhtw", "ko", "nl", "id", "tr", "hi"};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(road::languageCode(i, 100), codes[static_cast<std::size_t>(i)]) << i;
-  EXPECT_EQ(road::languageCode(-1, 100), "en");
-  EXPECT_EQ(road::languageCode(16, 100), "en");
-  const struct {
-    int id;
-    const char* code;
-  } japanese[] = {{116, "ja"}, {117, "jp"}, {120, "jp"}, {121, "ja"}, {122, "jp"}, {125, "jp"}, {126, "ja"}};
-  for (const auto& c : japanese) EXPECT_EQ(road::languageCode(1, c.id), c.code) << c.id;
-  EXPECT_EQ(road::languageCode(0, 117), "en");
-}
-
-TEST(RoadText, ProductPageLabels) {
-  EXPECT_EQ(road::productPageLabel(0), "product_url_english");
-  EXPECT_EQ(road::productPageLabel(10), "product_url_chinesetrad");
-  EXPECT_EQ(road::productPageLabel(15), "product_url_hindi");
-  EXPECT_EQ(road::productPageLabel(16), "");
-}
-
 TEST(RoadText, SetupArgumentsKeepTheFolderOneArgument) {
   const auto args = road::setupArguments("/opt/My \"Apps\" /VERYSILENT", "de", "/tmp/q/Brevio_Setup_1.log");
   const std::vector<std::string> expected = {"/VERYSILENT", "/SP-",

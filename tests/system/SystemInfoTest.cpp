@@ -39,26 +39,6 @@ TEST(UiLocaleName, FollowsTheLocaleEnvironment) {
   EXPECT_EQ(GetUiLocaleName(), "Japanese_Japan");
 }
 
-TEST(Country, NameAndStartupLanguage) {
-  const struct {
-    std::uint16_t id;
-    const char* country;
-    int index;
-  } cases[] = {
-      {0x0409, "America", 0},      {0x0411, "Japan", 1},     {0x0804, "China", 2},         {0x400A, "bolivia", 3},
-      {0x440A, "Salvatore", 3},    {0x240A, "Columbia", 3},  {0x0C07, "Austria", 4},       {0x0C0C, "Canada", 5},
-      {0x1009, "Canada", 0},       {0x0419, "Russia", 6},    {0x0816, "Portugal", 7},      {0x0401, "Arab", 8},
-      {0x0810, "Swiss", 9},        {0x0C04, "HongKong", 10}, {0x0812, "Korea (Johab)", 11}, {0x0813, "Dutch (Belgian)", 12},
-      {0x0421, "Indonesia (Bahasa)", 13}, {0x041F, "Turkey", 14}, {0x0439, "India", 15},
-      {0x0415, "Unknown--1045", 0}, {0x0000, "Unknown--0", 0},
-  };
-  for (const auto& c : cases) {
-    const CountryAndLanguage result = CountryForLanguageId(c.id);
-    EXPECT_EQ(result.country, c.country) << c.id;
-    EXPECT_EQ(result.languageIndex, c.index) << c.id;
-  }
-}
-
 TEST(Tags, TrafficTypeAndChannel) {
   for (int site : {106, 116, 125, 126}) EXPECT_EQ(GetTrafficType(site), "PPC") << site;
   for (int site : {0, 101, 123, 127}) EXPECT_EQ(GetTrafficType(site), "SEO") << site;

@@ -5,6 +5,7 @@
 // installer does it, but none of the installer's window code is here.
 #include <cairo.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,65 +13,38 @@
 #include <vector>
 
 #include "SheetWindow.h"
+#include "language/LanguageTable.h"
+#include "language/LanguageText.h"
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/Container.h"
-#include "uikit/core/LayoutBuilder.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/host/HeadlessHost.h"
 
 namespace {
 
-struct Language {
-  const char* name;     // sheet file name
-  const char* file;     // under language/
-  const char* licence;  // licence control on the data page
-  int licenceHeight;
-  const char* tag;  // Pango language (script shapes)
-};
-
-const Language kLanguages[] = {
-    {"english", "language_english.xml", "license_english", 1195, "en"},
-    {"japanese", "language_japanese.xml", "license_japanese", 1095, "ja"},
-    {"chinese", "language_chinese.xml", "license_chinese", 970, "zh-cn"},
-    {"spanish", "language_spanish.xml", "license_spanish", 1165, "es"},
-    {"german", "language_german.xml", "license_german", 1210, "de"},
-    {"french", "language_french.xml", "license_french", 1135, "fr"},
-    {"russian", "language_russian.xml", "license_russian", 1150, "ru"},
-    {"portuguese", "language_portuguese.xml", "license_portuguese", 1070, "pt"},
-    {"arabic", "language_arabic.xml", "license_arabic", 1070, "ar"},
-    {"italiano", "language_italiano.xml", "license_italiano", 1070, "it"},
-    {"chinesetrad", "language_chinesetrad.xml", "license_chinesetrad", 970, "zh-tw"},
-    {"korean", "language_korean.xml", "license_korean", 1000, "ko"},
-    {"nederlands", "language_nederland.xml", "license_nederlands", 1210, "nl"},
-    {"indonesian", "language_indonesian.xml", "license_indonesian", 1195, "id"},
-    {"turkish", "language_turkish.xml", "license_turkish", 1195, "tr"},
-    {"hindi", "language_hindi.xml", "license_hindi", 1195, "hi"},
-};
-
 constexpr int kGap = 20;
 constexpr int kPageW = 650, kPageH = 360, kPanelH = 560;
 
+using Items = std::vector<language::Item>;
+
+// "sheet_chinesetrad.png": the event name in lower case.
+std::string sheetName(const language::Language& lang) {
+  std::string name(lang.eventName);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 // The items of one page of a language file, in file order.
-std::vector<std::pair<std::string, std::string>> loadPage(const Language& lang, const char* page) {
-  std::string error;
-  auto package = uikit::UiApplication::package("ZIPRES", 138, error);
-  std::vector<std::pair<std::string, std::string>> items;
-  if (!package) return items;
-  uikit::LayoutBuilder builder(package);
-  auto tree = builder.buildTree(std::string("language\\") + lang.file, error);
-  auto* group = tree ? dynamic_cast<uikit::Container*>(tree->findByName(page)) : nullptr;
-  if (!group) {
-    std::fprintf(stderr, "%s: no page %s (%s)\n", lang.file, page, error.c_str());
-    return items;
-  }
-  for (std::size_t i = 0; i < group->count(); ++i) items.emplace_back(group->childAt(i)->name(), group->childAt(i)->text());
+Items loadPage(const language::Language& lang, const char* page) {
+  Items items = language::LoadLanguagePage(page, lang.index);
+  if (items.empty()) std::fprintf(stderr, "%s: no page %s\n", std::string(lang.fileName).c_str(), page);
   return items;
 }
 
-std::string item(const std::vector<std::pair<std::string, std::string>>& items, const std::string& name) {
-  for (auto& [n, t] : items)
-    if (n == name) return t;
+std::string item(const Items& items, const std::string& name) {
+  for (const language::Item& i : items)
+    if (i.name == name) return i.text;
   return {};
 }
 
@@ -83,19 +57,19 @@ std::string fill(std::string text, const std::string& conversion, const std::str
 }
 
 // The main window with the language applied as the installer applies it.
-skinsheet::SheetWindow* mainWindow(const Language& lang, const std::vector<std::pair<std::string, std::string>>& items) {
+skinsheet::SheetWindow* mainWindow(const language::Language& lang, const Items& items) {
   auto* w = new skinsheet::SheetWindow("InstallMainWnd.xml");
   if (!w->Create(nullptr, "sheet")) {
     delete w;  // a window that was never created does not delete itself
     return nullptr;
   }
-  w->core().setLanguage(lang.tag);
-  if (auto* list = w->Find<uikit::Combo>("language_combox")) list->selectItem(static_cast<int>(&lang - kLanguages), false);
-  if (auto* licence = w->Find(lang.licence)) {
+  w->core().setLanguage(std::string(lang.fontLanguage));
+  if (auto* list = w->Find<uikit::Combo>("language_combox")) list->selectItem(lang.index, false);
+  if (auto* licence = w->Find(std::string(lang.licenceControl))) {
     w->setText("license_text", licence->text());
     if (auto* layout = w->Find("license_text_layout")) layout->setFixedHeight(lang.licenceHeight);
   }
-  for (auto it = items.rbegin(); it != items.rend(); ++it) w->setText(it->first, it->second);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) w->setText(it->name, it->text);
   w->setText("install_label", fill(item(items, "install_label"), "%0.f", "42"));
   w->setText("space_free", fill(item(items, "space_free"), "%.1f", "118.4"));
   w->setText("install_file_path_edit", "C:\\Program Files\\Brevio Video Editor");
@@ -107,7 +81,7 @@ void close(skinsheet::SheetWindow* w) {
   if (w) w->Close();
 }
 
-bool renderLanguage(const Language& lang, const std::filesystem::path& out) {
+bool renderLanguage(const language::Language& lang, const std::filesystem::path& out) {
   const auto install = loadPage(lang, "install_page");
   const auto message = loadPage(lang, "message_page");
   if (install.empty() || message.empty()) return false;
@@ -153,7 +127,7 @@ bool renderLanguage(const Language& lang, const std::filesystem::path& out) {
 
   auto* box = new skinsheet::SheetWindow("MessageBox.xml");
   if (box->Create(nullptr, "sheet")) {
-    box->core().setLanguage(lang.tag);
+    box->core().setLanguage(std::string(lang.fontLanguage));
     box->setText("msg_describe", item(message, "CancelDesText"));
     box->setText("btn_yes", item(message, "YesText"));
     box->setText("btn_no", item(message, "NoText"));
@@ -166,7 +140,7 @@ bool renderLanguage(const Language& lang, const std::filesystem::path& out) {
 
   dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()).pump();
   cairo_destroy(cr);
-  const auto file = out / ("sheet_" + std::string(lang.name) + ".png");
+  const auto file = out / ("sheet_" + sheetName(lang) + ".png");
   ok = cairo_surface_write_to_png(sheet, file.c_str()) == CAIRO_STATUS_SUCCESS && ok;
   cairo_surface_destroy(sheet);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
@@ -189,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failures = 0;
-  for (const auto& lang : kLanguages) failures += renderLanguage(lang, out) ? 0 : 1;
+  for (const language::Language& lang : language::all()) failures += renderLanguage(lang, out) ? 0 : 1;
   uikit::UiApplication::shutdown();
   return failures == 0 ? 0 : 1;
 }
