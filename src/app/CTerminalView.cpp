@@ -52,7 +52,6 @@ std::map<std::string, std::string> languageTexts(int languageIndex) {
 CTerminalView::CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes)
     : chosen_(std::move(installFolder)),
       softwareName_(std::move(softwareName)),
-      language_(languageIndex),
       answerYes_(answerYes),
       terminal_(isatty(STDOUT_FILENO) == 1),
       texts_(languageTexts(languageIndex)) {}

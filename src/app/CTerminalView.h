@@ -30,8 +30,8 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   IProgressReceiver* DownloadProgressReceiver() override { return this; }
   void ShowInstallFailure() override;
   void EnterFinishState(bool succeeded) override;
+  void Restore() override {}
   void SetAdviceUrl(const std::string& url) override { advice_ = url; }
-  int LanguageIndex() override { return language_; }
   void OpenUrl(const std::string& url) override;
 
   void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
@@ -45,7 +45,6 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
 
   std::string chosen_;
   std::string softwareName_;
-  int language_;
   bool answerYes_;
   bool terminal_;
   std::map<std::string, std::string> texts_;

@@ -1,26 +1,21 @@
-// qm-downloader-cli: the installer without a window. It runs the start-up
-// (product configuration from the service, else the built-in labels; the
-// product's log; the reporter's context and start event), then the checks
-// before an install and the install road with a terminal view, and exits
-// with a code per outcome.
+// qm-downloader-cli: the installer without a window, a terminal view on the
+// installer session: the session's start-up, the checks before an install
+// and the install road, then an exit code per outcome.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "CTerminalView.h"
 #include "config/LoadProductConfiguration.h"
-#include "config/ProductLog.h"
-#include "install/CInstallRoad.h"
-#include "install/CPreInstallChecks.h"
+#include "install/InstallerSession.h"
 #include "language/LanguageTable.h"
-#include "log/Log.h"
 #include "platform/Folders.h"
-#include "platform/Locale.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
-#include "telemetry/EventCatalogue.h"
 
 namespace {
 
@@ -58,17 +53,6 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
   }
 }
 
-// The checks the window runs when Install is pressed, in its order: the
-// running product, then the install folder (space, creation, pending rename);
-// the product's service is stopped only when both pass, and its status does
-// not stop the install. A refusal has shown its message through the view.
-bool preInstallChecksPass(const CConfigure& config, IInstallView& view, IEventSink& events) {
-  CPreInstallChecks checks(config, view, events);
-  if (!checks.AppIsRunning() || !checks.prepareInstallFolder()) return false;
-  checks.stopProductService();
-  return true;
-}
-
 // The maker's web service through the service client library; the stand-in
 // answers as an unreachable service when no object can be made.
 ServiceClientPtr makeWebServiceClient() {
@@ -83,8 +67,9 @@ int main(int argc, char** argv) {
   bool toStandardOutput = true;
   bool answerYes = false;
   bool startupOnly = false;
-  std::string installFolder = platform::programFilesFolder();
-  int language = language::countryFor(platform::userDefaultUiLanguage()).languageIndex;
+  const std::string defaultFolder = platform::programFilesFolder();
+  std::string installFolder = defaultFolder;
+  std::optional<int> chosenLanguage;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--quiet") == 0) {
@@ -95,9 +80,8 @@ int main(int argc, char** argv) {
       startupOnly = true;
     } else if (std::strcmp(argv[i], "--install-folder") == 0 && hasValue) {
       installFolder = argv[++i];
-    } else if (std::strcmp(argv[i], "--language") == 0 && hasValue &&
-               (language = language::indexOf(argv[i + 1])) >= 0) {
-      ++i;
+    } else if (std::strcmp(argv[i], "--language") == 0 && hasValue && language::indexOf(argv[i + 1]) >= 0) {
+      chosenLanguage = language::indexOf(argv[++i]);
     } else {
       printUsage();
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -105,31 +89,41 @@ int main(int argc, char** argv) {
   }
 
   const CMapLabelSource labels = builtinConfigurationLabels();
-  const StartupLabels ids = readStartupLabels(labels);
-  const auto config = loadProductConfiguration(labels, ids, makeWebServiceClient);
-  const std::string logPath = configureProductLog(*config, toStandardOutput);
-  logStartupLines(*config, ids, FuntionImpl::GetFileVersionString(platform::ownProgramPath()));
+  InstallerSession::Options options;
+  options.labels = &labels;
+  options.makeClient = makeWebServiceClient;
+  options.logToStandardOutput = toStandardOutput;
+  options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
+  // The entry point alone touches the process-wide reporter.
+  InstallerSession session(AnalyticsReporter::Instance(), std::move(options));
+  const InstallerSession::Startup startup = session.start();
+  // The start-up language is applied as the window applies it; a language
+  // asked for on the command line then as a choice in the list would be.
+  session.languageApplied(startup.languageIndex);
+  const int language = chosenLanguage.value_or(startup.languageIndex);
+  if (language != startup.languageIndex) session.languageApplied(language);
 
-  AnalyticsReporter& reporter = AnalyticsReporter::Instance();
-  reporter.SetContext(config->Site_id, FuntionImpl::WideToUtf8(config->Software_name),
-                      FuntionImpl::WideToAnsi(config->Download_url));
-  reporter.SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, "");
-
-  CTerminalView view(installFolder, config->Software_name, language, answerYes);
+  const CConfigure& config = session.configuration();
+  CTerminalView view(installFolder, config.Software_name, language, answerYes);
   CInstallRoad::Result result;
   result.outcome = CInstallRoad::Outcome::Installed;
   bool refused = false;
   if (!startupOnly) {
-    refused = !preInstallChecksPass(*config, view, reporter);
-    if (!refused) result = CInstallRoad(*config, view, reporter).run();
+    // The window's consent box starts ticked; the folder is the default
+    // unless --install-folder named another.
+    session.installClicked(true, language, installFolder != defaultFolder);
+    refused = !session.runChecks(view);
+    if (!refused) {
+      RoadInputs inputs;
+      inputs.languageIndex = language;
+      inputs.installLabelTemplate = "%0.f%%";
+      inputs.installFolder = view.GetInstallFolder();
+      inputs.productPageUrl = session.productPageUrl(language);
+      result = session.runRoad(view, inputs);
+    }
   }
-  // Queued events go out before the end; the wait is bounded.
-  reporter.waitUntilIdle(std::chrono::seconds(3));
-  // Queued events are dropped at exit; the end of the run goes out at once.
-  reporter.SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
-  const bool senderEnded = reporter.Shutdown();
-  qm::log::flush();
-  if (!logPath.empty()) std::printf("log: %s\n", logPath.c_str());
+  const bool senderEnded = session.finish();
+  if (!startup.logPath.empty()) std::printf("log: %s\n", startup.logPath.c_str());
   const int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (refused) {
     std::printf("outcome: 5, install not started\n");

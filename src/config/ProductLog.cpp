@@ -14,8 +14,10 @@ std::string configureProductLog(const CConfigure& config, bool toStandardOutput)
   return path;
 }
 
-void logStartupLines(const CConfigure& config, const StartupLabels& ids, const std::string& programVersion) {
+void logStartupLines(const CConfigure& config, const StartupLabels& ids, const std::string& programVersion,
+                     const std::string& screenLine) {
   QMLOG << " Downloader version: " << programVersion;
+  if (!screenLine.empty()) QMLOG << " Screen: " << screenLine;
   QMLOG << " Request For Product Config -- " << "[Downloader Id]: " << ids.downloaderId
         << " [Site Id]: " << ids.siteId << " [Language Id]: " << ids.languageId;
   config.printContent();

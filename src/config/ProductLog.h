@@ -13,7 +13,8 @@
 // temporary folder.
 std::string configureProductLog(const CConfigure& config, bool toStandardOutput = true);
 
-// " Downloader version: ", then " Request For Product Config -- ..." and the
-// configuration dump. The screen line belongs to the window and is written
-// there.
-void logStartupLines(const CConfigure& config, const StartupLabels& ids, const std::string& programVersion);
+// " Downloader version: ", " Screen: " (when the front end has a screen:
+// "w*h, scale"), then " Request For Product Config -- ..." and the
+// configuration dump.
+void logStartupLines(const CConfigure& config, const StartupLabels& ids, const std::string& programVersion,
+                     const std::string& screenLine = {});

@@ -18,7 +18,6 @@
 #include "install/CUninstallRegistry.h"
 #include "install/IInstallView.h"
 #include "install/InstallFolder.h"
-#include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadText.h"
 #include "language/LanguageTable.h"
@@ -97,9 +96,10 @@ CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setu
   return checks;
 }
 
-CInstallRoad::Result CInstallRoad::run() {
+CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   Result result;
-  funnel_ = std::string(view_.IsRetry() ? events::kLabelRetry : events::kLabelFirst);
+  inputs_ = inputs;
+  funnel_ = std::string(inputs_.retry ? events::kLabelRetry : events::kLabelFirst);
   const std::uint32_t t0 = platform::tickCount();
   events_.SendEvent(events::kBeginDownload.category, events::kBeginDownload.action, "");
 
@@ -114,7 +114,7 @@ CInstallRoad::Result CInstallRoad::run() {
   std::vector<std::string> addresses = config_.DownloadUrls;
   const std::string pageLink = CSourceChooser::findPageDownloadLink(config_.Cnet_download_url);
   if (!pageLink.empty()) addresses.push_back(pageLink);
-  CSourceChooser chooser(folder, config_.Software_name, view_, events_);
+  CSourceChooser chooser(folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_);
   std::string address = chooser.checkRemotePath(addresses, config_.Downloader_type);
   view_.SetAdviceUrl(address);
   const std::uint32_t t1 = platform::tickCount();
@@ -211,18 +211,17 @@ CInstallRoad::Result CInstallRoad::run() {
   events_.SendEvent(events::kBeginInstall.category, events::kBeginInstall.action, "");
   events_.SendEvent(events::kDownFinish.category, events::kDownFinish.action, funnel_);
 
-  const std::string installFolder = view_.GetInstallFolder();
-  result.installFolder = installFolder;
+  result.installFolder = inputs_.installFolder;
   // The product name comes from a server: it names the log only as a single
   // harmless path component.
   const std::string logPath = tempFolder_ + road::setupLogName(productFolderName(config_.Software_name));
   const std::uint32_t installStart = t2;
-  if (!waitForSetup(setupFile, installFolder, logPath)) {
+  if (!waitForSetup(setupFile, logPath)) {
     result.outcome = Outcome::SetupTimedOut;
     return result;
   }
 
-  const std::string pageUrl = view_.LabelText(std::string(language::at(view_.LanguageIndex()).productPageLabel));
+  const std::string& pageUrl = inputs_.productPageUrl;
   if (!pageUrl.empty()) {
     QMLOG << " Open Url: " << pageUrl;
     if (platform::isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
@@ -240,9 +239,9 @@ CInstallRoad::Result CInstallRoad::run() {
   return result;
 }
 
-bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& installFolder,
-                                const std::string& logPath) {
-  const std::string code = language::setupCode(view_.LanguageIndex(), config_.Downloader_id);
+bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& logPath) {
+  const std::string& installFolder = inputs_.installFolder;
+  const std::string code = language::setupCode(inputs_.languageIndex, config_.Downloader_id);
   QMLOG << " [Download File Path]: " << setupFile;
   QMLOG << " [Start Install CmdLine]: " << road::setupCommandLineText(installFolder, code, logPath);
   events_.SendEvent(events::kProgramInstall.category, events::kProgramInstall.action, funnel_);
@@ -272,7 +271,7 @@ bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string&
     }
     if (waited == platform::ChildProcess::WaitResult::Failed || n > kSetupWaitPasses) break;
     f = road::setupWaitStep(f);
-    showInstallProgress(view_, static_cast<double>(f) + 90);
+    showProgress(static_cast<double>(f) + 90);
     std::this_thread::sleep_for(passMs);
     ++n;
   }
@@ -288,7 +287,7 @@ bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string&
     return false;
   }
   QMLOG << " Cmd Finished, nWaitSeconds: " << n;
-  showInstallProgress(view_, 100.0);
+  showProgress(100.0);
   events_.SendEvent(events::kInstallFinish.category, events::kInstallFinish.action, "");
   events_.SendEvent(events::kProgramFinish.category, events::kProgramFinish.action, funnel_);
   return true;

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "engine/CDownLoadImpl.h"
+#include "install/InstallProgress.h"
+#include "install/RoadInputs.h"
 
 class CConfigure;
 class IEventSink;
@@ -46,7 +48,8 @@ class CInstallRoad {
   // unless replaced (tests stand in for a lost connection). Before run().
   void setConnectivityCheck(CDownLoadImpl::ConnectivityCheck check) { connectivity_ = std::move(check); }
 
-  Result run();
+  // One run with the front end's inputs, taken when the run starts.
+  Result run(const RoadInputs& inputs);
 
   // The checks of a downloaded setup file: MD5 against the configuration's
   // digests (not for a configuration from the skin; writes the marker file;
@@ -61,12 +64,15 @@ class CInstallRoad {
  private:
   void failureSequence(std::string_view label, int kind);
   void showFailurePage();
-  bool waitForSetup(const std::string& setupFile, const std::string& installFolder, const std::string& logPath);
+  bool waitForSetup(const std::string& setupFile, const std::string& logPath);
+
+  void showProgress(double value) { showInstallProgress(view_, inputs_.installLabelTemplate, value); }
 
   const CConfigure& config_;
   IInstallView& view_;
   IEventSink& events_;
   std::string tempFolder_;
+  RoadInputs inputs_;  // of the run under way
   std::string funnel_;
   CDownLoadImpl::ConnectivityCheck connectivity_;
 };

@@ -30,10 +30,11 @@ void removeQuietly(const std::string& path) {
 }  // namespace
 
 CSourceChooser::CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
-                               IEventSink& events)
+                               std::string labelTemplate, IEventSink& events)
     : downloadFolder_(std::move(downloadFolder)),
       softwareName_(std::move(softwareName)),
       view_(view),
+      labelTemplate_(std::move(labelTemplate)),
       events_(events) {}
 
 std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates, int type) {
@@ -88,7 +89,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
       downloader.start();
       for (int k = 1; k <= kSpeedTestSteps; ++k) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)));
-        showInstallProgress(view_, (k / 4.0 * 10) / n + e * 10 / n);
+        showInstallProgress(view_, labelTemplate_, (k / 4.0 * 10) / n + e * 10 / n);
       }
       downloaded = downloader.progress().downloaded;
       QMLOG << " UrlDownloaded " << index << " " << downloaded;
@@ -101,7 +102,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
   }
   removeQuietly(scratch);
   removeQuietly(scratchInfo);
-  showInstallProgress(view_, (e + 1) * 10 / n);
+  showInstallProgress(view_, labelTemplate_, (e + 1) * 10 / n);
   return downloaded;
 }
 

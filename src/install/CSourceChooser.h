@@ -24,7 +24,9 @@ class CSourceChooser {
 
   // downloadFolder ends with "/"; the speed test's scratch file "temp" goes
   // there. softwareName names the uninstall key with the CDN failure count.
-  CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view, IEventSink& events);
+  // The speed test moves the view's progress with the run's label template.
+  CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
+                 std::string labelTemplate, IEventSink& events);
 
   // The address to use, or empty when no candidate qualifies.
   std::string checkRemotePath(std::vector<std::string> candidates, int type);
@@ -40,5 +42,6 @@ class CSourceChooser {
   std::string downloadFolder_;
   std::string softwareName_;
   IInstallView& view_;
+  std::string labelTemplate_;
   IEventSink& events_;
 };

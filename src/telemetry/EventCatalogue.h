@@ -7,7 +7,6 @@
 // Events are queued unless the comment says immediate.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace events {
@@ -31,7 +30,7 @@ inline constexpr EventName kPcSysLanguage{"PC", "SysLanguage"};                 
 inline constexpr EventName kPcSysScreenResolution{"PC", "SysScreenResolution"};  // "%d*%d", once per machine
 inline constexpr EventName kDownloadLaunch{"Download", "1.Launch"};
 inline constexpr EventName kCountry{"DownloaderInfo00", "Country"};
-inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};       // "ChangeLanguageTo" + name
+inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};       // "ChangeLanguageTo" + event name
 inline constexpr EventName kLaunchDownloader{"DownloaderInfo00", "launchDownloader001"};  // by the sender thread
 inline constexpr std::string_view kChangeLanguageToPrefix = "ChangeLanguageTo";
 
@@ -39,7 +38,7 @@ inline constexpr std::string_view kChangeLanguageToPrefix = "ChangeLanguageTo";
 inline constexpr EventName kClickInstall{"DownloaderInfo00", "ClickInstall001"};
 inline constexpr EventName kDownStart{"Download", "2.DownStart"};
 inline constexpr EventName kImprovementPlan{"Other", "ImprovementPlan"};  // kLabelEnable / kLabelDisabled
-inline constexpr EventName kSetLanguage{"Other", "SetLanguage"};          // language name
+inline constexpr EventName kSetLanguage{"Other", "SetLanguage"};          // the language's event name
 inline constexpr EventName kSetPath{"Other", "SetPath"};
 inline constexpr EventName kClickBrowse{"DownloaderInfo", "ClickBrowse"};
 inline constexpr EventName kDisagreeTermsService{"DownloaderInfo00", "DisagreeTermsService"};
@@ -86,16 +85,5 @@ inline constexpr EventName kStartWindow{"Download", "9.StartWindow"};      // "%
 inline constexpr EventName kStartWindowError{"Other", "StartWindowError"};  // system error "%d"
 inline constexpr EventName kCloseInstallCompleteWindow{"DownloaderInfo", "CloseInstallCompleteWindow"};
 inline constexpr EventName kCrashRateClose{"CrashRate", "Close"};  // immediate, on every orderly exit
-
-// Names of the language indexes 0 to 15, for "SetLanguage" and (after
-// kChangeLanguageToPrefix) "LanguageSetting"; any other index is English.
-inline constexpr std::array<std::string_view, 16> kLanguageNames = {
-    "English", "Japanese", "Chinese",     "Spanish", "German",     "French",     "Russian", "Portuguese",
-    "Arabic",  "Italiano", "ChineseTrad", "Korean",  "Nederlands", "Indonesian", "Turkish", "Hindi"};
-
-inline constexpr std::string_view languageName(int index) {
-  return index >= 0 && index < static_cast<int>(kLanguageNames.size()) ? kLanguageNames[static_cast<std::size_t>(index)]
-                                                                       : kLanguageNames[0];
-}
 
 }  // namespace events

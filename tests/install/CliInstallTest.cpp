@@ -169,6 +169,89 @@ TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
   EXPECT_FALSE(fs::exists(world.root().path() + "opt"));
 }
 
+// The collector sees the window's funnel: the start-up events in their
+// order, the Install click, then the road's events. The once-per-machine
+// events go out on the first run only.
+TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
+  CliWorld world;
+  qmtest::ScopedEnv locale("LC_ALL", "en_US.UTF-8");
+  const std::string opt = world.root().path() + "opt";
+  const auto first = world.runCli(opt);
+  ASSERT_TRUE(first.started);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  // Samples of the engine's speed depend on the machine's pace, and the
+  // sender thread reports its own launch whenever it has identified the
+  // machine: counted apart.
+  int launches = 0;
+  const auto funnel = [&] {
+    launches = 0;
+    std::vector<std::string> seen;
+    for (const auto& r : world.fake.requestsTo("/collect")) {
+      const auto fields = qmtest::formFields(r.body);
+      const std::string category = fieldValue(fields, "ec");
+      const std::string action = fieldValue(fields, "ea");
+      if (action == "launchDownloader001") {
+        ++launches;
+        continue;
+      }
+      if (category == "GetSize" || category == "DownloadSpeed" || action == "NoDownloadSpeed" ||
+          action == "TotalRequestTimes" || action == "DownloadRateMin" || action == "DownloadRateMax") {
+        continue;
+      }
+      std::string label = fieldValue(fields, "el");
+      if (category == "DownloadTime" || action == "InstalllProgramTime" || action == "SysOS" ||
+          action == "SysLanguage") {
+        label = "*";
+      }
+      seen.push_back(category + "|" + action + "|" + label);
+    }
+    return seen;
+  };
+  const std::vector<std::string> startup = {
+      "CrashRate|Start|",
+      "PC|SysOS|*",
+      "PC|SysLanguage|*",
+      "PC|SysScreenResolution|0*0",
+      "Download|1.Launch|",
+      "DownloaderInfo00|Country|America",
+      "DownloaderInfo00|LanguageSetting|ChangeLanguageToEnglish",
+      "DownloaderInfo00|LanguageSetting|ChangeLanguageToGerman",
+  };
+  const std::vector<std::string> install = {
+      "DownloaderInfo00|ClickInstall001|",
+      "Download|2.DownStart|",
+      "Other|ImprovementPlan|Enable",
+      "Other|SetLanguage|German",
+      "Other|SetPath|",
+      "DownloaderInfo|BeginDownload001|",
+      "DownloaderInfo|UrlUsed|2",
+      "Download|3.Downloading...|First",
+      "DownloadTime|Server|*",
+      "DownloaderInfo00|DownloadSuccess001|",
+      "DownloaderInfo|BeginInstall001|",
+      "Download|4.DownFinsh|First",
+      "Download|5.ProgramInstall|First",
+      "DownloaderInfo00|InstallFinish001|",
+      "Download|6.ProgramFinsh|First",
+      "DownloaderInfo00|InstalllProgramTime|*",
+      "CrashRate|Close|",
+  };
+  std::vector<std::string> expected = startup;
+  expected.insert(expected.end(), install.begin(), install.end());
+  EXPECT_EQ(funnel(), expected);
+  EXPECT_EQ(launches, 1);
+
+  // The same machine again: no "PC" events.
+  world.fake.clearRequests();
+  const auto second = world.runCli(opt);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  const std::vector<std::string> again = funnel();
+  EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string& e) { return e.rfind("PC|", 0) == 0; }),
+            0);
+  EXPECT_EQ(again.size(), expected.size() - 3);
+  EXPECT_EQ(launches, 1);
+}
+
 // The texts are the language files of the package inside the program: a
 // copy of it far from the build tree speaks German when asked, and the
 // locale picks the language through the country table when not.

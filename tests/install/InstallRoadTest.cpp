@@ -11,7 +11,7 @@
 
 #include "../system/RecordingEventSink.h"
 #include "FaultServer.h"
-#include "RoadTestView.h"
+#include "RecordingInstallView.h"
 #include "TestContent.h"
 #include "TestPki.h"
 #include "TestSupport.h"
@@ -83,9 +83,17 @@ class InstallRoad : public ::testing::Test {
     return folders_.tempFolder() + "brevio_video_editor_setup/brevio_video_editor_setup1.0.0.0.exe";
   }
   std::string installFolder() const { return folders_.root().path() + "opt/Brevio Video Editor"; }
+  // A run in Japanese, whose product page is set.
+  RoadInputs inputs(int language = 1) const {
+    RoadInputs in;
+    in.languageIndex = language;
+    in.installFolder = installFolder();
+    if (language == 1) in.productPageUrl = "http://127.0.0.1:9/brevio/ja";
+    return in;
+  }
   CInstallRoad::Result run() {
     CInstallRoad road(config_, view_, events_);
-    return road.run();
+    return road.run(inputs());
   }
   std::vector<std::string> eventsWithout(std::string_view category) const {
     std::vector<std::string> kept;
@@ -105,7 +113,7 @@ class InstallRoad : public ::testing::Test {
   qmtest::ScopedSetting trust_, pass_, speed_, noSpeed_, noProgress_, alert_;
   CConfigure config_;
   std::string good_;
-  RoadTestView view_{installFolder(), 1};
+  RecordingInstallView view_{installFolder()};
   RecordingEventSink events_;
 };
 
@@ -176,12 +184,12 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
                {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout}};
   for (const auto& c : cases) {
     RecordingEventSink sink;
-    RoadTestView view(installFolder(), 0);
+    RecordingInstallView view(installFolder());
     setAddresses({files_.url(c.path)});
     CInstallRoad road(config_, view, sink);
     auto questions = std::make_shared<std::atomic<int>>(0);
     if (c.connectionLost) road.setConnectivityCheck([questions](const std::string&) { return ++*questions < 2; });
-    const auto result = road.run();
+    const auto result = road.run(inputs(0));
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed) << c.label;
     EXPECT_EQ(result.downloadResult, std::stoi(c.label));
     EXPECT_EQ(questions->load(), c.connectionLost ? 2 : 0);
@@ -251,12 +259,12 @@ TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {
   {
     // Both fail: one replacement only, then the failure is counted.
     qm::log::LogCapture log;
-    RoadTestView view(installFolder(), 0);
+    RecordingInstallView view(installFolder());
     RecordingEventSink sink;
     setAddresses({files_.url("/dl.a/brevio_video_editor_setup.exe"), files_.url("/dl.b/brevio_video_editor_setup.exe"),
                   files_.url(kPath)});
     CInstallRoad road(config_, view, sink);
-    const auto result = road.run();
+    const auto result = road.run(inputs(0));
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed);
     EXPECT_EQ(result.downloadResult, -4);
     EXPECT_EQ(log.count(" Use New Url: "), 1u);

@@ -7,7 +7,7 @@
 #include "../system/RecordingEventSink.h"
 #include "FakeServices.h"
 #include "FaultServer.h"
-#include "RoadTestView.h"
+#include "RecordingInstallView.h"
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "install/CSourceChooser.h"
@@ -29,14 +29,14 @@ class SourceChooser : public ::testing::Test {
     }
   }
   std::string choose(std::vector<std::string> candidates, int type) {
-    CSourceChooser chooser(folders_.tempFolder() + "d/", "Brevio", view_, events_);
+    CSourceChooser chooser(folders_.tempFolder() + "d/", "Brevio", view_, "%0.f%%", events_);
     return chooser.checkRemotePath(std::move(candidates), type);
   }
   qmtest::IsolatedUserFolders folders_;
   qmtest::ScopedSetting step_{"test_speed_test_step_ms", "30"};
   const std::string content_ = qmtest::patternContent(300000, 2);
   FaultServer server_;
-  RoadTestView view_{"/opt", 0};
+  RecordingInstallView view_{"/opt"};
   RecordingEventSink events_;
 };
 

@@ -1,0 +1,128 @@
+// One installer session, the core both front ends stand on: the window and
+// the terminal program each only wire a view to it.
+//
+// It owns the product configuration and runs the start-up in its designed
+// order: identifiers from the labels, the configuration (service attempts,
+// then the labels), the product's log, the start-up log lines, the
+// reporter's context and "CrashRate"/"Start", the once-per-machine "PC"
+// events (the "GA_PC" marker), "Download"/"1.Launch", and the start-up
+// language from the user's interface language with its "Country" event.
+// Then, per Install or Try again: the events of the Install click, the
+// checks before an install in their order, and one run of the install road
+// with the front end's inputs. finish() ends the session: "CrashRate"/
+// "Close" at once, the reporter stopped, the log flushed.
+//
+// The reporter is handed in: only the program's entry point touches the
+// process-wide one.
+//
+// Threads: start() blocks on the network (up to three service attempts);
+// a window calls startAsync(), which runs it on the session's own thread
+// and calls back there. runChecks() and runRoad() run on the thread that
+// drives the view (the install thread for a window). finish() on the front
+// end's thread after the road has returned. Each operation once at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "config/CConfigure.h"
+#include "config/ILabelSource.h"
+#include "config/LoadProductConfiguration.h"
+#include "install/CInstallRoad.h"
+#include "install/RoadInputs.h"
+
+class AnalyticsReporter;
+class IInstallView;
+
+class InstallerSession {
+ public:
+  // The screen the window is on: physical pixels and scale. A front end
+  // without a screen has none; its resolution event then says "0*0".
+  struct Screen {
+    int width = 0;
+    int height = 0;
+    double scale = 1.0;
+  };
+
+  struct Options {
+    // The skin's configuration labels; they must outlive the session.
+    const ILabelSource* labels = nullptr;
+    ServiceClientFactory makeClient;
+    bool logToStandardOutput = true;
+    std::string programVersion;    // " Downloader version: " and the reporter's facts
+    std::optional<Screen> screen;  // the window's
+    std::string tempFolder;        // the road's; empty: the user's temporary folder
+  };
+
+  struct Startup {
+    std::string logPath;    // empty when there was no temporary folder
+    int languageIndex = 0;  // from the country table
+    std::string country;    // the "Country" event's label
+  };
+
+  // "SOFTWARE\\Quillmarsh\\Downloader2.5.0" below HKEY_LOCAL_MACHINE.
+  static constexpr const char* kMachineMarkerKey = "SOFTWARE\\Quillmarsh\\Downloader2.5.0";
+  static constexpr const char* kMachineMarkerValue = "GA_PC";
+
+  InstallerSession(AnalyticsReporter& reporter, Options options);
+  ~InstallerSession();
+  InstallerSession(const InstallerSession&) = delete;
+  InstallerSession& operator=(const InstallerSession&) = delete;
+
+  // The start-up, in order; returns when the configuration is loaded.
+  Startup start();
+  // The same on the session's thread; `done` is called on that thread.
+  void startAsync(std::function<void(const Startup&)> done);
+  // Whether start() (or startAsync's run) has finished.
+  bool started() const;
+
+  // After start(): the configuration and the start-up labels.
+  const CConfigure& configuration() const { return *config_; }
+  const StartupLabels& startupLabels() const { return ids_; }
+
+  // The language the user now sees: "LanguageSetting" "ChangeLanguageTo"
+  // + its name, queued (what applying a language with a licence sends).
+  void languageApplied(int languageIndex);
+
+  // The events of the Install click: "ClickInstall001", "2.DownStart",
+  // "ImprovementPlan" (Enable/Disabled), "SetLanguage" with the language's
+  // name, and "SetPath" when the folder field differs from the default.
+  void installClicked(bool improvementPlan, int languageIndex, bool pathChanged);
+
+  // The checks before an install, in their order: the product running, then
+  // the install folder (space, creation, pending rename); the product's
+  // service is stopped only when both pass. False when one refused (it has
+  // shown its message through the view).
+  bool runChecks(IInstallView& view);
+
+  // One run of the install road.
+  CInstallRoad::Result runRoad(IInstallView& view, const RoadInputs& inputs);
+  // Tests stand in for a lost connection with this; before runRoad.
+  void setConnectivityCheck(CDownLoadImpl::ConnectivityCheck check) { connectivity_ = std::move(check); }
+
+  // The product-page label's text for a language: the page opened after a
+  // successful install.
+  std::string productPageUrl(int languageIndex) const;
+
+  // Ends the session: waits a bounded time for queued events, sends
+  // "CrashRate"/"Close" at once, stops the reporter and flushes the log.
+  // False when the reporter's sender is still busy: the process must then
+  // leave without static destructors (std::_Exit).
+  bool finish();
+
+ private:
+  void sendMachineEventsOnce();
+
+  AnalyticsReporter& reporter_;
+  Options options_;
+  StartupLabels ids_;
+  std::unique_ptr<CConfigure> config_;
+  CDownLoadImpl::ConnectivityCheck connectivity_;
+  std::thread starter_;
+  std::atomic<bool> started_{false};
+};
