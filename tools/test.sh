@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 source tools/build-dirs.sh
 kind=${1:-plain}
 
+# Dependency direction between folders, before anything is built.
+bash tools/check-includes.sh
 bash tools/build.sh "$kind"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

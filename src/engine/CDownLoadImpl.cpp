@@ -18,8 +18,8 @@
 #include "platform/Network.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
-#include "telemetry/EventCatalogue.h"
-#include "telemetry/IEventSink.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
-#include "telemetry/EventCatalogue.h"
-#include "telemetry/IEventSink.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "platform/Tick.h"
 #include "platform/UrlOpener.h"
 #include "system/TrustCheck.h"
-#include "telemetry/EventCatalogue.h"
+#include "events/EventCatalogue.h"
 #include "telemetry/ExceptionReport.h"
-#include "telemetry/IEventSink.h"
+#include "events/IEventSink.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/ProcessList.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
-#include "telemetry/EventCatalogue.h"
-#include "telemetry/IEventSink.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 
 CPreInstallChecks::CPreInstallChecks(const CConfigure& config, IInstallView& view, IEventSink& events,
                                      FreeSpaceProbe freeSpace)

@@ -17,8 +17,8 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/UrlOpener.h"
-#include "telemetry/EventCatalogue.h"
-#include "telemetry/IEventSink.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 
 namespace {
 

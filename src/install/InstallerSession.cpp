@@ -11,7 +11,7 @@
 #include "platform/Locale.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
-#include "telemetry/EventCatalogue.h"
+#include "events/EventCatalogue.h"
 
 namespace {
 

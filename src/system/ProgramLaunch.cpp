@@ -11,8 +11,8 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
-#include "telemetry/EventCatalogue.h"
-#include "telemetry/IEventSink.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 
 namespace FuntionImpl {
 namespace {

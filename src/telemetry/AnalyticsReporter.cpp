@@ -7,7 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
-#include "telemetry/EventCatalogue.h"
+#include "events/EventCatalogue.h"
 #include "weblog/UrlEncode.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include <string_view>
 #include <thread>
 
-#include "telemetry/IEventSink.h"
+#include "events/IEventSink.h"
 #include "telemetry/QueueLock.h"
 #include "weblog/IWebLog.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/IEventSink.h"
+#include "events/IEventSink.h"
 
 namespace qmtest {
 

@@ -12,7 +12,7 @@
 #include "FakeServices.h"
 #include "TestSupport.h"
 #include "telemetry/AnalyticsReporter.h"
-#include "telemetry/EventCatalogue.h"
+#include "events/EventCatalogue.h"
 
 namespace {
 

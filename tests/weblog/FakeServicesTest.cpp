@@ -8,7 +8,7 @@
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
-#include "telemetry/IEventSink.h"
+#include "events/IEventSink.h"
 
 namespace {
 

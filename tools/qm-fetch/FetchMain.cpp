@@ -13,7 +13,7 @@
 #include "engine/CDownLoadImpl.h"
 #include "log/Log.h"
 #include "platform/Text.h"
-#include "telemetry/IEventSink.h"
+#include "events/IEventSink.h"
 
 namespace {
 
