@@ -13,29 +13,6 @@
 
 namespace {
 
-const char* messageName(int kind) {
-  switch (kind) {
-    case MessageKind::kAppExist:
-      return "AppExistDesText";
-    case MessageKind::kPathError:
-      return "PathErrorDesText";
-    case MessageKind::kInstallRunTimeOut:
-      return "InstallRunTimeOutDesText";
-    case MessageKind::kMd5Fail:
-      return "MD5FailDesText";
-    case MessageKind::kUrlFail:
-      return "UrlFailDexText";
-    case MessageKind::kInternetFail:
-      return "InternetFailDesText";
-    case MessageKind::kInternetTimeout:
-      return "InternetTimeoutDesText";
-    case MessageKind::kNoEnoughSpace:
-      return "NoEnoughSpaceDesText";
-    default:
-      return "";
-  }
-}
-
 // The plain texts of both pages of a language's file; the first of a name wins.
 std::map<std::string, std::string> languageTexts(int languageIndex) {
   std::map<std::string, std::string> texts;
@@ -65,11 +42,12 @@ std::string CTerminalView::GetInstallFolder() {
   return installFolderFor(chosen_, softwareName_);
 }
 
-int CTerminalView::ShowMessage(int kind) {
+int CTerminalView::ShowMessage(MessageKind kind) {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
-  const std::string message = text(messageName(kind));
-  std::cout << "[message " << kind << "] " << (message.empty() ? messageName(kind) : message) << std::endl;
+  const std::string item(messageTexts(kind).description);
+  const std::string message = text(item);
+  std::cout << "[message " << toInt(kind) << "] " << (message.empty() ? item : message) << std::endl;
   if (answerYes_ || !isatty(STDIN_FILENO)) return 1;
   std::cout << "Press Enter to continue." << std::endl;
   std::string line;

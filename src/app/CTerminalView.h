@@ -22,7 +22,7 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   // the program, so a moved or installed binary speaks the same language.
   CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, bool answerYes);
 
-  int ShowMessage(int kind) override;
+  int ShowMessage(MessageKind kind) override;
   std::string GetInstallFolder() override;
   void SetInstallFolder(const std::string& folder) override { chosen_ = folder; }
   void ShowInstallPage() override {}

@@ -67,7 +67,7 @@ void CInstallRoad::showFailurePage() {
   view_.ShowInstallFailure();
 }
 
-void CInstallRoad::failureSequence(std::string_view label, int kind) {
+void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
   events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, label);
   view_.ShowMessage(kind);
   showFailurePage();

@@ -14,6 +14,7 @@
 
 #include "engine/CDownLoadImpl.h"
 #include "install/InstallProgress.h"
+#include "install/MessageKind.h"
 #include "install/RoadInputs.h"
 
 class CConfigure;
@@ -62,7 +63,7 @@ class CInstallRoad {
   static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config);
 
  private:
-  void failureSequence(std::string_view label, int kind);
+  void failureSequence(std::string_view label, MessageKind kind);
   void showFailurePage();
   bool waitForSetup(const std::string& setupFile, const std::string& logPath);
 

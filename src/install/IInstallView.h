@@ -14,15 +14,17 @@
 
 #include <string>
 
+#include "install/MessageKind.h"
+
 class IProgressReceiver;
 
 class IInstallView {
  public:
   virtual ~IInstallView() = default;
 
-  // Shows the message box of a message kind (MessageKind.h) and blocks until
-  // it is answered; returns the answer (1 yes, 0 no or closed).
-  virtual int ShowMessage(int kind) = 0;
+  // Shows the message box of a kind and blocks until it is answered;
+  // returns the answer (1 yes, 0 no or closed).
+  virtual int ShowMessage(MessageKind kind) = 0;
 
   // The install folder as the user chose it, with the product's folder name
   // appended (see InstallFolder.h). Asked by the checks before the install.

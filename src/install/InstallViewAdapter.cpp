@@ -6,7 +6,7 @@ InstallViewAdapter::InstallViewAdapter(IInstallView& guiView, IGuiDispatcher& gu
   gui_.invoke([this] { guiReceiver_ = guiView_.DownloadProgressReceiver(); });
 }
 
-int InstallViewAdapter::ShowMessage(int kind) {
+int InstallViewAdapter::ShowMessage(MessageKind kind) {
   int answer = 0;
   gui_.invoke([&] { answer = guiView_.ShowMessage(kind); });
   return answer;

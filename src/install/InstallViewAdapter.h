@@ -29,7 +29,7 @@ class InstallViewAdapter final : public IInstallView, public IProgressReceiver {
  public:
   InstallViewAdapter(IInstallView& guiView, IGuiDispatcher& gui);
 
-  int ShowMessage(int kind) override;
+  int ShowMessage(MessageKind kind) override;
   std::string GetInstallFolder() override;
   void SetInstallFolder(const std::string& folder) override;
   void ShowInstallPage() override;

@@ -1,16 +1,39 @@
-// The message kinds the install workflow raises, by the numbers the message
-// box knows them by (the language file's item names beside them).
+// The message kinds of the installer's message box, by the numbers the box
+// has always known them by (never renumber one), and what each shows: its
+// icon and the items of the language file's "message_page" it takes its
+// texts from. The window's message box and the terminal view both read this
+// table. Constant data; any thread.
 #pragma once
 
-namespace MessageKind {
+#include <string_view>
 
-inline constexpr int kAppExist = 3;           // "AppExistDesText"
-inline constexpr int kPathError = 4;          // "PathErrorDesText"
-inline constexpr int kInstallRunTimeOut = 6;  // "InstallRunTimeOutDesText"
-inline constexpr int kMd5Fail = 7;            // "MD5FailDesText"
-inline constexpr int kUrlFail = 8;            // "UrlFailDexText"
-inline constexpr int kInternetFail = 9;       // "InternetFailDesText"
-inline constexpr int kInternetTimeout = 10;   // "InternetTimeoutDesText"
-inline constexpr int kNoEnoughSpace = 11;     // "NoEnoughSpaceDesText"
+enum class MessageKind : int {
+  kReplace = 0,             // not raised
+  kLayoutDefault = 1,       // not raised: the layout as it is
+  kCancel = 2,              // the close button's question
+  kAppExist = 3,            // the product is running
+  kPathError = 4,           // the install folder cannot be made
+  kNetFrame = 5,            // not raised: the second layout's fixed notice
+  kInstallRunTimeOut = 6,   // the setup did not finish in time
+  kMd5Fail = 7,             // the MD5 or the signature check failed
+  kUrlFail = 8,             // download failure
+  kInternetFail = 9,        // no connection
+  kInternetTimeout = 10,    // the download stalled, or the CDN was refused
+  kNoEnoughSpace = 11,      // too little free space
+  kClickShortcut = 12,      // not raised
+};
 
-}  // namespace MessageKind
+constexpr int toInt(MessageKind kind) { return static_cast<int>(kind); }
+
+struct MessageTexts {
+  std::string_view icon;         // image of the skin package; empty: the layout's own
+  std::string_view description;  // "message_page" items; empty: an empty text
+  std::string_view question;
+  std::string_view yes;
+  std::string_view no;
+  bool noHidden = false;
+};
+
+// The icon and text items of a kind; a kind outside 0..12 (and kinds 1 and 5,
+// which keep their layout) gives empty items with both buttons.
+MessageTexts messageTexts(MessageKind kind);

@@ -178,7 +178,7 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     const char* path;
     bool connectionLost;
     const char* label;
-    int kind;
+    MessageKind kind;
   } cases[] = {{"/missing.exe", false, "-1", MessageKind::kUrlFail},
                {"/stuck.exe", true, "-2", MessageKind::kInternetFail},
                {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout}};
@@ -199,7 +199,7 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     EXPECT_NE(std::find(events.begin(), events.end(), std::string("Other|DownErrorCode|error") + c.label),
               events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), "Download|8.DownFail|First"), events.end());
-    EXPECT_EQ(view.messages(), std::vector<int>{c.kind});
+    EXPECT_EQ(view.messages(), std::vector<MessageKind>{c.kind});
     EXPECT_EQ(view.finishes(), std::vector<bool>{false});
   }
 }
@@ -268,7 +268,7 @@ TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed);
     EXPECT_EQ(result.downloadResult, -4);
     EXPECT_EQ(log.count(" Use New Url: "), 1u);
-    EXPECT_EQ(view.messages(), std::vector<int>{MessageKind::kInternetTimeout});
+    EXPECT_EQ(view.messages(), std::vector<MessageKind>{MessageKind::kInternetTimeout});
     std::string count;
     EXPECT_EQ(CUninstallRegistry("Brevio Video Editor").readUninstallValue("RequestTooMuchTimes", count), 1);
     EXPECT_EQ(count, "1");
@@ -292,7 +292,7 @@ TEST_F(InstallRoad, BadSignatureStopsWithKindSeven) {
   EXPECT_EQ(run().outcome, Outcome::SignatureFailed);
   EXPECT_EQ(reports_.load(), 1);
   EXPECT_TRUE(log.contains("exception_code=Hash_Check_Fail_Cfg1"));
-  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kMd5Fail});
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kMd5Fail});
   EXPECT_FALSE(fs::exists(installFolder() + "/BrevioVideoEditor.exe"));
   const auto events = events_.events();
   EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo00|DownloaderFailed|-5"), events.end());
@@ -306,7 +306,7 @@ TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
   qm::log::LogCapture log;
   EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
   EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 241"));
-  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kInstallRunTimeOut});
   EXPECT_EQ(view_.failurePages(), 1);
   const auto events = events_.events();
   EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo|InstallFailed|"), events.end());
@@ -336,7 +336,7 @@ TEST_F(InstallRoad, SetupThatCannotStartTakesTheTimeOutAtOnce) {
   EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
   EXPECT_TRUE(log.contains(" CreateProcess failed ("));
   EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 0"));
-  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kInstallRunTimeOut});
 }
 
 }  // namespace

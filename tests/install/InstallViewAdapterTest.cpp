@@ -87,7 +87,7 @@ class QueueGui final : public IGuiDispatcher {
 class GuiThreadView final : public IInstallView, public IProgressReceiver {
  public:
   explicit GuiThreadView(const QueueGui& gui) : gui_(gui) {}
-  int ShowMessage(int kind) override { return check(), kind == 2 ? 1 : 0; }
+  int ShowMessage(MessageKind kind) override { return check(), kind == MessageKind::kCancel ? 1 : 0; }
   std::string GetInstallFolder() override { return check(), "/opt/Brevio"; }
   void SetInstallFolder(const std::string&) override { check(); }
   void ShowInstallPage() override { check(); }
@@ -155,8 +155,8 @@ TEST(InstallViewAdapter, AnswersAndOrderFromTheGuiThread) {
   QueueGui gui;
   GuiThreadView view(gui);
   InstallViewAdapter adapter(view, gui);
-  EXPECT_EQ(adapter.ShowMessage(2), 1);
-  EXPECT_EQ(adapter.ShowMessage(4), 0);
+  EXPECT_EQ(adapter.ShowMessage(MessageKind::kCancel), 1);
+  EXPECT_EQ(adapter.ShowMessage(MessageKind::kPathError), 0);
   EXPECT_EQ(adapter.GetInstallFolder(), "/opt/Brevio");
   adapter.SetInstallProgress(100, "done");
   adapter.EnterFinishState(true);
@@ -176,7 +176,7 @@ TEST(InstallViewAdapter, WithoutAGuiABoxAnswersNo) {
   } gone;
   RecordingInstallView view;
   InstallViewAdapter adapter(view, gone);
-  EXPECT_EQ(adapter.ShowMessage(2), 0);
+  EXPECT_EQ(adapter.ShowMessage(MessageKind::kCancel), 0);
   EXPECT_EQ(adapter.GetInstallFolder(), "");
   EXPECT_EQ(adapter.DownloadProgressReceiver(), nullptr);
   adapter.SetInstallProgress(5, "x");

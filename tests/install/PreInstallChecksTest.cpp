@@ -63,7 +63,7 @@ TEST_F(PreInstallChecksTest, AppIsRunningFindsTheProductByExactName) {
   ASSERT_TRUE(running);
   qm::log::LogCapture log;
   EXPECT_FALSE(checks().AppIsRunning());
-  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kAppExist});
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kAppExist});
   EXPECT_TRUE(log.contains(config_.Process_name + "," + config_.Process_name + "ID:" +
                            std::to_string(running->pid())));
   running->kill();
@@ -84,7 +84,7 @@ TEST_F(PreInstallChecksTest, FreeSpaceMustExceed300MiB) {
     RecordingInstallView view;
     CPreInstallChecks check(config_, view, events_, [&](std::string_view) { return c.free; });
     EXPECT_EQ(check.checkFreeSpace("/opt/x"), c.ok);
-    EXPECT_EQ(view.messages(), c.ok ? std::vector<int>{} : std::vector<int>{MessageKind::kNoEnoughSpace});
+    EXPECT_EQ(view.messages(), c.ok ? std::vector<MessageKind>{} : std::vector<MessageKind>{MessageKind::kNoEnoughSpace});
   }
   // The real probe measures the folder's file system (the nearest existing
   // ancestor): a relative folder cannot be measured and is refused.
@@ -138,12 +138,12 @@ TEST_F(PreInstallChecksTest, RefusalsShowTheirMessage) {
   view_.SetInstallFolder(base() + "Brevio Video Editor");
   EXPECT_FALSE(checks([](std::string_view) { return std::optional<std::uint64_t>(1ull << 40); })
                    .prepareInstallFolder());
-  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kPathError});
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kPathError});
 
   RecordingInstallView full(folders_.root().path() + "other/Brevio Video Editor");
   CPreInstallChecks noRoom(config_, full, events_, [](std::string_view) { return std::optional<std::uint64_t>(10); });
   EXPECT_FALSE(noRoom.prepareInstallFolder());
-  EXPECT_EQ(full.messages(), std::vector<int>{MessageKind::kNoEnoughSpace});
+  EXPECT_EQ(full.messages(), std::vector<MessageKind>{MessageKind::kNoEnoughSpace});
   EXPECT_FALSE(std::filesystem::exists(folders_.root().path() + "other"));
   EXPECT_EQ(full.installPages(), 0);
 }

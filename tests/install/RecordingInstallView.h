@@ -13,7 +13,7 @@ class RecordingInstallView final : public IInstallView {
  public:
   explicit RecordingInstallView(std::string installFolder = {}) : folder_(std::move(installFolder)) {}
 
-  int ShowMessage(int kind) override {
+  int ShowMessage(MessageKind kind) override {
     return record([&] { messages_.push_back(kind); }, 1);
   }
   std::string GetInstallFolder() override { return copy(folder_); }
@@ -43,7 +43,7 @@ class RecordingInstallView final : public IInstallView {
     record([&] { opened_.push_back(url); }, 0);
   }
 
-  std::vector<int> messages() const { return copy(messages_); }
+  std::vector<MessageKind> messages() const { return copy(messages_); }
   std::vector<int> bars() const { return copy(bars_); }
   std::vector<bool> finishes() const { return copy(finishes_); }
   std::vector<std::string> opened() const { return copy(opened_); }
@@ -66,7 +66,7 @@ class RecordingInstallView final : public IInstallView {
   }
   mutable std::mutex mutex_;
   std::string folder_;
-  std::vector<int> messages_;
+  std::vector<MessageKind> messages_;
   std::vector<int> bars_;
   std::vector<bool> finishes_;
   std::vector<std::string> opened_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "install/MessageKind.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "platform/Locale.h"
@@ -131,6 +132,26 @@ TEST(LanguageFiles, TextsByPageAndItem) {
   EXPECT_EQ(language::LoadLanguageText("install_page", "OkButtonText", 0), "");
   EXPECT_EQ(language::LoadLanguageText("install_page", "no_such_item", 0), "");
   EXPECT_EQ(language::LoadLanguageText("no_such_page", "install_btn", 0), "");
+}
+
+// Every item a message kind names is in every language's message page (a
+// misspelt name would show an empty box).
+TEST(LanguageFiles, EveryMessageKindFindsItsTexts) {
+  for (int i = 0; i < language::kCount; ++i) {
+    std::map<std::string, std::string> page;
+    for (auto& item : language::LoadLanguagePage("message_page", i)) page.emplace(item.name, item.text);
+    for (int kind = 0; kind <= 12; ++kind) {
+      const MessageTexts texts = messageTexts(static_cast<MessageKind>(kind));
+      for (std::string_view item : {texts.description, texts.question, texts.yes, texts.no}) {
+        if (item.empty()) continue;
+        EXPECT_EQ(page.count(std::string(item)), 1u) << item << " for kind " << kind << " in " << i;
+      }
+    }
+  }
+  EXPECT_EQ(messageTexts(static_cast<MessageKind>(13)).description, "");
+  EXPECT_EQ(messageTexts(MessageKind::kMd5Fail).description, "MD5FailDesText");
+  EXPECT_TRUE(messageTexts(MessageKind::kNoEnoughSpace).noHidden);
+  EXPECT_FALSE(messageTexts(MessageKind::kCancel).noHidden);
 }
 
 TEST(LanguageFiles, PlainTextOfMarkedUpItems) {
