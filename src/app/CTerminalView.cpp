@@ -10,6 +10,7 @@
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
 #include "language/LanguageText.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int CTerminalView::ShowMessage(MessageKind kind) {
   lastPrinted_ = -1;
   const std::string item(messageTexts(kind).description);
   const std::string message = text(item);
-  std::cout << "[message " << toInt(kind) << "] " << (message.empty() ? item : message) << std::endl;
+  std::cout << "[message " << toInt(kind) << "] " << platform::printableText(message.empty() ? item : message)
+            << std::endl;
   if (answerYes_ || !isatty(STDIN_FILENO)) return 1;
   std::cout << "Press Enter to continue." << std::endl;
   std::string line;
@@ -83,15 +85,15 @@ void CTerminalView::ShowInstallFailure() {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
   std::cout << "Install failed, please install again!" << std::endl;
-  if (!advice_.empty()) std::cout << "Download it yourself: " << advice_ << std::endl;
+  if (!advice_.empty()) std::cout << "Download it yourself: " << platform::printableText(advice_) << std::endl;
 }
 
 void CTerminalView::EnterFinishState(bool succeeded) {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
-  if (succeeded) std::cout << "Installed in " << GetInstallFolder() << std::endl;
+  if (succeeded) std::cout << "Installed in " << platform::printableText(GetInstallFolder()) << std::endl;
 }
 
 void CTerminalView::OpenUrl(const std::string& url) {
-  std::cout << "Product page: " << url << std::endl;
+  std::cout << "Product page: " << platform::printableText(url) << std::endl;
 }
