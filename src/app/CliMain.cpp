@@ -1,6 +1,7 @@
 // qm-downloader-cli: the installer without a window, a terminal view on the
 // installer session: the session's start-up, the checks before an install
 // and the install road, then an exit code per outcome.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "install/InstallerSession.h"
 #include "language/LanguageTable.h"
 #include "platform/Folders.h"
+#include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -36,7 +38,8 @@ void printUsage() {
       "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
       "  4 set-up failed, timed out or could not start, 5 a check before the install refused\n"
       "  (product running, too little space, folder not creatable), download folder\n"
-      "  or other failure");
+      "  or other failure; 130 and 143 stopped by Ctrl-C or SIGTERM (a download is\n"
+      "  kept and resumed by the next run)");
 }
 
 int exitCodeFor(CInstallRoad::Outcome outcome) {
@@ -66,6 +69,12 @@ ServiceClientPtr makeWebServiceClient() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
+  // to stop instead of reaching the log's crash handler.
+  std::atomic<InstallerSession*> running{nullptr};
+  platform::StopSignals stopSignals([&running](int) {
+    if (InstallerSession* session = running.load()) session->requestStop();
+  });
   bool toStandardOutput = true;
   bool answerYes = false;
   bool startupOnly = false;
@@ -98,6 +107,8 @@ int main(int argc, char** argv) {
   options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
   // The entry point alone touches the process-wide reporter.
   InstallerSession session(AnalyticsReporter::Instance(), std::move(options));
+  running = &session;
+  if (stopSignals.received() != 0) session.requestStop();
   const InstallerSession::Startup startup = session.start();
   // The start-up language is applied as the window applies it; a language
   // asked for on the command line then as a choice in the list would be.
@@ -114,8 +125,8 @@ int main(int argc, char** argv) {
     // The window's consent box starts ticked; the folder is the default
     // unless --install-folder named another.
     session.installClicked(true, language, installFolder != defaultFolder);
-    refused = !session.runChecks(view);
-    if (!refused) {
+    refused = !session.stopRequested() && !session.runChecks(view);
+    if (!refused && !session.stopRequested()) {
       RoadInputs inputs;
       inputs.languageIndex = language;
       inputs.installLabelTemplate = "%0.f%%";
@@ -127,7 +138,9 @@ int main(int argc, char** argv) {
   const bool senderEnded = session.finish();
   // Both paths carry the product's name or version, which a server chose.
   if (!startup.logPath.empty()) std::printf("log: %s\n", platform::printableText(startup.logPath).c_str());
-  const int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
+  running = nullptr;
+  int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
+  if (stopSignals.received() != 0) code = stopSignals.exitCode();
   if (refused) {
     std::printf("outcome: 5, install not started\n");
   } else if (!startupOnly) {

@@ -24,6 +24,7 @@
 #include "log/Log.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Folders.h"
+#include "platform/Pause.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -60,6 +61,12 @@ bool readMarkerLine(const std::string& path, std::string& line) {
 CInstallRoad::CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder)
     : config_(config), view_(view), events_(events), tempFolder_(std::move(tempFolder)) {
   if (tempFolder_.empty()) tempFolder_ = platform::userTempFolder();
+}
+
+CInstallRoad::Result CInstallRoad::stopped(Result& result) {
+  QMLOG << " Install road stopped";
+  result.outcome = Outcome::Stopped;
+  return result;
 }
 
 void CInstallRoad::showFailurePage() {
@@ -116,8 +123,9 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   std::vector<std::string> addresses = config_.DownloadUrls;
   const std::string pageLink = CSourceChooser::findPageDownloadLink(config_.Cnet_download_url);
   if (!pageLink.empty()) addresses.push_back(pageLink);
-  CSourceChooser chooser(folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_);
+  CSourceChooser chooser(folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_, stop_);
   std::string address = chooser.checkRemotePath(addresses, config_.Downloader_type);
+  if (stop_.stop_requested()) return stopped(result);
   view_.SetAdviceUrl(address);
   const std::uint32_t t1 = platform::tickCount();
   QMLOG << " Speed-Test Totally Take " << std::floor(static_cast<double>(t1 - t0) * 100) / 100 << " ms";
@@ -222,6 +230,7 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   // harmless path component.
   const std::string logPath = tempFolder_ + road::setupLogName(productFolderName(config_.Software_name));
   const std::uint32_t installStart = t2;
+  if (stop_.stop_requested()) return stopped(result);
   const Outcome setup = waitForSetup(setupFile, logPath);
   if (setup != Outcome::Installed) {
     result.outcome = setup;
@@ -287,7 +296,12 @@ CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, c
     if (waited == platform::ChildProcess::WaitResult::Failed || n > kSetupWaitPasses) break;
     f = road::setupWaitStep(f);
     showProgress(static_cast<double>(f) + 90);
-    std::this_thread::sleep_for(passMs);
+    if (!platform::pause(passMs, stop_)) {
+      // Stopping the installer does not stop the setup half way through.
+      QMLOG << " Stopped while the setup runs, nWaitSeconds: " << n;
+      setup->detach();
+      return Outcome::Stopped;
+    }
     ++n;
   }
   if (!finished) {

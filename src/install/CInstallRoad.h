@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,7 @@ class CInstallRoad {
     SignatureFailed,  // the setup file's signature did not verify
     SetupTimedOut,    // the setup did not end in time, or could not be started
     UnknownResult,    // a download result the road does not know
+    Stopped,          // the front end asked the run to stop; nothing was shown
     SetupFailed,      // the setup ended with an exit code other than 0
   };
   struct Result {
@@ -53,6 +55,12 @@ class CInstallRoad {
   // One run with the front end's inputs, taken when the run starts.
   Result run(const RoadInputs& inputs);
 
+  // Asking this token to stop ends the run within about a second from any
+  // stage: the speed test, the download (its task-info file saved), the
+  // checks of the file, the wait for the setup (which is left running).
+  // Before run().
+  void setStopToken(std::stop_token stop) { stop_ = std::move(stop); }
+
   // The checks of a downloaded setup file: MD5 against the configuration's
   // digests (not for a configuration from the skin; writes the marker file;
   // only a digest matching neither counts as failed) and the embedded
@@ -65,6 +73,7 @@ class CInstallRoad {
 
  private:
   void failureSequence(std::string_view label, MessageKind kind);
+  Result stopped(Result& result);
   void showFailurePage();
   // Installed when the setup ended with exit code 0; otherwise the failure
   // has been shown (the time-out's message for both) and the outcome says why.
@@ -78,6 +87,7 @@ class CInstallRoad {
   IEventSink& events_;
   std::string tempFolder_;
   RoadInputs inputs_;  // of the run under way
+  std::stop_token stop_;
   std::string funnel_;
   CDownLoadImpl::ConnectivityCheck connectivity_;
 };

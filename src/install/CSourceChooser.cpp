@@ -14,6 +14,7 @@
 #include "install/RoadText.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
+#include "platform/Pause.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/UrlOpener.h"
@@ -30,12 +31,13 @@ void removeQuietly(const std::string& path) {
 }  // namespace
 
 CSourceChooser::CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
-                               std::string labelTemplate, IEventSink& events)
+                               std::string labelTemplate, IEventSink& events, std::stop_token stop)
     : downloadFolder_(std::move(downloadFolder)),
       softwareName_(std::move(softwareName)),
       view_(view),
       labelTemplate_(std::move(labelTemplate)),
-      events_(events) {}
+      events_(events),
+      stop_(std::move(stop)) {}
 
 std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates, int type) {
   const bool forbidCdn = CUninstallRegistry(softwareName_).isCdnForbidden();
@@ -55,6 +57,7 @@ std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates,
     if (!platform::createDirectories(downloadFolder_)) return {};
     if (cdn && forbidCdn) continue;
     const std::int64_t score = speedTest(candidate, e, candidates.size());
+    if (stop_.stop_requested()) return {};
     if (score > bestScore) {
       bestScore = score;
       bestIndex = static_cast<int>(e);
@@ -88,7 +91,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
     if (downloader.downloadInit(std::string(tag), &events_) == EC_SUCCESS) {
       downloader.start();
       for (int k = 1; k <= kSpeedTestSteps; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)));
+        if (!platform::pause(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)), stop_)) break;
         showInstallProgress(view_, labelTemplate_, (k / 4.0 * 10) / n + e * 10 / n);
       }
       downloaded = downloader.progress().downloaded;

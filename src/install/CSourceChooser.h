@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ class CSourceChooser {
   // downloadFolder ends with "/"; the speed test's scratch file "temp" goes
   // there. softwareName names the uninstall key with the CDN failure count.
   // The speed test moves the view's progress with the run's label template.
+  // A stop request ends the speed test within a sample's pause; the choice
+  // is then empty.
   CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
-                 std::string labelTemplate, IEventSink& events);
+                 std::string labelTemplate, IEventSink& events, std::stop_token stop = {});
 
   // The address to use, or empty when no candidate qualifies.
   std::string checkRemotePath(std::vector<std::string> candidates, int type);
@@ -44,4 +47,5 @@ class CSourceChooser {
   IInstallView& view_;
   std::string labelTemplate_;
   IEventSink& events_;
+  std::stop_token stop_;
 };

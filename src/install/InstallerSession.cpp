@@ -106,6 +106,7 @@ bool InstallerSession::runChecks(IInstallView& view) {
 CInstallRoad::Result InstallerSession::runRoad(IInstallView& view, const RoadInputs& inputs) {
   CInstallRoad road(*config_, view, reporter_, options_.tempFolder);
   if (connectivity_) road.setConnectivityCheck(connectivity_);
+  road.setStopToken(stop_.get_token());
   return road.run(inputs);
 }
 

@@ -18,8 +18,9 @@
 // Threads: start() blocks on the network (up to three service attempts);
 // a window calls startAsync(), which runs it on the session's own thread
 // and calls back there. runChecks() and runRoad() run on the thread that
-// drives the view (the install thread for a window). finish() on the front
-// end's thread after the road has returned. Each operation once at a time.
+// drives the view (the install thread for a window). requestStop() from any
+// thread. finish() on the front end's thread after the road has returned.
+// Each other operation once at a time.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -100,8 +102,13 @@ class InstallerSession {
   // shown its message through the view).
   bool runChecks(IInstallView& view);
 
-  // One run of the install road.
+  // One run of the install road; Outcome::Stopped when a stop was asked.
   CInstallRoad::Result runRoad(IInstallView& view, const RoadInputs& inputs);
+
+  // Any thread (a signal's thread, the GUI thread as the window closes):
+  // the road under way ends within about a second, and no later one runs.
+  void requestStop() { stop_.request_stop(); }
+  bool stopRequested() const { return stop_.stop_requested(); }
   // Tests stand in for a lost connection with this; before runRoad.
   void setConnectivityCheck(CDownLoadImpl::ConnectivityCheck check) { connectivity_ = std::move(check); }
 
@@ -123,6 +130,7 @@ class InstallerSession {
   StartupLabels ids_;
   std::unique_ptr<CConfigure> config_;
   CDownLoadImpl::ConnectivityCheck connectivity_;
+  std::stop_source stop_;
   std::thread starter_;
   std::atomic<bool> started_{false};
 };
