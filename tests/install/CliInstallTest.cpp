@@ -3,7 +3,11 @@
 // test product on a local file server, the collector receives the funnel.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +20,7 @@
 #include "TestSupport.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Process.h"
+#include "platform/ProcessList.h"
 
 namespace {
 
@@ -38,9 +43,10 @@ struct CliWorld {
   qmtest::FakeServices fake;
   std::vector<std::unique_ptr<qmtest::ScopedEnv>> env;
 
-  explicit CliWorld(const std::string& softwareName = "Brevio Video Editor") {
+  explicit CliWorld(const std::string& softwareName = "Brevio Video Editor",
+                    const std::string& product = "brevio_setup") {
     const std::string signedSetup = folders.root().path() + "setup.exe";
-    fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + "brevio_setup", signedSetup);
+    fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + product, signedSetup);
     EXPECT_EQ(platform::EmbeddedSignature::sign(signedSetup, signedSetup, pki.signerKey, pki.signerCert), "");
     bytes = qmtest::readFile(signedSetup);
     const std::string md5 = qmtest::md5Hex(bytes);
@@ -270,6 +276,53 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
             0);
   EXPECT_EQ(again.size(), expected.size() - 3);
   EXPECT_EQ(launches, 1);
+}
+
+// Ctrl-C during the speed test and SIGTERM while the setup runs: the CLI
+// ends within moments of the signal with 130 or 143, shows no failure, and a
+// setup already running is left to finish.
+TEST(CliInstall, ASignalStopsTheRunCleanly) {
+  const struct {
+    const char* stage;
+    const char* product;
+    const char* waitFor;  // below the download folder: the stage has begun
+    int signalNumber;
+  } cases[] = {
+      {"speed test", "brevio_setup", "temp", SIGINT},
+      {"setup wait", "brevio_setup_hang", "brevio_video_editor_setup1.0.0.0.exe.db", SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    CliWorld world("Brevio Video Editor", c.product);
+    // Samples and passes of ten seconds: only the stop ends them early.
+    qmtest::ScopedEnv step("QM_TEST_SPEED_TEST_STEP_MS", c.signalNumber == SIGINT ? "10000" : "1");
+    qmtest::ScopedEnv pass("QM_TEST_SETUP_PASS_MS", "10000");
+    qmtest::ScopedEnv hang("QM_TESTPRODUCT_HANG_MS", "15000");
+    const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
+    auto cli = platform::ChildProcess::start(
+        QM_CLI_PROGRAM, {"qm-downloader-cli", "--quiet", "--yes", "--install-folder", world.root().path() + "opt"});
+    ASSERT_TRUE(cli);
+    bool begun = false;
+    for (int i = 0; i < 600 && !begun; ++i) {
+      begun = fs::exists(folder + c.waitFor);
+      if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(begun);
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(cli->pid(), c.signalNumber), 0);
+    ASSERT_EQ(cli->wait(std::chrono::seconds(8)), platform::ChildProcess::WaitResult::Exited);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(8));
+    EXPECT_EQ(cli->exitCode(), 128 + c.signalNumber);
+    const std::vector<std::string> actions = world.collectedActions();
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "DownloaderFailed"), 0);
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "Close"), 1);
+    // The setup that was left running.
+    if (const auto processes = platform::listProcesses()) {
+      for (const auto& p : *processes) {
+        if (p.exeName == "brevio_video_editor_setup1.0.0.0.exe") ::kill(p.pid, SIGKILL);
+      }
+    }
+  }
 }
 
 // The texts are the language files of the package inside the program: a
