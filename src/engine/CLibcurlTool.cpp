@@ -22,6 +22,7 @@ constexpr long kConnectSeconds = 3;
 // libcurl's largest receive buffer: fewer, larger writes into the setup file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
+constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
 constexpr std::size_t kPostAnswerLimit = 64 * 1024;
 
@@ -104,7 +105,10 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
       a.rangeTotal = platform::parseLeadingInt64(value.substr(slash + 1)).value_or(-1);
     }
   } else if (startsWithNoCase(line, "Retry-After:")) {
-    a.retryAfterSeconds = static_cast<int>(platform::parseLeadingInt64(line.substr(12)).value_or(-1));
+    // The server's number is held to a day, so no later arithmetic on it
+    // can overflow; the worker's own cap is far below that anyway.
+    const std::int64_t seconds = platform::parseLeadingInt64(line.substr(12)).value_or(-1);
+    a.retryAfterSeconds = seconds < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(seconds, kMaxRetryAfterSeconds));
   }
   return size * count;
 }
@@ -213,8 +217,9 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId << " Download to:" << published
           << " Receive:" << count << " Write:" << written << " Task EndPos:" << task->EndPos;
     if (writeErrno != 0) QMLOG << " Setup file write failed: " << std::strerror(writeErrno);
-    // Retrying cannot make room: the supervisor ends the download at once.
-    if (writeErrno == ENOSPC || writeErrno == EDQUOT) thread->reportDiskFull();
+    // Retrying cannot make room (a full disk, a quota, a file-size limit):
+    // the supervisor ends the download at once.
+    if (writeErrno == ENOSPC || writeErrno == EDQUOT || writeErrno == EFBIG) thread->reportDiskFull();
   }
   return written;
 }

@@ -20,7 +20,7 @@ struct RangedAnswer {
   std::int64_t rangeStart = -1;    // first byte of its Content-Range, -1 when absent
   std::int64_t rangeTotal = -1;    // file size its Content-Range states, -1 when absent or "*"
   std::int64_t bytesWritten = 0;   // bytes written into the setup file by this request
-  int retryAfterSeconds = -1;      // Retry-After of the last response, -1 when absent
+  int retryAfterSeconds = -1;      // Retry-After of the last response (at most a day), -1 when absent
 };
 
 class CLibcurlTool {

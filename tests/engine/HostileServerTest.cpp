@@ -3,17 +3,23 @@
 // and a disk that fills up. Each must end cleanly, quickly and with a setup
 // file that holds nothing it should not.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FaultServer.h"
 #include "RecordingSink.h"
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
+#include "engine/CDownloadThread.h"
 #include "engine/CDownloader.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
@@ -128,6 +134,34 @@ TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   }
 }
 
+TEST_F(HostileServer, RetryAfterBeyondMillisecondsIsHeldToTheCap) {
+  // 3,000,000 s is more milliseconds than an int holds: the pause must be
+  // the longest one, not whatever the overflow gives.
+  const std::string content = qmtest::patternContent(4000, 24);
+  std::mutex timesMutex;
+  std::vector<Clock::time_point> gets;
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    if (req.method == "GET") {
+      std::lock_guard lock(timesMutex);
+      gets.push_back(Clock::now());
+      if (gets.size() == 1) {
+        conn.send("HTTP/1.1 429 Too Many Requests\r\nRetry-After: 3000000\r\nContent-Length: 4\r\n"
+                  "Connection: close\r\n\r\nslow");
+        return;
+      }
+    }
+    FaultServer::serve(content, req, conn);
+  });
+  CDownloader d(server.url("/f"), setup, info, 1);
+  ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+  d.start();
+  d.waitForLoop();
+  EXPECT_EQ(qmtest::readFile(setup), content);
+  std::lock_guard lock(timesMutex);
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_GE(gets[1] - gets[0], std::chrono::milliseconds(CDownloadThread::kMaxRetryAfterMs - 100));
+}
+
 TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
   // /dev/full answers every write with "No space left on device"; the
   // task-info file beside it is an ordinary file.
@@ -148,6 +182,31 @@ TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
     EXPECT_EQ(s.DownloadedPos, s.StartPos);  // nothing was written, nothing is claimed
     EXPECT_NE(s.TaskStatus, STATUS_FINISHED);
   }
+}
+
+TEST_F(HostileServer, FileSizeLimitEndsTheDownloadLikeAFullDisk) {
+  // A file-size limit (EFBIG) cannot be waited out either. The limit is
+  // the process's own for the test's length; the signal it raises is off.
+  const std::string content = qmtest::patternContent(3 * 1048576 + 11, 25);
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
+  qmtest::ScopedSetting noProgress("test_no_progress_ms", "60000");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 1048576;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto start = Clock::now();
+  const int result = CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink);
+  const auto took = Clock::now() - start;
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, CDownLoadImpl::kNoSpace);
+  EXPECT_LT(took, std::chrono::seconds(15));
+  // What was written is what the task-info file claims: a resume finishes it.
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), 1);
+  EXPECT_EQ(qmtest::readFile(setup), content);
 }
 
 }  // namespace
