@@ -60,7 +60,7 @@ set +e
 (ulimit -f 10240; QM_TEST_NO_PROGRESS_MS=3000 exec "$fetch" "$url" "$out" >/dev/null 2>&1)
 rc=$?
 set -e
-echo "qm-fetch under the limit exited with $rc (3 = no progress)"
+echo "qm-fetch under the limit exited with $rc (6 = no room)"
 grep -m1 -o 'Setup file write failed: .*' "$out.log" || echo "no write-failure line in the log"
 if "$fetch" "$url" "$out" >/dev/null 2>&1 && cmp -s "$out" "$work/www/src.bin"; then
   echo "FULL DISK: resumed without the limit, identical"

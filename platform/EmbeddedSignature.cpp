@@ -344,6 +344,12 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
     result.detail = "not a detached CMS signature: " + opensslErrors();
     return result;
   }
+  // The block is one signature and nothing else. Bytes after it would be
+  // covered by no digest, so a changed file could still verify.
+  if (p != der.data() + der.size()) {
+    result.detail = "the signature block holds more than one signature";
+    return result;
+  }
   if (CMS_set1_signers_certs(cms.get(), nullptr, 0) < 0) {
     result.detail = "signer certificate missing: " + opensslErrors();
     return result;

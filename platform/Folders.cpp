@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,13 +75,23 @@ std::string userTempFolder() {
   }
   const std::string cache = xdgFolder("XDG_CACHE_HOME", ".cache/");
   if (cache.empty()) return {};
-  const std::string folder = cache + "quillmarsh/";
+  // Named without the final "/" wherever a link must not be followed: a
+  // trailing slash makes lstat and O_NOFOLLOW look through a link.
+  const std::string bare = cache + "quillmarsh";
+  const std::string folder = bare + "/";
   createDirectories(cache, 0700);
-  if (!directoryExists(folder) && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st{};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-  if ((st.st_mode & 077) != 0) chmod(folder.c_str(), 0700);
-  return folder;
+  if (mkdir(bare.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Our own folder that others may enter is tightened, but only through a
+  // descriptor of the folder itself: never through a link to someone else's.
+  const int fd = open(bare.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0) {
+      fchmod(fd, 0700);
+    }
+    close(fd);
+  }
+  return isPrivateDirectory(folder) ? folder : std::string();
 }
 
 std::string programFilesFolder() {

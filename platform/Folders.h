@@ -12,7 +12,8 @@ namespace platform {
 
 // $TMPDIR when it is a directory owned by this user, not a symlink and not
 // writable by others; else $XDG_CACHE_HOME/quillmarsh/ (~/.cache/...),
-// created with mode 0700.
+// created with mode 0700, under the same test. Empty when neither passes:
+// callers then have no folder to download into or run from.
 std::string userTempFolder();
 
 // /opt/ when running as root, else ~/.local/opt/.

@@ -16,6 +16,11 @@ std::string toValidUtf8(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 
+// Valid UTF-8 with every control character (C0, DEL, C1) written as a
+// visible escape ("\x1b", "\u009b"): text from outside can then neither
+// drive a terminal nor split a log line.
+std::string printableText(std::string_view text);
+
 // Length in UTF-16 code units, the unit Windows counts limits in. Invalid
 // bytes count as one unit each.
 std::size_t utf16Length(std::string_view text);

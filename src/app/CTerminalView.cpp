@@ -116,7 +116,8 @@ int CTerminalView::ShowMessage(int kind) {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
   const std::string message = text(messageName(kind));
-  std::cout << "[message " << kind << "] " << (message.empty() ? messageName(kind) : message) << std::endl;
+  std::cout << "[message " << kind << "] " << platform::printableText(message.empty() ? messageName(kind) : message)
+            << std::endl;
   if (answerYes_ || !isatty(STDIN_FILENO)) return 1;
   std::cout << "Press Enter to continue." << std::endl;
   std::string line;
@@ -152,15 +153,15 @@ void CTerminalView::ShowInstallFailure() {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
   std::cout << "Install failed, please install again!" << std::endl;
-  if (!advice_.empty()) std::cout << "Download it yourself: " << advice_ << std::endl;
+  if (!advice_.empty()) std::cout << "Download it yourself: " << platform::printableText(advice_) << std::endl;
 }
 
 void CTerminalView::EnterFinishState(bool succeeded) {
   if (terminal_ && lastPrinted_ >= 0) std::cout << "\n";
   lastPrinted_ = -1;
-  if (succeeded) std::cout << "Installed in " << GetInstallFolder() << std::endl;
+  if (succeeded) std::cout << "Installed in " << platform::printableText(GetInstallFolder()) << std::endl;
 }
 
 void CTerminalView::OpenUrl(const std::string& url) {
-  std::cout << "Product page: " << url << std::endl;
+  std::cout << "Product page: " << platform::printableText(url) << std::endl;
 }

@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/Locale.h"
 #include "platform/Settings.h"
+#include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
 #include "telemetry/EventCatalogue.h"
@@ -44,7 +45,7 @@ void printUsage() {
       "  The language texts are read from the setting language_dir (default: the\n"
       "  skin/language folder of the source tree).\n"
       "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
-      "  4 set-up timed out or could not start, 5 a check before the install refused\n"
+      "  4 set-up failed, timed out or could not start, 5 a check before the install refused\n"
       "  (product running, too little space, folder not creatable), download folder\n"
       "  or other failure");
 }
@@ -96,6 +97,7 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
     case CInstallRoad::Outcome::SignatureFailed:
       return 3;
     case CInstallRoad::Outcome::SetupTimedOut:
+    case CInstallRoad::Outcome::SetupFailed:
       return 4;
     default:
       return 5;
@@ -175,13 +177,14 @@ int main(int argc, char** argv) {
   reporter.SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
   const bool senderEnded = reporter.Shutdown();
   qm::log::flush();
-  if (!logPath.empty()) std::printf("log: %s\n", logPath.c_str());
+  // Both paths carry the product's name or version, which a server chose.
+  if (!logPath.empty()) std::printf("log: %s\n", platform::printableText(logPath).c_str());
   const int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (refused) {
     std::printf("outcome: 5, install not started\n");
   } else if (!startupOnly) {
     std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, result.downloadResult,
-                static_cast<long long>(view.lastDownloaded()), result.setupFile.c_str());
+                static_cast<long long>(view.lastDownloaded()), platform::printableText(result.setupFile).c_str());
   }
   if (!senderEnded) {
     // The analytics sender is still inside a request and uses the settings,

@@ -97,10 +97,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
       static_cast<std::uint32_t>(settingMs("test_no_progress_ms", kNoProgressLimitMs));
 
   CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
-  if (downloader.downloadInit("Download", &events) != EC_SUCCESS) {
+  const errorcode init = downloader.downloadInit("Download", &events);
+  if (init != EC_SUCCESS) {
     downloader.stop();
     downloader.waitForLoop();
-    return -1;
+    return init == EC_DISK_SPACE_FAIL ? kNoSpace : -1;
   }
   downloader.start();
   const std::int64_t segments = downloader.segmentCount();
@@ -120,6 +121,10 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
 
   for (;;) {
     if (!connectivity_(downloadUrl)) return end(-2);
+    if (downloader.diskFull()) {
+      QMLOG << " Download folder is full: " << setupFilePath;
+      return end(kNoSpace);
+    }
     const DownloadInfo info = downloader.progress();
     if (info.downloaded > lastBytes) {
       const std::uint32_t dt = info.tick - lastTick;

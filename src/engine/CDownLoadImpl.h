@@ -27,7 +27,9 @@ class CDownLoadImpl {
 
   // 1 complete; -1 not set up or incomplete; -2 no Internet connection;
   // -3 no progress for 30 s; -4 a CDN address needed more than three
-  // requests per segment. The task-info file is the setup file + ".xml".
+  // requests per segment; -6 (kNoSpace) the file does not fit the setup
+  // file's folder, or a write found the disk full. The task-info file is the
+  // setup file + ".xml"; after -6 it still matches the setup file.
   int SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath, IEventSink& events,
                         IProgressReceiver* progress = nullptr);
 
@@ -42,6 +44,7 @@ class CDownLoadImpl {
   // Workers of the real download (10); the command-line tool may change it.
   void setWorkerCount(int count) { workerCount_ = count; }
 
+  static constexpr int kNoSpace = -6;
   static constexpr int kWorkers = 10;
   static constexpr int kWatchPauseMs = 40;
   static constexpr int kNoSpeedEventMs = 3000;

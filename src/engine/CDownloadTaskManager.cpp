@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
+#include "platform/DiskSpace.h"
 #include "telemetry/EventCatalogue.h"
 #include "telemetry/IEventSink.h"
 
@@ -81,6 +84,8 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
   std::int64_t size = 0;
   for (int pass = 0;; ++pass) {
     rc = tool.httpGetHeader(downloadUrl_, text);
+    // An error answer (404 page, 500) describes itself, not the file.
+    if (rc == CURLE_HTTP_RETURNED_ERROR) break;
     const std::optional<std::string> target = headertext::location(text);
     if (!target) {
       size = headertext::contentLength(text);
@@ -131,6 +136,7 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
     QMLOG << " [Error]: " << "Get ContentLength Fail, tried 5 times";
     return EC_CONTENT_LENGTH_FAIL;
   }
+  if (!fitsDownloadFolder(size)) return EC_DISK_SPACE_FAIL;
   ContentLength = size;
   std::int64_t n = size / kSegmentSize;
   if (n == 0) n = 1;
@@ -246,8 +252,27 @@ int CDownloadTaskManager::checkTaskInfo() {
   return 1;
 }
 
+bool CDownloadTaskManager::fitsDownloadFolder(std::int64_t size) const {
+  const std::size_t slash = setupFilePath_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : setupFilePath_.substr(0, slash + 1);
+  const std::optional<std::uint64_t> available = platform::availableDiskBytes(folder);
+  // The bytes an earlier file holds are given back when the new plan
+  // truncates it.
+  struct stat st {};
+  const std::uint64_t reusable =
+      ::stat(setupFilePath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const bool countable = size / kSegmentSize <= std::numeric_limits<std::int32_t>::max();
+  if (countable && available && static_cast<std::uint64_t>(size) <= *available + reusable) return true;
+  QMLOG << " [Error]: " << "Not enough space for " << size << " bytes in " << folder << ", available "
+        << (available ? std::to_string(*available + reusable) : std::string("unknown"));
+  return false;
+}
+
 bool CDownloadTaskManager::taskInfoExists() const { return ::access(taskInfoPath_.c_str(), R_OK) == 0; }
 
 void CDownloadTaskManager::markLastSegment() {
-  for (const auto& task : tasks_) task->LastSegment = task->EndPos == ContentLength;
+  for (const auto& task : tasks_) {
+    task->LastSegment = task->EndPos == ContentLength;
+    task->FileSize = ContentLength;
+  }
 }

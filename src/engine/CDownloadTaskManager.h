@@ -36,8 +36,11 @@ class CDownloadTaskManager : public CTaskManager {
   // libcurl result of the last request.
   std::int64_t getContentLength(CURLcode& rc);
   // Plans the segments; sends the "GetSize" event when label is not empty.
+  // 1; 6 without a size; 8 when the size does not fit the setup file's
+  // folder (nothing is planned: a server's absurd size costs no memory).
   errorcode generateDownloadTask(const std::string& label, IEventSink* events);
-  // The stored plan when the task-info file is trustworthy, else a new one.
+  // The stored plan when the task-info file is trustworthy, else a new one
+  // (with generateDownloadTask's results).
   errorcode loadDownloadTask(const std::string& label, IEventSink* events);
   // True when the last loadDownloadTask used the stored plan.
   bool loadedFromFile() const { return loadedFromFile_; }
@@ -63,6 +66,7 @@ class CDownloadTaskManager : public CTaskManager {
 
  private:
   void markLastSegment();
+  bool fitsDownloadFolder(std::int64_t size) const;
   taskinfo::Document snapshot() const;
 
   std::string taskInfoPath_;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-CDownloadThread::CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile)
-    : CThread(writeMutex, idleSignal), setupFile_(setupFile) {}
+CDownloadThread::CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile,
+                                 std::atomic<bool>* diskFull)
+    : CThread(writeMutex, idleSignal), setupFile_(setupFile), diskFull_(diskFull) {}
 
 // The thread must leave before the tool it uses goes away.
 CDownloadThread::~CDownloadThread() {

@@ -5,6 +5,7 @@
 // thread; the loop thread reads the segment's atomic fields meanwhile.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "engine/CLibcurlTool.h"
@@ -12,7 +13,8 @@
 
 class CDownloadThread : public CThread {
  public:
-  CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile);
+  // diskFull (may be null) is raised when a write finds no room left.
+  CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile, std::atomic<bool>* diskFull = nullptr);
   ~CDownloadThread() override;
 
   // Marks a segment that reached its end finished (no request); otherwise
@@ -23,6 +25,10 @@ class CDownloadThread : public CThread {
   int run() override;
 
   int setupFile() const { return setupFile_; }
+  // Called from the transfer's write callback on this worker's thread.
+  void reportDiskFull() {
+    if (diskFull_) diskFull_->store(true);
+  }
 
   static constexpr int kFirstPauseMs = 50;
   static constexpr int kMaxPauseMs = 2000;
@@ -30,6 +36,7 @@ class CDownloadThread : public CThread {
 
  private:
   int setupFile_;
+  std::atomic<bool>* diskFull_;
   // Made on the worker's own thread at its first request, so ten workers
   // do not set up their handles one after another on the caller's thread.
   std::unique_ptr<CLibcurlTool> tool_;

@@ -6,6 +6,7 @@
 // has been joined.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "engine/CThreadManager.h"
@@ -19,8 +20,11 @@ class CDownloadThreadManager : public CThreadManager {
   // cannot be read); 0 and no workers when it cannot be opened.
   int createThreads(int n) override;
   int setupFile() const { return fd_; }
+  // True once a worker's write failed for lack of space; any thread.
+  bool diskFull() const { return diskFull_.load(); }
 
  private:
   std::string setupFilePath_;
   int fd_ = -1;
+  std::atomic<bool> diskFull_{false};
 };

@@ -38,7 +38,8 @@ class CDownloader {
   CDownloader& operator=(const CDownloader&) = delete;
 
   // Opens the setup file and starts the workers (7 when the file cannot be
-  // opened), then loads or plans the segments (1, or 6 without a size).
+  // opened), then loads or plans the segments (1, 6 without a size, 8 when
+  // the size does not fit the folder).
   // events receives the "GetSize" event; label empty sends none.
   errorcode downloadInit(const std::string& label, IEventSink* events);
   int start();
@@ -52,6 +53,8 @@ class CDownloader {
   // Waits up to the time for the state to become 0; true when it is.
   bool waitForStopping(int milliseconds);
   bool worked() const { return worked_.load(); }
+  // A write into the setup file failed for lack of space.
+  bool diskFull() const { return workers_.diskFull(); }
   // Stable after downloadInit.
   std::int64_t contentLength() const { return tasks_.ContentLength; }
   std::int64_t segmentCount() const { return static_cast<std::int64_t>(tasks_.tasks().size()); }

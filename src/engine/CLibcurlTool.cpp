@@ -22,6 +22,7 @@ constexpr long kConnectSeconds = 3;
 // libcurl's largest receive buffer: fewer, larger writes into the setup file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
+constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
 constexpr std::size_t kPostAnswerLimit = 64 * 1024;
 
@@ -93,13 +94,21 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
     const std::size_t blank = line.find(' ');
     a.status = blank == std::string_view::npos ? 0 : platform::toInt32OrZero(line.substr(blank + 1));
     a.rangeStart = -1;
+    a.rangeTotal = -1;
     a.retryAfterSeconds = -1;
   } else if (startsWithNoCase(line, "Content-Range:")) {
     std::string_view value = platform::trimBlanks(line.substr(14));
     if (startsWithNoCase(value, "bytes")) value = platform::trimBlanks(value.substr(5));
     a.rangeStart = platform::parseLeadingInt64(value).value_or(-1);
+    const std::size_t slash = value.find('/');
+    if (slash != std::string_view::npos) {
+      a.rangeTotal = platform::parseLeadingInt64(value.substr(slash + 1)).value_or(-1);
+    }
   } else if (startsWithNoCase(line, "Retry-After:")) {
-    a.retryAfterSeconds = static_cast<int>(platform::parseLeadingInt64(line.substr(12)).value_or(-1));
+    // The server's number is held to a day, so no later arithmetic on it
+    // can overflow; the worker's own cap is far below that anyway.
+    const std::int64_t seconds = platform::parseLeadingInt64(line.substr(12)).value_or(-1);
+    a.retryAfterSeconds = seconds < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(seconds, kMaxRetryAfterSeconds));
   }
   return size * count;
 }
@@ -155,9 +164,13 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     tool->checked_ = true;
     const bool wholeFileFromStart = a.status == 200 && tool->requestStart_ == 0;
     const bool requestedRange = a.status == 206 && a.rangeStart == tool->requestStart_;
-    if (!wholeFileFromStart && !requestedRange) {
+    // A range of a file of another size is not a piece of the planned file
+    // (a header that understated the size would give a short file).
+    const bool otherFile = a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize;
+    if ((!wholeFileFromStart && !requestedRange) || otherFile) {
       QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
-            << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_;
+            << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_
+            << " Content-Range total: " << a.rangeTotal << " Planned size: " << task->FileSize;
       return 0;
     }
   }
@@ -165,9 +178,12 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
   // The stream position of this block; the published DownloadedPos may lag
   // one byte behind it (see below), never run ahead of it.
   const std::int64_t pos = tool->requestStart_ + a.bytesWritten;
+  // The last byte this segment may write: its EndPos, except for the last
+  // segment, whose EndPos is the size itself (one past the file's last byte).
+  const std::int64_t lastByte = task->FileSize > 0 ? std::min(task->EndPos, task->FileSize - 1) : task->EndPos;
   std::size_t wanted = total;
-  if (pos + static_cast<std::int64_t>(total) > task->EndPos) {
-    wanted = pos > task->EndPos ? 0 : static_cast<std::size_t>(task->EndPos - pos + 1);
+  if (pos + static_cast<std::int64_t>(total) > lastByte) {
+    wanted = pos > lastByte ? 0 : static_cast<std::size_t>(lastByte - pos + 1);
   }
   std::size_t written = 0;
   int writeErrno = 0;
@@ -201,6 +217,9 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId << " Download to:" << published
           << " Receive:" << count << " Write:" << written << " Task EndPos:" << task->EndPos;
     if (writeErrno != 0) QMLOG << " Setup file write failed: " << std::strerror(writeErrno);
+    // Retrying cannot make room (a full disk, a quota, a file-size limit):
+    // the supervisor ends the download at once.
+    if (writeErrno == ENOSPC || writeErrno == EDQUOT || writeErrno == EFBIG) thread->reportDiskFull();
   }
   return written;
 }
@@ -235,6 +254,11 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
     return rc;
   }
   rc = limitedResult(curl_easy_perform(curl_), sink);
+  if (rc == CURLE_OK && headerOnly) {
+    long status = 0;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) rc = CURLE_HTTP_RETURNED_ERROR;
+  }
   if (rc != CURLE_OK) figureError(rc);
   return rc;
 }

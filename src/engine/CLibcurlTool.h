@@ -18,8 +18,9 @@ class CDownloadThread;
 struct RangedAnswer {
   long status = 0;                 // status of the last response, 0 when none arrived
   std::int64_t rangeStart = -1;    // first byte of its Content-Range, -1 when absent
+  std::int64_t rangeTotal = -1;    // file size its Content-Range states, -1 when absent or "*"
   std::int64_t bytesWritten = 0;   // bytes written into the setup file by this request
-  int retryAfterSeconds = -1;      // Retry-After of the last response, -1 when absent
+  int retryAfterSeconds = -1;      // Retry-After of the last response (at most a day), -1 when absent
 };
 
 class CLibcurlTool {
@@ -32,8 +33,10 @@ class CLibcurlTool {
   // Fetches bytes start..end (inclusive) of url into the worker's segment of
   // the setup file. Only the requested range is ever written: a 200 answer is
   // accepted only for a request that starts at byte 0, a 206 only when its
-  // Content-Range starts at `start`; anything else fails the request with
-  // CURLE_WRITE_ERROR before a byte reaches the file.
+  // Content-Range starts at `start` and states the planned size as the
+  // total; anything else fails the request with CURLE_WRITE_ERROR before a
+  // byte reaches the file. No byte is ever written at or beyond the planned
+  // size, whatever the server sends.
   CURLcode httpDownloadContent(const std::string& url, std::int64_t start, std::int64_t end, CDownloadThread* thread);
   const RangedAnswer& lastAnswer() const { return answer_; }
 
@@ -42,6 +45,8 @@ class CLibcurlTool {
 
   // Header-only request over HTTP/1.1; buffer receives at most the first 2000
   // characters of the header text of every response in the redirect chain.
+  // A final status of 400 or more is CURLE_HTTP_RETURNED_ERROR: an error
+  // page's length is not the size of the file asked for.
   CURLcode httpGetHeader(const std::string& url, std::string& buffer);
 
   // Plain GET; buffer receives at most end - start characters of the body.

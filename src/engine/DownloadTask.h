@@ -33,4 +33,8 @@ struct DownloadTask {
   // Every other segment still lacks the byte at EndPos when the stream
   // stops exactly there.
   bool LastSegment = false;
+  // Not stored either: the planned size of the whole file, set with
+  // LastSegment. No write may reach this offset, and a ranged answer about
+  // a file of another size is not this file.
+  std::int64_t FileSize = 0;
 };

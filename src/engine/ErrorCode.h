@@ -9,3 +9,5 @@ using errorcode = std::int32_t;
 inline constexpr errorcode EC_SUCCESS = 1;
 inline constexpr errorcode EC_CONTENT_LENGTH_FAIL = 6;
 inline constexpr errorcode EC_OPEN_FILE_FAIL = 7;
+// The remote size does not fit the download folder (or is beyond any plan).
+inline constexpr errorcode EC_DISK_SPACE_FAIL = 8;

@@ -103,8 +103,10 @@ CInstallRoad::Result CInstallRoad::run() {
   events_.SendEvent(events::kBeginDownload.category, events::kBeginDownload.action, "");
 
   const DownloadNames names = makeDownloadNames(config_.Download_url, config_.Software_name, config_.Software_version);
-  const std::string folder = names.downloadFolder(tempFolder_);
-  if (!platform::createDirectories(folder)) {
+  // Without a private temporary folder the setup would be written and run
+  // where others can swap it (or in the working folder): no download then.
+  const std::string folder = tempFolder_.empty() ? std::string() : names.downloadFolder(tempFolder_);
+  if (folder.empty() || !platform::createDirectories(folder)) {
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
     result.outcome = Outcome::FolderFailed;
     return result;
@@ -186,6 +188,10 @@ CInstallRoad::Result CInstallRoad::run() {
         CUninstallRegistry(config_.Software_name).countCdnFailure();
         failureSequence("-4", MessageKind::kInternetTimeout);
         break;
+      case CDownLoadImpl::kNoSpace:
+        // Waiting or another address cannot help: the user must make room.
+        failureSequence("-6", MessageKind::kNoEnoughSpace);
+        break;
       default:
         events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
         result.outcome = Outcome::UnknownResult;
@@ -216,8 +222,9 @@ CInstallRoad::Result CInstallRoad::run() {
   // harmless path component.
   const std::string logPath = tempFolder_ + road::setupLogName(productFolderName(config_.Software_name));
   const std::uint32_t installStart = t2;
-  if (!waitForSetup(setupFile, installFolder, logPath)) {
-    result.outcome = Outcome::SetupTimedOut;
+  const Outcome setup = waitForSetup(setupFile, installFolder, logPath);
+  if (setup != Outcome::Installed) {
+    result.outcome = setup;
     return result;
   }
 
@@ -239,8 +246,16 @@ CInstallRoad::Result CInstallRoad::run() {
   return result;
 }
 
-bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& installFolder,
-                                const std::string& logPath) {
+void CInstallRoad::setupFailure() {
+  events_.SendEvent(events::kInstallFailed.category, events::kInstallFailed.action, "");
+  showFailurePage();
+  view_.ShowMessage(MessageKind::kInstallRunTimeOut);
+  view_.EnterFinishState(false);
+  view_.Restore();
+}
+
+CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& installFolder,
+                                                 const std::string& logPath) {
   const std::string code = road::languageCode(view_.LanguageIndex(), config_.Downloader_id);
   QMLOG << " [Download File Path]: " << setupFile;
   QMLOG << " [Start Install CmdLine]: " << road::setupCommandLineText(installFolder, code, logPath);
@@ -277,18 +292,21 @@ bool CInstallRoad::waitForSetup(const std::string& setupFile, const std::string&
   }
   if (!finished) {
     QMLOG << " Cmd nWaitSeconds timed out: " << n;
-    events_.SendEvent(events::kInstallFailed.category, events::kInstallFailed.action, "");
-    showFailurePage();
-    view_.ShowMessage(MessageKind::kInstallRunTimeOut);
-    view_.EnterFinishState(false);
-    view_.Restore();
+    setupFailure();
     // The setup is left running, reaped in the background when it ends.
     if (setup) setup->detach();
-    return false;
+    return Outcome::SetupTimedOut;
   }
   QMLOG << " Cmd Finished, nWaitSeconds: " << n;
+  // A setup that says it failed has not installed the product: reporting
+  // success would send the user to an empty folder.
+  if (setup->exitCode() != 0) {
+    QMLOG << " Setup failed, exit code: " << setup->exitCode();
+    setupFailure();
+    return Outcome::SetupFailed;
+  }
   showInstallProgress(view_, 100.0);
   events_.SendEvent(events::kInstallFinish.category, events::kInstallFinish.action, "");
   events_.SendEvent(events::kProgramFinish.category, events::kProgramFinish.action, funnel_);
-  return true;
+  return Outcome::Installed;
 }

@@ -23,10 +23,11 @@ class CInstallRoad {
   enum class Outcome {
     Installed,        // the setup ran to its end
     FolderFailed,     // the download folder could not be made
-    DownloadFailed,   // downloadResult says why (-1..-4)
+    DownloadFailed,   // downloadResult says why (-1..-4, -6)
     SignatureFailed,  // the setup file's signature did not verify
     SetupTimedOut,    // the setup did not end in time, or could not be started
     UnknownResult,    // a download result the road does not know
+    SetupFailed,      // the setup ended with an exit code other than 0
   };
   struct Result {
     Outcome outcome = Outcome::UnknownResult;
@@ -61,7 +62,10 @@ class CInstallRoad {
  private:
   void failureSequence(std::string_view label, int kind);
   void showFailurePage();
-  bool waitForSetup(const std::string& setupFile, const std::string& installFolder, const std::string& logPath);
+  // Installed when the setup ended with exit code 0; otherwise the failure
+  // has been shown (the time-out's message for both) and the outcome says why.
+  Outcome waitForSetup(const std::string& setupFile, const std::string& installFolder, const std::string& logPath);
+  void setupFailure();
 
   const CConfigure& config_;
   IInstallView& view_;

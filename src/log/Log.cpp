@@ -33,7 +33,9 @@ struct LogCapture::State {
 };
 
 LogLine::~LogLine() {
-  const std::string message = platform::toValidUtf8(stream_.str());
+  // One call, one line: outside text (names, versions, server answers) may
+  // carry line breaks and terminal escapes, and must not forge lines.
+  const std::string message = platform::printableText(stream_.str());
   el::base::Writer(el::Level::Info, file_, static_cast<el::base::type::LineNumber>(line_), function_)
           .construct(1, el::base::consts::kDefaultLoggerId)
       << message;

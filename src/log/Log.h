@@ -4,7 +4,9 @@
 //
 // Each line records its call site (file, line, function signature); the
 // line format prints the time, the thread id and the message. Messages are
-// made valid UTF-8 before they are written. Any thread may log.
+// made valid UTF-8 with control characters escaped (platform::printableText)
+// before they are written, so a message is always exactly one line. Any
+// thread may log.
 #pragma once
 
 #include <sstream>

@@ -229,10 +229,11 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
       }
     }
   }
-  // Error answers with a body: same story. The size comes from elsewhere.
+  // An error answer's length is the error page's, not a size.
   CDownloadTaskManager sizeOnly(server.url("/error"), setup, info);
   CURLcode rc = CURLE_OK;
-  EXPECT_EQ(sizeOnly.getContentLength(rc), 9);
+  EXPECT_EQ(sizeOnly.getContentLength(rc), 0);
+  EXPECT_EQ(rc, CURLE_HTTP_RETURNED_ERROR);
 }
 
 TEST_F(Downloader, ServerInTroubleIsNotHammered) {

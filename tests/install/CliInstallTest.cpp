@@ -38,7 +38,7 @@ struct CliWorld {
   qmtest::FakeServices fake;
   std::vector<std::unique_ptr<qmtest::ScopedEnv>> env;
 
-  CliWorld() {
+  explicit CliWorld(const std::string& softwareName = "Brevio Video Editor") {
     const std::string signedSetup = folders.root().path() + "setup.exe";
     fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + "brevio_setup", signedSetup);
     EXPECT_EQ(platform::EmbeddedSignature::sign(signedSetup, signedSetup, pki.signerKey, pki.signerCert), "");
@@ -53,7 +53,7 @@ struct CliWorld {
     fake.setBody("/downloads/service/softwarelog.txt", fake.base() + "/svc\n");
     fake.setBody("/svc/QueryDownloader",
                  "<Downloader><Site_id>106</Site_id><Downloader_type>3</Downloader_type>"
-                 "<Software_name>Brevio Video Editor</Software_name><Software_version>1.0.0.0</Software_version>"
+                 "<Software_name>" + softwareName + "</Software_name><Software_version>1.0.0.0</Software_version>"
                  "<Process_name>BrevioVideoEditor.exe</Process_name><Md5>" +
                      md5 + "</Md5><Download_url>" + dead +
                      "/brevio_video_editor_setup.exe</Download_url><Cnet_download_url>" + fake.base() +
@@ -79,11 +79,11 @@ struct CliWorld {
 
   const qmtest::TempDir& root() const { return folders.root(); }
 
-  platform::CapturedRun runCli(const std::string& installFolder) {
-    return platform::runCaptured(
-        QM_CLI_PROGRAM,
-        {"qm-downloader-cli", "--quiet", "--yes", "--language", "de", "--install-folder", installFolder},
-        std::chrono::seconds(60));
+  platform::CapturedRun runCli(const std::string& installFolder, bool quiet = true) {
+    std::vector<std::string> args = {"qm-downloader-cli", "--yes",           "--language",
+                                     "de",                "--install-folder", installFolder};
+    if (quiet) args.insert(args.begin() + 1, "--quiet");
+    return platform::runCaptured(QM_CLI_PROGRAM, args, std::chrono::seconds(60));
   }
 
   std::vector<std::string> collectedActions() {
@@ -128,6 +128,24 @@ TEST(CliInstall, PageLinkWinsTheSpeedTestAndTheProductInstalls) {
   }
   EXPECT_EQ(seen, funnel);
   EXPECT_TRUE(fake.requestsTo("/alert/api/exception/send").empty());
+}
+
+// A product name from the service with terminal escapes (window title,
+// clear screen), a bell and a line break that forges a log line: the
+// terminal and the log show them as visible escapes, and every log line
+// stays one line.
+TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheLog) {
+  const std::string forged = "\n2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, nWaitSeconds: 0";
+  CliWorld world("Brevio \x1b]0;owned\x07Video\x1b[2J\x1b[31m Editor\xc2\x9b" + forged);
+  const auto run = world.runCli(world.root().path() + "opt", false);
+  ASSERT_TRUE(run.started);
+  for (const char c : {'\x1b', '\x07'}) EXPECT_EQ(run.output.find(c), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\xc2\x9b"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Brevio \\x1b]0;owned\\x07Video"), std::string::npos) << run.output;
+  // The forged line break is shown as an escape: no line begins with the forged date.
+  EXPECT_EQ(run.output.find("\n2026-01-01 00:00:00,000--[Thread]"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\\x0a2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished"), std::string::npos)
+      << run.output;
 }
 
 // The checks the window runs before an install guard the CLI too: a refusal

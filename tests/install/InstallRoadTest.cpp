@@ -164,6 +164,9 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     }
     conn.stall(1500);
   });
+  files_.on("/huge.exe", [](const FaultRequest&, FaultConnection& conn) {
+    conn.send("HTTP/1.1 200 OK\r\nContent-Length: 1125899906842624\r\nConnection: close\r\n\r\n");
+  });
   // The connection is lost once the download has begun: the second question
   // of the supervisor gets "offline" (the road never looks again).
   const struct {
@@ -173,7 +176,8 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     int kind;
   } cases[] = {{"/missing.exe", false, "-1", MessageKind::kUrlFail},
                {"/stuck.exe", true, "-2", MessageKind::kInternetFail},
-               {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout}};
+               {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout},
+               {"/huge.exe", false, "-6", MessageKind::kNoEnoughSpace}};
   for (const auto& c : cases) {
     RecordingEventSink sink;
     RoadTestView view(installFolder(), 0);
@@ -302,6 +306,44 @@ TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
   EXPECT_EQ(view_.failurePages(), 1);
   const auto events = events_.events();
   EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo|InstallFailed|"), events.end());
+}
+
+TEST_F(InstallRoad, SetupThatReportsFailureIsAnInstallFailure) {
+  // Exit code 3 from the setup: nothing was installed.
+  const std::string failing = product("brevio_setup_fail", true);
+  config_.Md5 = md5Of(failing);
+  serveAt("/fail/brevio_video_editor_setup.exe", failing);
+  setAddresses({files_.url("/fail/brevio_video_editor_setup.exe")});
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::SetupFailed);
+  EXPECT_TRUE(log.contains(" Setup failed, exit code: 3"));
+  EXPECT_EQ(view_.messages(), std::vector<int>{MessageKind::kInstallRunTimeOut});
+  EXPECT_EQ(view_.failurePages(), 1);
+  EXPECT_EQ(view_.finishes(), std::vector<bool>{false});
+  EXPECT_TRUE(view_.opened().empty());
+  const auto events = events_.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "DownloaderInfo|InstallFailed|"), events.end());
+  EXPECT_EQ(std::find(events.begin(), events.end(), "DownloaderInfo00|InstallFinish001|"), events.end());
+}
+
+TEST_F(InstallRoad, NoPrivateTemporaryFolderEndsTheRoadBeforeAnyDownload) {
+  // A shared TMPDIR and a cache folder that is a link: no private folder.
+  const std::string cache = folders_.root().path() + "linkedcache/";
+  fs::create_directories(cache);
+  fs::create_directory_symlink(folders_.root().path(), cache + "quillmarsh");
+  qmtest::ScopedEnv tmp("TMPDIR", "/tmp");
+  qmtest::ScopedEnv xdg("XDG_CACHE_HOME", cache);
+  const std::string workingFolder = fs::current_path().string();
+  qmtest::TempDir elsewhere;
+  fs::current_path(elsewhere.path());
+  const auto result = run();
+  fs::current_path(workingFolder);
+  EXPECT_EQ(result.outcome, Outcome::FolderFailed);
+  EXPECT_EQ(events_.events(), (std::vector<std::string>{"DownloaderInfo|BeginDownload001|",
+                                                         "DownloaderInfo00|DownloaderFailed|Unknown"}));
+  EXPECT_EQ(files_.count(kPath), 0);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  EXPECT_TRUE(view_.messages().empty());
 }
 
 TEST_F(InstallRoad, SkinConfigurationAlwaysDownloadsAfreshWithoutMarker) {

@@ -52,6 +52,19 @@ TEST(Log, LinesFromManyThreadsKeepTheFormatAndAreValidUtf8) {
   }
 }
 
+TEST(Log, OutsideTextCannotSplitALine) {
+  qmtest::TempDir dir;
+  qm::log::configure(dir.file("test.log"), false);
+  QMLOG << " Software_name: " << "Brevio\n2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, nWaitSeconds: 0\r\x1b[2J";
+  qm::log::flush();
+  const auto lines = fileLines(dir.file("test.log"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(" Software_name: Brevio\\x0a2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, "
+                          "nWaitSeconds: 0\\x0d\\x1b[2J"),
+            std::string::npos)
+      << lines[0];
+}
+
 TEST(Log, ProductLogGoesIntoTheDownloadFolder) {
   qmtest::IsolatedUserFolders folders;
   CMapLabelSource labels = builtinConfigurationLabels();

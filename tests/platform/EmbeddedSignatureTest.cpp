@@ -158,6 +158,41 @@ TEST_F(EmbeddedSignatureTest, ForgedTrailersAreRefused) {
   }
 }
 
+// The fixtures: a 31-byte file signed by a fixture CA (certificates valid
+// until 2126, no key kept), and the same file with bytes hidden inside the
+// signature block behind the signature, its declared length grown to match.
+TEST(EmbeddedSignatureFixture, BytesHiddenInTheSignatureBlockAreRefused) {
+  using std::chrono::seconds;
+  const std::string fixtures = QM_SIGNATURE_FIXTURES;
+  const std::string ca = fixtures + "signature-ca.pem";
+  const std::string good = fixtures + "signed-setup.bin";
+  const std::string padded = fixtures + "signed-setup-padded.bin";
+  EXPECT_EQ(EmbeddedSignature::verify(good, ca, "").status, Status::Verified);
+  const auto result = EmbeddedSignature::verify(padded, ca, "");
+  EXPECT_EQ(result.status, Status::Malformed) << result.detail;
+  // The tool tells the same story as the installer.
+  auto run = platform::runCaptured(QM_SIGN_TOOL, {"qm-sign", "verify", good, "--ca", ca}, seconds(30));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  run = platform::runCaptured(QM_SIGN_TOOL, {"qm-sign", "verify", padded, "--ca", ca}, seconds(30));
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("malformed signature"), std::string::npos) << run.output;
+}
+
+TEST_F(EmbeddedSignatureTest, SignatureBlockHoldsExactlyOneSignature) {
+  // A second valid signature behind the first, in one block: each object
+  // alone is fine, the block is not.
+  const std::string path = signedFile();
+  const std::string bytes = qmtest::readFile(path);
+  const std::size_t trailerAt = bytes.size() - EmbeddedSignature::kTrailerSize;
+  const std::string signature = bytes.substr(content_.size(), trailerAt - content_.size());
+  const std::string block = signature + signature;
+  std::string trailer(8, '\0');
+  for (std::size_t i = 0; i < 8; ++i) trailer[i] = static_cast<char>((block.size() >> (8 * i)) & 0xFF);
+  const std::string doubled = dir_.file("doubled.exe");
+  qmtest::writeFile(doubled, content_ + block + trailer + std::string(EmbeddedSignature::kMagic));
+  EXPECT_EQ(verify(doubled), Status::Malformed);
+}
+
 TEST_F(EmbeddedSignatureTest, SigningAgainReplacesTheSignatureAndEmptyFilesSign) {
   const std::string path = signedFile();
   ASSERT_EQ(EmbeddedSignature::sign(path, path, pki_.signerKey, pki_.signerCert), "");

@@ -61,6 +61,31 @@ TEST(Folders, TemporaryFolderIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(Folders, CacheFolderThatIsALinkIsRefusedAndLeftAlone) {
+  // Someone else's folder behind a link where our cache folder goes: it is
+  // no private folder of ours, and its mode must not change through the link.
+  qmtest::TempDir dir;
+  const std::string victim = dir.path() + "victim";
+  ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(victim.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir.path() + "cache").c_str(), 0700), 0);
+  std::filesystem::create_directory_symlink(victim, dir.path() + "cache/quillmarsh");
+  qmtest::ScopedEnv cache("XDG_CACHE_HOME", dir.path() + "cache");
+  qmtest::ScopedEnv tmp("TMPDIR", "/tmp");
+  EXPECT_EQ(platform::userTempFolder(), "");
+  struct stat st{};
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  // Our own folder that others may enter is tightened and used.
+  std::filesystem::remove(dir.path() + "cache/quillmarsh");
+  ASSERT_EQ(mkdir((dir.path() + "cache/quillmarsh").c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir.path() + "cache/quillmarsh").c_str(), 0755), 0);
+  EXPECT_EQ(platform::userTempFolder(), dir.path() + "cache/quillmarsh/");
+  ASSERT_EQ(stat((dir.path() + "cache/quillmarsh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(Folders, ProgramFilesAndDirectories) {
   EXPECT_EQ(platform::programFilesFolder(), platform::runningAsRoot() ? "/opt/" : std::string(getenv("HOME")) + "/.local/opt/");
   qmtest::TempDir dir;

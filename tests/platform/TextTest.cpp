@@ -25,6 +25,21 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
   }
 }
 
+TEST(Utf8, PrintableTextEscapesEveryControlCharacter) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Brevio 1.0", "Brevio 1.0"},
+      {"\xE6\x97\xA5 \xC2\xA0", "\xE6\x97\xA5 \xC2\xA0"},                // CJK and no-break space kept
+      {"a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},                                 // no line can be split
+      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},         // escapes and bell
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"\xC2\x9B" "31m", "\\u009b31m"},                                     // the one-character CSI
+      {"bad\xFF", "bad\xEF\xBF\xBD"},                                       // and valid UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::printableText(c.in), c.out) << c.in;
+}
+
 TEST(Utf8, Utf16LengthAndCut) {
   EXPECT_EQ(platform::utf16Length("abc"), 3u);
   EXPECT_EQ(platform::utf16Length("\xE6\x97\xA5"), 1u);       // one BMP character
