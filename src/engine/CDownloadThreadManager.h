@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/CThreadManager.h"
+#include "engine/DownloadShared.h"
 
 class CDownloadThreadManager : public CThreadManager {
  public:
@@ -19,8 +20,11 @@ class CDownloadThreadManager : public CThreadManager {
   // cannot be read); 0 and no workers when it cannot be opened.
   int createThreads(int n) override;
   int setupFile() const { return fd_; }
+  // Filled by the downloader before start; see DownloadShared.h.
+  DownloadShared& shared() { return shared_; }
 
  private:
+  DownloadShared shared_;
   std::string setupFilePath_;
   int fd_ = -1;
 };
