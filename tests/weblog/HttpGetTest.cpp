@@ -66,7 +66,8 @@ TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
 
 // Connecting, the header and each read of the body have a limit each: a
 // request whose waits are all under it succeeds however long it takes in
-// all, and any one wait over it fails the request.
+// all, and any one wait over it fails the request. The limit is checked
+// about once a second, so the waits over it are well over.
 TEST(HttpGetStages, EachStageHasItsOwnLimit) {
   qmtest::ScopedSetting limit("weblog_request_timeout_ms", "2000");
   using Stages = qmtest::SlowStageServer::Stages;
@@ -78,9 +79,9 @@ TEST(HttpGetStages, EachStageHasItsOwnLimit) {
       {"slow connect, under", {300, 0, 0}, 0},  // the SYN is sent again after about 1 s
       {"slow connect, over", {-1, 0, 0}, -1},
       {"slow header, under", {0, 1000, 0}, 0},
-      {"slow header, over", {0, 3000, 0}, -1},
+      {"slow header, over", {0, 5000, 0}, -1},
       {"slow body, under", {0, 0, 1500}, 0},
-      {"slow body, over", {0, 0, 3000}, -1},
+      {"slow body, over", {0, 0, 5000}, -1},
       {"every stage slow, each under", {300, 1000, 1500}, 0},
   };
   for (const auto& c : cases) {
