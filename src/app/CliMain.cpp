@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   bool refused = false;
   if (!startupOnly) {
     refused = !preInstallChecksPass(*config, view, reporter);
-    if (!refused) result = CInstallRoad(*config, view, reporter).run();
+    if (!refused) result = CInstallRoad(*config, ids.downloaderId, view, reporter).run();
   }
   // Queued events go out before the end; the wait is bounded.
   reporter.waitUntilIdle(std::chrono::seconds(3));

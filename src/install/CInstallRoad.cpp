@@ -57,8 +57,13 @@ bool readMarkerLine(const std::string& path, std::string& line) {
 
 }  // namespace
 
-CInstallRoad::CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder)
-    : config_(config), view_(view), events_(events), tempFolder_(std::move(tempFolder)) {
+CInstallRoad::CInstallRoad(const CConfigure& config, int reportProductId, IInstallView& view, IEventSink& events,
+                           std::string tempFolder)
+    : config_(config),
+      reportProductId_(reportProductId),
+      view_(view),
+      events_(events),
+      tempFolder_(std::move(tempFolder)) {
   if (tempFolder_.empty()) tempFolder_ = platform::userTempFolder();
 }
 
@@ -204,7 +209,7 @@ CInstallRoad::Result CInstallRoad::run() {
   const bool md5Failed = checks.md5Failed;
   const bool signatureFailed = checks.signatureFailed;
   if (md5Failed || signatureFailed) {
-    SendExceptionReport(config_.Downloader_id, config_.LoadOrigin, md5Failed, signatureFailed);
+    SendExceptionReport(reportProductId_, config_.LoadOrigin, md5Failed, signatureFailed);
   }
   if (signatureFailed) {
     failureSequence("-5", MessageKind::kMd5Fail);

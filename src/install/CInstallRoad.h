@@ -40,8 +40,12 @@ class CInstallRoad {
   static constexpr int kSetupWaitPasses = 240;  // time-out on the wait after the 241st pass
   static constexpr int kSetupPassMs = 1000;     // wait, then the same again asleep
 
-  // tempFolder ends with "/"; empty takes the user's temporary folder.
-  CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder = {});
+  // reportProductId is the Downloader_id label as read at start-up: the
+  // exception report names the product this program was built for, even
+  // when the service's answer carries an id of its own. tempFolder ends
+  // with "/"; empty takes the user's temporary folder.
+  CInstallRoad(const CConfigure& config, int reportProductId, IInstallView& view, IEventSink& events,
+               std::string tempFolder = {});
 
   // The download's "is there a connection" question; the system's answer
   // unless replaced (tests stand in for a lost connection). Before run().
@@ -68,6 +72,7 @@ class CInstallRoad {
   void setupFailure();
 
   const CConfigure& config_;
+  int reportProductId_;
   IInstallView& view_;
   IEventSink& events_;
   std::string tempFolder_;
