@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The engine benchmark: qm-fetch against its peers (aria2c with 10
-# connections, curl with one) on the same nginx on 127.0.0.1, writing to the
+# The engine benchmark: qm-fetch against its peers (a bare ranged reader
+# with ten threads as this machine's limit, aria2c with 10 connections,
+# curl with one) on the same nginx on 127.0.0.1, writing to the
 # same disk, and the MD5 check against md5sum. Prints every measurement and
 # the ratios the goals are stated in, all from this one run.
 #
@@ -10,11 +11,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 [[ -f $build/build.ninja ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
-ninja -C "$build" -j2 qm-fetch qm-runstat qm-throttle-proxy qm-md5-bench >/dev/null
+ninja -C "$build" -j2 qm-fetch qm-runstat qm-throttle-proxy qm-md5-bench qm-bare-reader >/dev/null
 fetch=$build/tools/qm-fetch/qm-fetch
 runstat=$build/bench/qm-runstat
 proxy=$build/bench/qm-throttle-proxy
 md5bench=$build/bench/qm-md5-bench
+bare=$build/bench/qm-bare-reader
 
 source "$root/bench/lib.sh"
 make_workdir qm-bench
@@ -41,33 +43,49 @@ field() { sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$work/$1.stat"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "inf"; else printf "%.2f", a / b }'; }
 verdict() { awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN { ok = (op == "<=") ? v <= g : v >= g; print ok ? "met" : "NOT met" }'; }
 
+best() { # NAME: keeps the faster of NAME.a / NAME.b as NAME
+  local a b; a=$(field "$1.a" wall); b=$(field "$1.b" wall)
+  if awk -v a="$a" -v b="$b" 'BEGIN { exit !(a <= b) }'; then cp "$work/$1.a.stat" "$work/$1.stat"; else cp "$work/$1.b.stat" "$work/$1.stat"; fi
+}
+
 aria() { # aria2c URL
   echo aria2c -q -x10 -s10 -k1M --file-allocation=none --allow-overwrite=true --auto-file-renaming=false \
     -d "$work/out" -o f.bin "$1"
 }
 
 echo
-echo "# 1 GiB, unthrottled (best of 2 runs each)"
+runs=${QM_BENCH_RUNS:-3}
+echo "# 1 GiB, unthrottled (median of $runs runs each, the tools taking turns)"
 url=http://127.0.0.1:$port/1g.bin
-best() { # NAME: keeps the faster of NAME.a / NAME.b as NAME
-  local a b; a=$(field "$1.a" wall); b=$(field "$1.b" wall)
-  if awk -v a="$a" -v b="$b" 'BEGIN { exit !(a <= b) }'; then cp "$work/$1.a.stat" "$work/$1.stat"; else cp "$work/$1.b.stat" "$work/$1.stat"; fi
+size=$(stat -c %s "$work/www/1g.bin")
+# median NAME KEY: the median of KEY over NAME.1 .. NAME.$runs.
+median() {
+  for i in $(seq 1 "$runs"); do field "$1.$i" "$2"; done | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-for run in a b; do
-  measure "curl.$run" curl -s -o "$work/out/f.bin" "$url"
+same=yes
+for i in $(seq 1 "$runs"); do
+  measure "bare.$i" "$bare" "$url" "$work/out/f.bin" "$size"
+  cmp -s "$work/out/f.bin" "$work/www/1g.bin" || same=no
+  measure "qm-fetch.$i" "$fetch" "$url" "$work/out/f.bin"
+  cmp -s "$work/out/f.bin" "$work/www/1g.bin" || same=no
   # shellcheck disable=SC2046
-  measure "aria2c.$run" $(aria "$url")
-  measure "qm-fetch.$run" "$fetch" "$url" "$work/out/f.bin"
+  measure "aria2c.$i" $(aria "$url")
+  measure "curl.$i" curl -s -o "$work/out/f.bin" "$url"
 done
-cmp -s "$work/out/f.bin" "$work/www/1g.bin" && echo "qm-fetch output identical to the source" || echo "qm-fetch output DIFFERS"
-best curl; best aria2c; best qm-fetch
-w=$(ratio "$(field qm-fetch wall)" "$(field aria2c wall)")
-c=$(ratio "$(field qm-fetch cpu)" "$(field aria2c cpu)")
-rss=$(awk -v k="$(field qm-fetch maxrss_kib)" 'BEGIN { printf "%.1f", k / 1024 }')
-echo "RATIO wall qm-fetch/aria2c = $w (goal <= 0.5: $(verdict "$w" "<=" 0.5))"
-echo "RATIO cpu  qm-fetch/aria2c = $c (goal <= 1.0: $(verdict "$c" "<=" 1.0))"
+echo "outputs of the bare reader and qm-fetch identical to the source: $same"
+printf '%-10s %9s %9s %9s %8s\n' "median" "wall s" "cpu s" "RSS MiB" "MB/s"
+for t in bare qm-fetch aria2c curl; do
+  printf '%-10s %9s %9s %9.1f %8s\n' "$t" "$(median "$t" wall)" "$(median "$t" cpu)" \
+    "$(awk -v k="$(median "$t" maxrss_kib)" 'BEGIN { print k / 1024 }')" "$(ratio 1073.741824 "$(median "$t" wall)")"
+done
+wb=$(ratio "$(median qm-fetch wall)" "$(median bare wall)")
+wa=$(ratio "$(median qm-fetch wall)" "$(median aria2c wall)")
+c=$(ratio "$(median qm-fetch cpu)" "$(median aria2c cpu)")
+rss=$(awk -v k="$(median qm-fetch maxrss_kib)" 'BEGIN { printf "%.1f", k / 1024 }')
+echo "RATIO wall qm-fetch/bare reader = $wb (goal <= 1.3: $(verdict "$wb" "<=" 1.3))"
+echo "RATIO wall qm-fetch/aria2c      = $wa"
+echo "RATIO cpu  qm-fetch/aria2c      = $c (goal <= 0.7: $(verdict "$c" "<=" 0.7))"
 echo "PEAK RSS qm-fetch = $rss MiB (goal <= 32: $(verdict "$rss" "<=" 32))"
-echo "throughput MB/s: qm-fetch $(ratio 1073.741824 "$(field qm-fetch wall)")  aria2c $(ratio 1073.741824 "$(field aria2c wall)")  curl $(ratio 1073.741824 "$(field curl wall)")"
 
 echo
 echo "# 64 MiB through the throttling proxy, 8 MiB/s per connection"

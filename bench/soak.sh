@@ -34,7 +34,7 @@ failures=0
 midway=0
 resumed=0
 for round in $(seq 1 "$rounds"); do
-  rm -f "$out" "$out.xml" "$out.log"
+  rm -f "$out" "$out.xml" "$out.log" "$out.validator"
   # Kill moments spread over the first four seconds of the download.
   delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.05 + (r % 4000) / 1000 }')
   "$fetch" "$url" "$out" >/dev/null 2>&1 &
@@ -55,12 +55,12 @@ echo "SOAK: $rounds rounds, $midway killed with segments unfinished in the task-
   "$resumed restarted from the task-info file, $failures failures"
 
 echo "# full disk: a 10 MiB file-size limit"
-rm -f "$out" "$out.xml" "$out.log"
+rm -f "$out" "$out.xml" "$out.log" "$out.validator"
 set +e
 (ulimit -f 10240; QM_TEST_NO_PROGRESS_MS=3000 exec "$fetch" "$url" "$out" >/dev/null 2>&1)
 rc=$?
 set -e
-echo "qm-fetch under the limit exited with $rc (3 = no progress)"
+echo "qm-fetch under the limit exited with $rc (6 = no room)"
 grep -m1 -o 'Setup file write failed: .*' "$out.log" || echo "no write-failure line in the log"
 if "$fetch" "$url" "$out" >/dev/null 2>&1 && cmp -s "$out" "$work/www/src.bin"; then
   echo "FULL DISK: resumed without the limit, identical"

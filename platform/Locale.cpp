@@ -87,7 +87,7 @@ std::uint16_t languageIdForLocale(std::string_view locale) {
   if (const std::uint16_t id = find(name)) return id;
   const std::string language = name.substr(0, name.find('_'));
   if (const std::uint16_t id = find(language)) return id;
-  return 0x0409;
+  return kUnknownLanguageId;
 }
 
 std::uint16_t userDefaultUiLanguage() {

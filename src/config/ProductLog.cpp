@@ -6,7 +6,10 @@
 
 std::string configureProductLog(const CConfigure& config, bool toStandardOutput) {
   const std::string temp = platform::userTempFolder();
-  if (temp.empty()) return {};
+  if (temp.empty()) {
+    qm::log::keepDefaults();
+    return {};
+  }
   const DownloadNames names = makeDownloadNames(config.Download_url, config.Software_name, config.Software_version);
   platform::createDirectories(names.downloadFolder(temp), 0700);
   const std::string path = names.logFilePath(temp);

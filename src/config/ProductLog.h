@@ -9,8 +9,9 @@
 #include "config/LoadProductConfiguration.h"
 
 // Points the log at "<temp>/<folder>/<setup>.log" (creating the folder) and
-// returns that path; empty (and the log left as it is) when there is no
-// temporary folder.
+// returns that path; empty (and the log left with the library's defaults,
+// the lines held until now written there) when there is no temporary
+// folder.
 std::string configureProductLog(const CConfigure& config, bool toStandardOutput = true);
 
 // " Downloader version: ", " Screen: " (when the front end has a screen:

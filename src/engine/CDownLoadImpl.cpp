@@ -97,6 +97,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
       static_cast<std::uint32_t>(settingMs("test_no_progress_ms", kNoProgressLimitMs));
 
   CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
+  if (!validatorPath_.empty()) downloader.setValidatorFile(validatorPath_);
   const errorcode init = downloader.downloadInit("Download", &events);
   if (init != EC_SUCCESS) {
     downloader.stop();

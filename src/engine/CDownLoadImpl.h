@@ -43,6 +43,10 @@ class CDownLoadImpl {
 
   // Workers of the real download (10); the command-line tool may change it.
   void setWorkerCount(int count) { workerCount_ = count; }
+  // Keeps the remote file's validator in this file between runs and sends
+  // it as If-Range (see CDownloader::setValidatorFile). The installer keeps
+  // none: its digest and signature checks judge the finished file.
+  void setValidatorFile(std::string path) { validatorPath_ = std::move(path); }
 
   static constexpr int kNoSpace = -6;
   static constexpr int kWorkers = 10;
@@ -54,4 +58,5 @@ class CDownLoadImpl {
  private:
   ConnectivityCheck connectivity_;
   int workerCount_ = kWorkers;
+  std::string validatorPath_;
 };

@@ -79,6 +79,7 @@ int CDownloadTaskManager::resetTasks() {
 
 std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
   rc = CURLE_OK;
+  remoteValidator_.clear();
   CLibcurlTool tool;
   std::string text;
   std::int64_t size = 0;
@@ -89,6 +90,7 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
     const std::optional<std::string> target = headertext::location(text);
     if (!target) {
       size = headertext::contentLength(text);
+      remoteValidator_ = headertext::validator(text);
       break;
     }
     // A redirect loop or a cut-off Location line would make another pass
@@ -103,6 +105,7 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
     // answer's own address: that is no redirect, and this answer has the size.
     if (next == downloadUrl_) {
       size = headertext::contentLength(text);
+      remoteValidator_ = headertext::validator(text);
       break;
     }
     downloadUrl_ = next;
@@ -160,16 +163,40 @@ errorcode CDownloadTaskManager::loadDownloadTask(const std::string& label, IEven
   loadedFromFile_ = false;
   if (taskInfoExists()) {
     readTaskInfo();
-    if (checkTaskInfo() == 1) {
+    int check = checkTaskInfo();
+    if (check == 1 && validatorFileInUse()) {
+      // The same size is no proof of the same file: bytes of the old one
+      // would be mixed with the new one's.
+      std::ifstream in(validatorPath_, std::ios::binary);
+      std::string stored;
+      std::getline(in, stored);
+      if (stored != remoteValidator_) {
+        QMLOG << " Remote file changed since the last run (validator " << remoteValidator_ << ", kept " << stored
+              << "): downloading afresh";
+        check = 2;
+      }
+    }
+    if (check == 1) {
       markLastSegment();
       loadedFromFile_ = true;
       QMLOG << " Load tasks from file success!";
+      keepValidator();
       return EC_SUCCESS;
     }
     QMLOG << " taskinfo file error";
     resetTasks();
   }
-  return generateDownloadTask(label, events);
+  const errorcode rc = generateDownloadTask(label, events);
+  if (rc == EC_SUCCESS) keepValidator();
+  return rc;
+}
+
+void CDownloadTaskManager::keepValidator() {
+  if (!validatorFileInUse()) return;
+  // Written before any byte of this version reaches the setup file.
+  if (!taskinfo::writeAtomically(validatorPath_, remoteValidator_ + "\n")) {
+    QMLOG << " Validator not kept: " << validatorPath_;
+  }
 }
 
 taskinfo::Document CDownloadTaskManager::snapshot() const {

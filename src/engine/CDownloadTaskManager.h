@@ -58,6 +58,16 @@ class CDownloadTaskManager : public CTaskManager {
   // The open setup file, synced before every save of the task-info file.
   void setSetupFile(int fd) { saver_.setSetupFile(fd); }
 
+  // Where the remote file's validator is kept between runs; empty (the
+  // installer, whose digests check the result) keeps none. With a file, a
+  // stored plan is resumed only while the validator stored there is the
+  // one the server names now, and the new one is written once planned.
+  void setValidatorFile(std::string path) { validatorPath_ = std::move(path); }
+  bool validatorFileInUse() const { return !validatorPath_.empty(); }
+  // The validator of the last header request (strong ETag, else
+  // Last-Modified); empty when the server gave neither.
+  const std::string& remoteValidator() const { return remoteValidator_; }
+
   std::int64_t ContentLength = 0;
   std::int64_t DownloadTime = 0;
 
@@ -67,11 +77,14 @@ class CDownloadTaskManager : public CTaskManager {
  private:
   void markLastSegment();
   bool fitsDownloadFolder(std::int64_t size) const;
+  void keepValidator();
   taskinfo::Document snapshot() const;
 
   std::string taskInfoPath_;
   std::string downloadUrl_;
   std::string setupFilePath_;
+  std::string validatorPath_;
+  std::string remoteValidator_;
   CTaskInfoSaver saver_;
   bool loadedFromFile_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "log/Log.h"
+
 CDownloadThread::CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile,
-                                 std::atomic<bool>* diskFull)
-    : CThread(writeMutex, idleSignal), setupFile_(setupFile), diskFull_(diskFull) {}
+                                 DownloadShared& shared)
+    : CThread(writeMutex, idleSignal), setupFile_(setupFile), shared_(shared) {}
 
 // The thread must leave before the tool it uses goes away.
 CDownloadThread::~CDownloadThread() {
@@ -20,12 +22,17 @@ int CDownloadThread::run() {
     task->TaskStatus.store(STATUS_FINISHED);
     return 1;
   }
+  // The loop is about to stop: nothing of a changed file is fetched.
+  if (shared_.remoteChanged.load()) return 1;
   if (!tool_) tool_ = std::make_unique<CLibcurlTool>();
-  const CURLcode rc = tool_->httpDownloadContent(task->RemotePath, from, task->EndPos, this);
+  const CURLcode rc = shared_.rangesIgnored.load()
+                          ? tool_->httpDownloadInOrder(task->RemotePath, this)
+                          : tool_->httpDownloadContent(task->RemotePath, from, task->EndPos, this);
   task->RequestTimes.fetch_add(1);
   task->TaskStatus.store(STATUS_ATTEMPTED);
 
   const RangedAnswer& answer = tool_->lastAnswer();
+  if (answer.wholeBody) noteWholeBody(answer);
   if (rc == CURLE_OK || answer.bytesWritten > 0) {
     failuresInRow_ = 0;
     return 1;
@@ -39,4 +46,18 @@ int CDownloadThread::run() {
   }
   pause(pauseMs);
   return 1;
+}
+
+void CDownloadThread::noteWholeBody(const RangedAnswer& answer) {
+  if (!shared_.validator.empty() && answer.validator != shared_.validator) {
+    if (!shared_.remoteChanged.exchange(true)) {
+      QMLOG << " Remote file changed: validator " << answer.validator << " instead of " << shared_.validator;
+    }
+    return;
+  }
+  // Another size is another file, or a broken answer: no fallback for it.
+  if (answer.contentLength >= 0 && answer.contentLength != shared_.contentLength) return;
+  if (!shared_.rangesIgnored.exchange(true)) {
+    QMLOG << " Server ignores Range (200 with the whole body): one connection takes it in order from byte 0";
+  }
 }

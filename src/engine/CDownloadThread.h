@@ -10,33 +10,38 @@
 
 #include "engine/CLibcurlTool.h"
 #include "engine/CThread.h"
+#include "engine/DownloadShared.h"
 
 class CDownloadThread : public CThread {
  public:
-  // diskFull (may be null) is raised when a write finds no room left.
-  CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile, std::atomic<bool>* diskFull = nullptr);
+  CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile, DownloadShared& shared);
   ~CDownloadThread() override;
 
   // Marks a segment that reached its end finished (no request); otherwise
-  // requests DownloadedPos..EndPos, counts the request and marks the segment
-  // attempted. A request that failed at once is followed by a pause that
-  // grows with each such failure in a row (Retry-After honoured up to
-  // kMaxRetryAfterMs), so a struggling server is not hammered.
+  // requests DownloadedPos..EndPos (or, once the server is known to ignore
+  // Range, the whole body in order), counts the request and marks the
+  // segment attempted. A 200 answer to a range past byte 0 raises
+  // rangesIgnored when it is the planned file, remoteChanged when its
+  // validator is not the download's. A request that failed at once is
+  // followed by a pause that grows with each such failure in a row
+  // (Retry-After honoured up to kMaxRetryAfterMs), so a struggling server
+  // is not hammered.
   int run() override;
 
   int setupFile() const { return setupFile_; }
+  const DownloadShared& shared() const { return shared_; }
   // Called from the transfer's write callback on this worker's thread.
-  void reportDiskFull() {
-    if (diskFull_) diskFull_->store(true);
-  }
+  void reportDiskFull() { shared_.diskFull.store(true); }
 
   static constexpr int kFirstPauseMs = 50;
   static constexpr int kMaxPauseMs = 2000;
   static constexpr int kMaxRetryAfterMs = 5000;
 
  private:
+  void noteWholeBody(const RangedAnswer& answer);
+
   int setupFile_;
-  std::atomic<bool>* diskFull_;
+  DownloadShared& shared_;
   // Made on the worker's own thread at its first request, so ten workers
   // do not set up their handles one after another on the caller's thread.
   std::unique_ptr<CLibcurlTool> tool_;

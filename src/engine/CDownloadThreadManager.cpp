@@ -22,8 +22,6 @@ int CDownloadThreadManager::createThreads(int n) {
     }
   }
   if (fd_ < 0) return 0;
-  for (int i = 0; i < n; ++i) {
-    adopt(std::make_unique<CDownloadThread>(sharedWriteMutex(), &idleSignal_, fd_, &diskFull_));
-  }
+  for (int i = 0; i < n; ++i) adopt(std::make_unique<CDownloadThread>(sharedWriteMutex(), &idleSignal_, fd_, shared_));
   return n;
 }

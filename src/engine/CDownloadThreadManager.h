@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/CThreadManager.h"
+#include "engine/DownloadShared.h"
 
 class CDownloadThreadManager : public CThreadManager {
  public:
@@ -20,11 +21,13 @@ class CDownloadThreadManager : public CThreadManager {
   // cannot be read); 0 and no workers when it cannot be opened.
   int createThreads(int n) override;
   int setupFile() const { return fd_; }
+  // Filled by the downloader before start; see DownloadShared.h.
+  DownloadShared& shared() { return shared_; }
   // True once a worker's write failed for lack of space; any thread.
-  bool diskFull() const { return diskFull_.load(); }
+  bool diskFull() const { return shared_.diskFull.load(); }
 
  private:
+  DownloadShared shared_;
   std::string setupFilePath_;
   int fd_ = -1;
-  std::atomic<bool> diskFull_{false};
 };

@@ -42,6 +42,11 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
     if (::ftruncate(workers_.setupFile(), 0) != 0) QMLOG << " Setup file not truncated: " << setupFilePath_;
   }
   if (rc == EC_SUCCESS) {
+    DownloadShared& shared = workers_.shared();
+    shared.plan.clear();
+    for (const auto& task : tasks_.tasks()) shared.plan.push_back(task.get());
+    shared.contentLength = tasks_.ContentLength;
+    shared.validator = tasks_.validatorFileInUse() ? tasks_.remoteValidator() : std::string();
     worked_.store(false);
     planned_.store(true);
   } else {
@@ -65,12 +70,14 @@ bool CDownloader::waitForStopping(int milliseconds) {
 }
 
 int CDownloader::start() {
+  workers_.shared().stopping.store(false);
   setState(DOWNLOADER_RUNNING);
   workers_.idleSignal().set();
   return 1;
 }
 
 int CDownloader::stop() {
+  workers_.shared().stopping.store(true);
   setState(DOWNLOADER_STOPPING);
   workers_.idleSignal().set();
   return 1;
@@ -132,12 +139,23 @@ void CDownloader::downloaderThread() {
       saveCounter += 1;
       tasks_.saveTaskInfoLater();
     }
+    if (workers_.shared().remoteChanged.load()) {
+      // Bytes of two versions must not meet in the setup file: this run
+      // ends incomplete, and the next one sees the new validator.
+      QMLOG << " Download will stop: the remote file changed";
+      stop();
+      continue;
+    }
     if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
       worked_.store(true);
       workers_.reclaimIdleThreads();
       tasks_.requeueTasks();
       updateDownloadInfo();
-      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
+      // A server that ignores Range gets one connection at a time: the
+      // worker takes the whole body in order for every segment.
+      const bool oneConnection = workers_.shared().rangesIgnored.load();
+      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads() &&
+             !(oneConnection && workers_.hasBusyThreads())) {
         workers_.dispatchTask(tasks_.getNextTask());
       }
       workers_.idleSignal().waitFor(kRunningWaitMs);

@@ -37,6 +37,11 @@ class CDownloader {
   CDownloader(const CDownloader&) = delete;
   CDownloader& operator=(const CDownloader&) = delete;
 
+  // Keeps the remote file's validator in this file and sends it as
+  // If-Range: a stored plan is only resumed while the server names the
+  // same validator. Before downloadInit; without it nothing is kept.
+  void setValidatorFile(std::string path) { tasks_.setValidatorFile(std::move(path)); }
+
   // Opens the setup file and starts the workers (7 when the file cannot be
   // opened), then loads or plans the segments (1, 6 without a size, 8 when
   // the size does not fit the folder).

@@ -8,9 +8,11 @@
 #include <mutex>
 
 #include "engine/CDownloadThread.h"
+#include "engine/HeaderText.h"
 #include "log/Log.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/Tick.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ constexpr long kConnectSeconds = 3;
 // libcurl's largest receive buffer: fewer, larger writes into the setup file.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
+constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
 constexpr std::size_t kPostAnswerLimit = 64 * 1024;
 
@@ -94,6 +97,8 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
     a.status = blank == std::string_view::npos ? 0 : platform::toInt32OrZero(line.substr(blank + 1));
     a.rangeStart = -1;
     a.rangeTotal = -1;
+    a.contentLength = -1;
+    a.validator.clear();
     a.retryAfterSeconds = -1;
   } else if (startsWithNoCase(line, "Content-Range:")) {
     std::string_view value = platform::trimBlanks(line.substr(14));
@@ -103,10 +108,32 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
     if (slash != std::string_view::npos) {
       a.rangeTotal = platform::parseLeadingInt64(value.substr(slash + 1)).value_or(-1);
     }
+  } else if (startsWithNoCase(line, "Content-Length:")) {
+    a.contentLength = platform::parseLeadingInt64(line.substr(15)).value_or(-1);
   } else if (startsWithNoCase(line, "Retry-After:")) {
-    a.retryAfterSeconds = static_cast<int>(platform::parseLeadingInt64(line.substr(12)).value_or(-1));
+    // The server's number is held to a day, so no later arithmetic on it
+    // can overflow; the worker's own cap is far below that anyway.
+    const std::int64_t seconds = platform::parseLeadingInt64(line.substr(12)).value_or(-1);
+    a.retryAfterSeconds = seconds < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(seconds, kMaxRetryAfterSeconds));
+  } else if (std::string etag = headertext::etagOf(line); !etag.empty()) {
+    a.validator = std::move(etag);  // a strong ETag wins over a date
+  } else if (std::string date = headertext::lastModifiedOf(line); !date.empty() && a.validator.empty()) {
+    a.validator = std::move(date);
   }
   return size * count;
+}
+
+int CLibcurlTool::progressFunc(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* tool = static_cast<CLibcurlTool*>(context);
+  if (!tool->thread_) return 0;
+  if (tool->inOrder_ && tool->thread_->shared().stopping.load()) return 1;
+  // A stream that pauses (a stall, a slow link) still shows its bytes:
+  // what is gathered goes to the file once nothing new came for a while.
+  if (!tool->gathered_.empty() && platform::tickCount64() - tool->lastGatherTick_ >= kIdleFlushMs &&
+      !tool->flushGathered()) {
+    return 1;
+  }
+  return 0;
 }
 
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t start, std::int64_t end,
@@ -117,22 +144,59 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
         << range;
   thread_ = thread;
   requestStart_ = start;
-  answer_ = RangedAnswer{};
-  checked_ = false;
+  streamPos_ = start;
+  inOrder_ = false;
 
   curl_slist* headers = curl_slist_append(nullptr, kUserAgent);
+  // The bytes on disk belong to this version of the file: any other answers
+  // with the whole (new) body, which is never written into a range.
+  const std::string& validator = thread->shared().validator;
+  if (!validator.empty()) headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
   curl_easy_reset(curl_);  // keeps the live connection for the next segment
+  curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
+  return performDownload(url, headers, false);
+}
+
+CURLcode CLibcurlTool::httpDownloadInOrder(const std::string& url, CDownloadThread* thread) {
+  if (!curl_) return CURLE_FAILED_INIT;
+  const DownloadShared& shared = thread->shared();
+  QMLOG << " Request whole body in order: (" << thread->segment()->TaskId << ") 0-" << shared.contentLength - 1;
+  thread_ = thread;
+  requestStart_ = 0;
+  streamPos_ = 0;
+  inOrder_ = true;
+  haveBelow_.clear();
+  for (const DownloadTask* task : shared.plan) {
+    const std::int64_t pos = task->DownloadedPos.load(std::memory_order_acquire);
+    haveBelow_.push_back(pos == task->EndPos ? task->EndPos + 1 : pos);
+  }
+
+  curl_slist* headers = curl_slist_append(nullptr, kUserAgent);
+  curl_easy_reset(curl_);
+  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  return performDownload(url, headers, true);
+}
+
+CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* headers, bool inOrder) {
+  answer_ = RangedAnswer{};
+  checked_ = false;
+  writeErrno_ = 0;
+  gathered_.clear();
+  gathered_.reserve(kWriteBuffer);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CLibcurlTool::downloadFunc);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, inOrder ? &CLibcurlTool::inOrderFunc : &CLibcurlTool::downloadFunc);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &CLibcurlTool::headerFunc);
   curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CLibcurlTool::progressFunc);
+  curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   restrictProtocols(curl_);
@@ -141,12 +205,80 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
     figureError(rc);
   } else {
     rc = curl_easy_perform(curl_);
+    // Whatever arrived before the end (a time-out included) is kept.
+    if (!flushGathered() && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
     if (rc != CURLE_OK) figureError(rc);
   }
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   thread_ = nullptr;
   return rc;
+}
+
+namespace {
+
+// DownloadedPos for a segment whose bytes are on disk up to (not including)
+// cursor. It may lag one byte behind, never run ahead: the byte at EndPos
+// belongs to every segment but the last, and saying EndPos before it has
+// arrived would mark the segment complete without it.
+std::int64_t publishedPos(const DownloadTask& task, std::int64_t cursor) {
+  if (cursor > task.EndPos) return task.EndPos;
+  if (cursor == task.EndPos && !task.LastSegment) return task.EndPos - 1;
+  return cursor;
+}
+
+}  // namespace
+
+bool CLibcurlTool::gather(const char* data, std::size_t bytes, std::int64_t pos) {
+  if (bytes == 0) return true;
+  if (!gathered_.empty() && gatheredPos_ + static_cast<std::int64_t>(gathered_.size()) != pos && !flushGathered()) {
+    return false;
+  }
+  if (gathered_.empty()) gatheredPos_ = pos;
+  gathered_.insert(gathered_.end(), data, data + bytes);
+  lastGatherTick_ = platform::tickCount64();
+  return gathered_.size() < kWriteBuffer || flushGathered();
+}
+
+bool CLibcurlTool::flushGathered() {
+  if (gathered_.empty()) return writeErrno_ == 0;
+  std::size_t written = 0;
+  while (written < gathered_.size()) {
+    const ssize_t n = ::pwrite(thread_->setupFile(), gathered_.data() + written, gathered_.size() - written,
+                               static_cast<off_t>(gatheredPos_ + static_cast<std::int64_t>(written)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeErrno_ = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  answer_.bytesWritten += static_cast<std::int64_t>(written);
+  const std::int64_t end = gatheredPos_ + static_cast<std::int64_t>(written);
+  if (written > 0) {
+    std::lock_guard lock(thread_->writeMutex());
+    if (!inOrder_) {
+      DownloadTask* task = thread_->segment();
+      task->DownloadedPos.store(publishedPos(*task, end), std::memory_order_release);
+    } else {
+      const auto& plan = thread_->shared().plan;
+      const auto last = static_cast<std::int64_t>(plan.size()) - 1;
+      for (std::int64_t i = std::min(gatheredPos_ / kSegmentSize, last); i <= last; ++i) {
+        DownloadTask* task = plan[static_cast<std::size_t>(i)];
+        if (task->StartPos >= end) break;
+        task->DownloadedPos.store(publishedPos(*task, std::min(end, task->EndPos + 1)), std::memory_order_release);
+      }
+    }
+  }
+  const bool complete = written == gathered_.size();
+  gathered_.clear();
+  if (!complete) {
+    QMLOG << " Setup file write failed: " << std::strerror(writeErrno_);
+    // Retrying cannot make room (a full disk, a quota, a file-size limit):
+    // the supervisor ends the download at once.
+    if (writeErrno_ == ENOSPC || writeErrno_ == EDQUOT || writeErrno_ == EFBIG) thread_->reportDiskFull();
+  }
+  return complete;
 }
 
 std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t count, void* context) {
@@ -164,6 +296,7 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     // (a header that understated the size would give a short file).
     const bool otherFile = a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize;
     if ((!wholeFileFromStart && !requestedRange) || otherFile) {
+      a.wholeBody = a.status == 200;
       QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
             << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_
             << " Content-Range total: " << a.rangeTotal << " Planned size: " << task->FileSize;
@@ -171,9 +304,8 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
     }
   }
 
-  // The stream position of this block; the published DownloadedPos may lag
-  // one byte behind it (see below), never run ahead of it.
-  const std::int64_t pos = tool->requestStart_ + a.bytesWritten;
+  // The stream position of this block.
+  const std::int64_t pos = tool->streamPos_;
   // The last byte this segment may write: its EndPos, except for the last
   // segment, whose EndPos is the size itself (one past the file's last byte).
   const std::int64_t lastByte = task->FileSize > 0 ? std::min(task->EndPos, task->FileSize - 1) : task->EndPos;
@@ -181,42 +313,60 @@ std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t
   if (pos + static_cast<std::int64_t>(total) > lastByte) {
     wanted = pos > lastByte ? 0 : static_cast<std::size_t>(lastByte - pos + 1);
   }
-  std::size_t written = 0;
-  int writeErrno = 0;
-  while (written < wanted) {
-    const ssize_t n = ::pwrite(thread->setupFile(), data + written, wanted - written,
-                               static_cast<off_t>(pos + static_cast<std::int64_t>(written)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeErrno = n < 0 ? errno : ENOSPC;
-      break;
+  tool->streamPos_ += static_cast<std::int64_t>(wanted);
+  if (!tool->gather(data, wanted, pos)) return 0;
+  if (wanted != total) {
+    tool->flushGathered();
+    QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId
+          << " Download to:" << task->DownloadedPos.load() << " Receive:" << count << " Write:" << wanted
+          << " Task EndPos:" << task->EndPos;
+  }
+  return wanted;
+}
+
+std::size_t CLibcurlTool::inOrderFunc(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* tool = static_cast<CLibcurlTool*>(context);
+  const DownloadShared& shared = tool->thread_->shared();
+  RangedAnswer& a = tool->answer_;
+  const std::size_t total = size * count;
+
+  if (!tool->checked_) {
+    tool->checked_ = true;
+    const bool sameSize = a.contentLength < 0 || a.contentLength == shared.contentLength;
+    const bool sameFile = shared.validator.empty() || a.validator == shared.validator;
+    if (a.status != 200 || !sameSize || !sameFile) {
+      QMLOG << " Whole body refused: Status: " << a.status << " Content-Length: " << a.contentLength
+            << " Validator: " << a.validator;
+      return 0;
     }
-    written += static_cast<std::size_t>(n);
   }
-  a.bytesWritten += static_cast<std::int64_t>(written);
+  if (shared.plan.empty()) return 0;
 
-  const std::int64_t cursor = pos + static_cast<std::int64_t>(written);
-  std::int64_t published = cursor;
-  if (cursor > task->EndPos) {
-    published = task->EndPos;
-  } else if (cursor == task->EndPos && !task->LastSegment) {
-    // The byte at EndPos belongs to this segment and has not arrived; saying
-    // EndPos here would mark the segment complete without it.
-    published = task->EndPos - 1;
+  const auto last = static_cast<std::int64_t>(shared.plan.size()) - 1;
+  std::size_t done = 0;
+  while (done < total) {
+    const std::int64_t pos = tool->streamPos_;
+    if (pos >= shared.contentLength) {
+      QMLOG << " Whole body longer than planned: " << shared.contentLength;
+      tool->flushGathered();
+      return done;
+    }
+    const std::int64_t index = std::min(pos / kSegmentSize, last);
+    const DownloadTask& task = *shared.plan[static_cast<std::size_t>(index)];
+    const std::int64_t segmentLast = std::min(task.EndPos, shared.contentLength - 1);
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(total - done), segmentLast - pos + 1));
+    // Only the bytes the segment still lacks are written.
+    const std::int64_t from = std::max(pos, tool->haveBelow_[static_cast<std::size_t>(index)]);
+    const std::int64_t pieceEnd = pos + static_cast<std::int64_t>(piece);
+    if (from < pieceEnd &&
+        !tool->gather(data + done + (from - pos), static_cast<std::size_t>(pieceEnd - from), from)) {
+      return 0;
+    }
+    tool->streamPos_ = pieceEnd;
+    done += piece;
   }
-  {
-    std::lock_guard lock(thread->writeMutex());
-    task->DownloadedPos.store(published, std::memory_order_release);
-  }
-
-  if (written != total) {
-    QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId << " Download to:" << published
-          << " Receive:" << count << " Write:" << written << " Task EndPos:" << task->EndPos;
-    if (writeErrno != 0) QMLOG << " Setup file write failed: " << std::strerror(writeErrno);
-    // Retrying cannot make room: the supervisor ends the download at once.
-    if (writeErrno == ENOSPC || writeErrno == EDQUOT) thread->reportDiskFull();
-  }
-  return written;
+  return total;
 }
 
 CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, std::int64_t end, bool headerOnly,

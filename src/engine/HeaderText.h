@@ -22,4 +22,14 @@ std::optional<std::string> location(std::string_view text);
 // 0 when neither is present or no number follows.
 std::int64_t contentLength(std::string_view text);
 
+// The validator of the last response in the text, as If-Range takes it: a
+// strong ETag (quotes kept) when there is one, else the Last-Modified date;
+// empty when the response has neither (a weak ETag cannot serve If-Range).
+std::string validator(std::string_view text);
+
+// The validator of one header line ("ETag: ..." or "Last-Modified: ..."),
+// for readers that see the lines one at a time; empty for any other line.
+std::string etagOf(std::string_view line);
+std::string lastModifiedOf(std::string_view line);
+
 }  // namespace headertext

@@ -1,5 +1,6 @@
 #include "install/CInstallRoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -58,9 +59,28 @@ bool readMarkerLine(const std::string& path, std::string& line) {
 
 }  // namespace
 
-CInstallRoad::CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder)
-    : config_(config), view_(view), events_(events), tempFolder_(std::move(tempFolder)) {
+CInstallRoad::CInstallRoad(const CConfigure& config, int reportProductId, IInstallView& view, IEventSink& events,
+                           std::string tempFolder)
+    : config_(config),
+      reportProductId_(reportProductId),
+      view_(view),
+      events_(events),
+      tempFolder_(std::move(tempFolder)) {
   if (tempFolder_.empty()) tempFolder_ = platform::userTempFolder();
+}
+
+platform::ChildProcess::WaitResult CInstallRoad::waitForExit(platform::ChildProcess& setup,
+                                                             std::chrono::milliseconds limit) {
+  // In slices, so that a stop request is heard within a fraction of a second.
+  constexpr std::chrono::milliseconds kSlice{200};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto waited = setup.wait(std::clamp(left, std::chrono::milliseconds(0), kSlice));
+    if (waited != platform::ChildProcess::WaitResult::TimedOut || left <= kSlice || stop_.stop_requested()) {
+      return waited;
+    }
+  }
 }
 
 CInstallRoad::Result CInstallRoad::stopped(Result& result) {
@@ -213,7 +233,7 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   const bool md5Failed = checks.md5Failed;
   const bool signatureFailed = checks.signatureFailed;
   if (md5Failed || signatureFailed) {
-    SendExceptionReport(config_.Downloader_id, config_.LoadOrigin, md5Failed, signatureFailed);
+    SendExceptionReport(reportProductId_, config_.LoadOrigin, md5Failed, signatureFailed);
   }
   if (signatureFailed) {
     failureSequence("-5", MessageKind::kMd5Fail);
@@ -288,7 +308,13 @@ CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, c
   // A setup that could not be started has nothing to wait for: it takes the
   // time-out branch at once.
   while (setup) {
-    const auto waited = setup->wait(passMs);
+    const auto waited = waitForExit(*setup, passMs);
+    if (stop_.stop_requested()) {
+      // Stopping the installer does not stop the setup half way through.
+      QMLOG << " Stopped while the setup runs, nWaitSeconds: " << n;
+      setup->detach();
+      return Outcome::Stopped;
+    }
     if (waited == platform::ChildProcess::WaitResult::Exited) {
       finished = true;
       break;

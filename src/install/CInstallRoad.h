@@ -8,12 +8,14 @@
 // answered) and queues events to the sink. One run at a time per object.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <stop_token>
 #include <string>
 #include <utility>
 
 #include "engine/CDownLoadImpl.h"
+#include "platform/Process.h"
 #include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadInputs.h"
@@ -45,8 +47,12 @@ class CInstallRoad {
   static constexpr int kSetupWaitPasses = 240;  // time-out on the wait after the 241st pass
   static constexpr int kSetupPassMs = 1000;     // wait, then the same again asleep
 
-  // tempFolder ends with "/"; empty takes the user's temporary folder.
-  CInstallRoad(const CConfigure& config, IInstallView& view, IEventSink& events, std::string tempFolder = {});
+  // reportProductId is the Downloader_id label as read at start-up: the
+  // exception report names the product this program was built for, even
+  // when the service's answer carries an id of its own. tempFolder ends
+  // with "/"; empty takes the user's temporary folder.
+  CInstallRoad(const CConfigure& config, int reportProductId, IInstallView& view, IEventSink& events,
+               std::string tempFolder = {});
 
   // The download's "is there a connection" question; the system's answer
   // unless replaced (tests stand in for a lost connection). Before run().
@@ -74,6 +80,7 @@ class CInstallRoad {
  private:
   void failureSequence(std::string_view label, MessageKind kind);
   Result stopped(Result& result);
+  platform::ChildProcess::WaitResult waitForExit(platform::ChildProcess& setup, std::chrono::milliseconds limit);
   void showFailurePage();
   // Installed when the setup ended with exit code 0; otherwise the failure
   // has been shown (the time-out's message for both) and the outcome says why.
@@ -83,6 +90,7 @@ class CInstallRoad {
   void showProgress(double value) { showInstallProgress(view_, inputs_.installLabelTemplate, value); }
 
   const CConfigure& config_;
+  int reportProductId_;
   IInstallView& view_;
   IEventSink& events_;
   std::string tempFolder_;

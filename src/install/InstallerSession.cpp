@@ -104,7 +104,7 @@ bool InstallerSession::runChecks(IInstallView& view) {
 }
 
 CInstallRoad::Result InstallerSession::runRoad(IInstallView& view, const RoadInputs& inputs) {
-  CInstallRoad road(*config_, view, reporter_, options_.tempFolder);
+  CInstallRoad road(*config_, ids_.downloaderId, view, reporter_, options_.tempFolder);
   if (connectivity_) road.setConnectivityCheck(connectivity_);
   road.setStopToken(stop_.get_token());
   return road.run(inputs);

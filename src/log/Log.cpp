@@ -25,6 +25,50 @@ std::vector<LogCapture*>& captures() {
   return list;
 }
 
+// Lines logged before the log is configured wait here, so that they reach
+// the product log in their order instead of going to standard output in
+// the library's default format. Bounded: past the limit a line is written
+// with the defaults at once rather than held.
+constexpr std::size_t kMaxHeldLines = 1000;
+
+struct HeldLine {
+  const char* file;
+  int line;
+  const char* function;
+  std::string message;
+};
+
+struct Holding {
+  std::mutex mutex;
+  bool released = false;
+  std::vector<HeldLine> lines;
+};
+
+// Never destroyed: a thread may still log while static objects go away.
+Holding& holding() {
+  static Holding* h = new Holding;
+  return *h;
+}
+
+void write(const char* file, int line, const char* function, const std::string& message) {
+  el::base::Writer(el::Level::Info, file, static_cast<el::base::type::LineNumber>(line), function)
+          .construct(1, el::base::consts::kDefaultLoggerId)
+      << message;
+}
+
+// Writes the held lines with the configuration now in force; later lines
+// are written at once. The lock is held while writing so that no line
+// logged after the release can come before a held one.
+void releaseHeld() {
+  Holding& h = holding();
+  std::lock_guard lock(h.mutex);
+  if (h.released) return;
+  h.released = true;
+  for (const HeldLine& held : h.lines) write(held.file, held.line, held.function, held.message);
+  h.lines.clear();
+  h.lines.shrink_to_fit();
+}
+
 }  // namespace
 
 struct LogCapture::State {
@@ -35,12 +79,20 @@ struct LogCapture::State {
 LogLine::~LogLine() {
   // One call, one line: outside text (names, versions, server answers) may
   // carry line breaks and terminal escapes, and must not forge lines.
-  const std::string message = platform::printableText(stream_.str());
-  el::base::Writer(el::Level::Info, file_, static_cast<el::base::type::LineNumber>(line_), function_)
-          .construct(1, el::base::consts::kDefaultLoggerId)
-      << message;
-  std::lock_guard lock(captureMutex());
-  for (LogCapture* capture : captures()) capture->add(message);
+  std::string message = platform::printableText(stream_.str());
+  {
+    std::lock_guard lock(captureMutex());
+    for (LogCapture* capture : captures()) capture->add(message);
+  }
+  Holding& h = holding();
+  {
+    std::lock_guard lock(h.mutex);
+    if (!h.released && h.lines.size() < kMaxHeldLines) {
+      h.lines.push_back({file_, line_, function_, std::move(message)});
+      return;
+    }
+  }
+  write(file_, line_, function_, message);
 }
 
 void configure(const std::string& filePath, bool toStandardOutput) {
@@ -55,9 +107,16 @@ void configure(const std::string& filePath, bool toStandardOutput) {
   conf.set(el::Level::Info, el::ConfigurationType::ToFile, filePath.empty() ? "false" : "true");
   el::Loggers::reconfigureLogger(el::base::consts::kDefaultLoggerId, conf);
   platform::setDiagnosticSink([](std::string_view line) { QMLOG << line; });
+  releaseHeld();
 }
 
-void flush() { el::Loggers::flushAll(); }
+void keepDefaults() { releaseHeld(); }
+
+void flush() {
+  // A program that ends before configuring still shows its lines.
+  releaseHeld();
+  el::Loggers::flushAll();
+}
 
 LogCapture::LogCapture() : state_(new State) {
   std::lock_guard lock(captureMutex());

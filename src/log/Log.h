@@ -6,7 +6,8 @@
 // line format prints the time, the thread id and the message. Messages are
 // made valid UTF-8 with control characters escaped (platform::printableText)
 // before they are written, so a message is always exactly one line. Any
-// thread may log.
+// thread may log; a line held until configuration is written with the time
+// and thread of that moment.
 #pragma once
 
 #include <sstream>
@@ -34,13 +35,23 @@ class LogLine {
 
 inline constexpr const char* kLineFormat = "%datetime--[Thread](%thread) %msg";
 
+// Lines logged before the log is configured are held (in order, up to a
+// bound) and written when configure() or keepDefaults() is called, so the
+// product log holds them too.
+
 // Points the Info level at a file (and standard output when asked), in the
 // line format above; the other levels keep the library's defaults. Also
-// routes the platform layer's diagnostics into the log. Call once, before
-// other threads log; an empty path leaves the file off.
+// routes the platform layer's diagnostics into the log, and writes the held
+// lines there. Call once, before other threads log; an empty path leaves
+// the file off.
 void configure(const std::string& filePath, bool toStandardOutput = true);
 
-// Writes buffered lines to their file.
+// For a run that will not configure the log (no temporary folder): the held
+// lines, and all later ones, go out with the library's defaults.
+void keepDefaults();
+
+// Writes the held lines (with the configuration in force) and buffered
+// lines to their file.
 void flush();
 
 // Collects the lines written while it exists, for tests. Thread-safe.

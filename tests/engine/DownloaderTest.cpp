@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -64,6 +65,18 @@ class Downloader : public ::testing::Test {
     return d.progress();
   }
   bool lastWorked = false;
+
+  // As runToEnd, but a download that does not end within 30 s is stopped,
+  // so a broken fallback fails the test instead of holding it.
+  void runBounded(const std::string& url, int workers, const std::string& validatorFile = {}) {
+    CDownloader d(url, setup, info, workers);
+    if (!validatorFile.empty()) d.setValidatorFile(validatorFile);
+    ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+    d.start();
+    EXPECT_TRUE(d.waitForStopping(30000)) << "the download did not end";
+    d.stop();
+    d.waitForLoop();
+  }
 };
 
 TEST_F(Downloader, WholeFileFromNginxThenNothingLeftToDo) {
@@ -189,11 +202,6 @@ TEST_F(Downloader, StreamEndingOneByteShortOfASegmentIsNotCountedComplete) {
 TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
   const std::string content = qmtest::patternContent(3 * 1048576 + 5, 5);
   FaultServer server;
-  server.on("/whole", [&](const FaultRequest& req, FaultConnection& conn) {
-    FaultRequest plain = req;
-    plain.rangeFrom = -1;  // ignores Range, answers 200 with the whole file
-    FaultServer::serve(content, plain, conn);
-  });
   server.on("/shifted", [&](const FaultRequest& req, FaultConnection& conn) {
     FaultRequest later = req;
     later.rangeFrom = req.rangeFrom + 1;  // 206 from the wrong byte
@@ -202,10 +210,12 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
   server.on("/error", [&](const FaultRequest&, FaultConnection& conn) {
     conn.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
   });
+  // (A server that ignores Range and answers 200 with the whole file is
+  // taken over one connection in order: ServerThatIgnoresRange... below.)
   struct Case {
     const char* path;
     std::int64_t firstSegmentBytes;  // what segment 1 may legitimately get
-  } cases[] = {{"/whole", 1048576}, {"/shifted", 0}};
+  } cases[] = {{"/shifted", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ::unlink(setup.c_str());
@@ -234,6 +244,109 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
   CURLcode rc = CURLE_OK;
   EXPECT_EQ(sizeOnly.getContentLength(rc), 0);
   EXPECT_EQ(rc, CURLE_HTTP_RETURNED_ERROR);
+}
+
+// A server (or a proxy) that ignores Range answers every ranged request
+// with 200 and the whole file. Once the size is known, one connection takes
+// the whole body in order, writing each byte at its place: the result is
+// the exact file, also when that connection drops half-way (the next pass
+// reads past what is already there). A 200 of another size is no fallback.
+TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
+  const std::string content = qmtest::patternContent(3 * 1048576 + 5, 9);
+  const std::string other = qmtest::patternContent(2 * 1048576 + 1, 10);
+  FaultServer server;
+  std::atomic<int> wholeBodies{0};
+  auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool dropFirst) {
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    ServeOptions o;
+    if (req.method != "HEAD" && req.rangeFrom < 0 && wholeBodies.fetch_add(1) == 0 && dropFirst) {
+      o.dropAfter = 1048576 + 4321;  // the first whole-body request breaks off
+    }
+    FaultServer::serve(body, plain, conn, o);
+  };
+  server.on("/whole", [&](const FaultRequest& r, FaultConnection& c) { ignoreRange(r, c, content, false); });
+  server.on("/whole-drop", [&](const FaultRequest& r, FaultConnection& c) { ignoreRange(r, c, content, true); });
+  server.on("/other-size", [&](const FaultRequest& req, FaultConnection& conn) {
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    FaultServer::serve(req.method == "HEAD" ? content : other, plain, conn);
+  });
+  for (const char* path : {"/whole", "/whole-drop"}) {
+    SCOPED_TRACE(path);
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    wholeBodies.store(0);
+    qm::log::LogCapture log;
+    runBounded(server.url(path), 3);
+    EXPECT_TRUE(qmtest::readFile(setup) == content);
+    EXPECT_EQ(log.count(" Server ignores Range"), 1u);
+    EXPECT_EQ(wholeBodies.load(), std::string(path) == "/whole" ? 1 : 2);
+    for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.TaskStatus, STATUS_FINISHED);
+  }
+
+  ::unlink(setup.c_str());
+  ::unlink(info.c_str());
+  qm::log::LogCapture log;
+  CDownloader d(server.url("/other-size"), setup, info, 3);
+  ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+  d.start();
+  for (int i = 0; i < 100 && server.count("/other-size") < 12; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  d.stop();
+  d.waitForLoop();
+  EXPECT_FALSE(log.contains(" Server ignores Range"));
+  for (const auto& s : readInfo(info).Tasks) {
+    if (s.StartPos > 0) {
+      EXPECT_EQ(s.DownloadedPos, s.StartPos);
+    }
+  }
+}
+
+// With a validator file (the command-line tool keeps one), a plan is only
+// resumed while the server names the same ETag: a file replaced on the
+// server between runs (same size) is fetched afresh, never mixed.
+TEST_F(Downloader, ChangedRemoteFileOfTheSameSizeIsFetchedAfresh) {
+  const std::string oldContent = qmtest::patternContent(3 * 1048576 + 5, 11);
+  const std::string newContent = qmtest::patternContent(3 * 1048576 + 5, 12);
+  const std::string validatorFile = dir.file("setup.exe.validator");
+  qmtest::writeFile(www + "f", oldContent);
+  qmtest::NginxServer nginx(www);
+  auto run = [&] { runBounded(nginx.url("/f"), 3, validatorFile); };
+  run();
+  ASSERT_TRUE(qmtest::readFile(setup) == oldContent);
+  const std::string firstValidator = qmtest::readFile(validatorFile);
+  EXPECT_EQ(firstValidator.front(), '"');  // nginx's strong ETag
+
+  // An earlier run stopped after two segments: the rest is still to fetch.
+  taskinfo::Document doc = readInfo(info);
+  for (std::size_t i = 2; i < doc.Tasks.size(); ++i) {
+    doc.Tasks[i].DownloadedPos = doc.Tasks[i].StartPos;
+    doc.Tasks[i].TaskStatus = STATUS_NEW;
+  }
+  ASSERT_TRUE(taskinfo::writeAtomically(info, taskinfo::format(doc)));
+  // The server's file is replaced: same size, a later time, so a new ETag.
+  qmtest::writeFile(www + "f", newContent);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (www + "f").c_str(), times, 0), 0);
+
+  qm::log::LogCapture log;
+  run();
+  EXPECT_TRUE(log.contains(" Remote file changed since the last run"));
+  EXPECT_FALSE(log.contains(" Load tasks from file success!"));
+  EXPECT_TRUE(qmtest::readFile(setup) == newContent);
+  EXPECT_NE(qmtest::readFile(validatorFile), firstValidator);
+
+  // Unchanged, the plan is resumed as before.
+  doc = readInfo(info);
+  doc.Tasks.back().DownloadedPos = doc.Tasks.back().StartPos;
+  doc.Tasks.back().TaskStatus = STATUS_NEW;
+  ASSERT_TRUE(taskinfo::writeAtomically(info, taskinfo::format(doc)));
+  qm::log::LogCapture again;
+  run();
+  EXPECT_TRUE(again.contains(" Load tasks from file success!"));
+  EXPECT_TRUE(qmtest::readFile(setup) == newContent);
 }
 
 TEST_F(Downloader, ServerInTroubleIsNotHammered) {

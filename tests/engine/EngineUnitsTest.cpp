@@ -162,4 +162,21 @@ TEST(LibcurlTool, UnknownCodeLogsItsNumber) {
   EXPECT_TRUE(log.contains(" Curl Time out"));
 }
 
+// If-Range takes a strong ETag, else the date; only the last answer of a
+// redirect chain names the file.
+TEST(HeaderText, ValidatorOfTheLastAnswer) {
+  const struct {
+    const char* text;
+    const char* validator;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nETag: \"5f-3a\"\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n", "\"5f-3a\""},
+      {"HTTP/1.1 200 OK\r\netag: W/\"weak\"\r\nlast-modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n",
+       "Tue, 15 Dec 2026 10:00:00 GMT"},
+      {"HTTP/1.1 302 Found\r\nETag: \"first\"\r\nLocation: /b\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nX-ETag: \"no\"\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(headertext::validator(c.text), c.validator) << c.text;
+}
+
 }  // namespace

@@ -3,17 +3,23 @@
 // and a disk that fills up. Each must end cleanly, quickly and with a setup
 // file that holds nothing it should not.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "FaultServer.h"
 #include "RecordingSink.h"
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
+#include "engine/CDownloadThread.h"
 #include "engine/CDownloader.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
@@ -36,13 +42,15 @@ class HostileServer : public ::testing::Test {
   std::string setup = dir.file("setup.exe");
   std::string info = dir.file("setup.exe.xml");
   qmtest::RecordingSink sink;
-  FaultServer server;
-
-  // Answers HEAD with these headers and nothing else.
-  void headOnly(const std::string& path, const std::string& head) {
-    server.on(path, [head](const FaultRequest&, FaultConnection& conn) { conn.send(head); });
-  }
 };
+
+// Each test declares its server after the data its handlers use, so the
+// server (and any answer still being sent) ends first.
+
+// Answers every request with these headers and nothing else.
+void headOnly(FaultServer& server, const std::string& path, const std::string& head) {
+  server.on(path, [head](const FaultRequest&, FaultConnection& conn) { conn.send(head); });
+}
 
 TEST_F(HostileServer, SizesThatCannotBePlannedFailAtOnceWithoutAPlan) {
   // 1 PiB would cost a billion segment records; the largest 64-bit size
@@ -51,9 +59,11 @@ TEST_F(HostileServer, SizesThatCannotBePlannedFailAtOnceWithoutAPlan) {
     const char* path;
     const char* length;
   } cases[] = {{"/pib", "1125899906842624"}, {"/max", "9223372036854775807"}};
+  FaultServer server;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    headOnly(c.path, std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length + "\r\nConnection: close\r\n\r\n");
+    headOnly(server, c.path,
+             std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length + "\r\nConnection: close\r\n\r\n");
     qm::log::LogCapture log;
     const auto start = Clock::now();
     EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), CDownLoadImpl::kNoSpace);
@@ -69,9 +79,11 @@ TEST_F(HostileServer, SizesThatCannotBePlannedFailAtOnceWithoutAPlan) {
 TEST_F(HostileServer, ErrorAnswersHaveNoSize) {
   // A 404 page of 153 bytes was once planned as the download and failed
   // only after the stall limit; the 500 arrives after a redirect.
-  headOnly("/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 153\r\nConnection: close\r\n\r\n");
-  headOnly("/moved", "HTTP/1.1 302 Found\r\nLocation: /broken\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  headOnly("/broken", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 9\r\nConnection: close\r\n\r\n");
+  FaultServer server;
+  headOnly(server, "/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 153\r\nConnection: close\r\n\r\n");
+  headOnly(server, "/moved",
+           "HTTP/1.1 302 Found\r\nLocation: /broken\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  headOnly(server, "/broken", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 9\r\nConnection: close\r\n\r\n");
   for (const char* path : {"/missing", "/moved"}) {
     SCOPED_TRACE(path);
     qmtest::RecordingSink events;
@@ -88,6 +100,7 @@ TEST_F(HostileServer, AnswerLongerThanTheFileNeverWritesBeyondIt) {
   // more than the file has.
   const std::string content = qmtest::patternContent(2 * 1048576 + 100, 21);
   const auto size = static_cast<std::int64_t>(content.size());
+  FaultServer server;
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
     if (req.method == "HEAD" || req.rangeFrom < 0 || (req.rangeTo >= 0 && req.rangeTo < size - 1)) {
       FaultServer::serve(content, req, conn);
@@ -108,6 +121,7 @@ TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   // file. Taking them gave a short file reported complete.
   const std::string content = qmtest::patternContent(3 * 1048576, 22);
   const std::string stated = content.substr(0, 1048576 + 524288);
+  FaultServer server;
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
     FaultServer::serve(req.method == "HEAD" ? stated : content, req, conn);
   });
@@ -128,11 +142,41 @@ TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   }
 }
 
+TEST_F(HostileServer, RetryAfterBeyondMillisecondsIsHeldToTheCap) {
+  // 3,000,000 s is more milliseconds than an int holds: the pause must be
+  // the longest one, not whatever the overflow gives.
+  const std::string content = qmtest::patternContent(4000, 24);
+  std::mutex timesMutex;
+  std::vector<Clock::time_point> gets;
+  FaultServer server;
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    if (req.method == "GET") {
+      std::lock_guard lock(timesMutex);
+      gets.push_back(Clock::now());
+      if (gets.size() == 1) {
+        conn.send("HTTP/1.1 429 Too Many Requests\r\nRetry-After: 3000000\r\nContent-Length: 4\r\n"
+                  "Connection: close\r\n\r\nslow");
+        return;
+      }
+    }
+    FaultServer::serve(content, req, conn);
+  });
+  CDownloader d(server.url("/f"), setup, info, 1);
+  ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
+  d.start();
+  d.waitForLoop();
+  EXPECT_EQ(qmtest::readFile(setup), content);
+  std::lock_guard lock(timesMutex);
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_GE(gets[1] - gets[0], std::chrono::milliseconds(CDownloadThread::kMaxRetryAfterMs - 100));
+}
+
 TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
   // /dev/full answers every write with "No space left on device"; the
   // task-info file beside it is an ordinary file.
   ASSERT_EQ(::symlink("/dev/full", setup.c_str()), 0);
   const std::string content = qmtest::patternContent(2 * 1048576 + 7, 23);
+  FaultServer server;
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
   // The stall limit is far away: only the write failure can end this early.
   qmtest::ScopedSetting noProgress("test_no_progress_ms", "60000");
@@ -148,6 +192,32 @@ TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
     EXPECT_EQ(s.DownloadedPos, s.StartPos);  // nothing was written, nothing is claimed
     EXPECT_NE(s.TaskStatus, STATUS_FINISHED);
   }
+}
+
+TEST_F(HostileServer, FileSizeLimitEndsTheDownloadLikeAFullDisk) {
+  // A file-size limit (EFBIG) cannot be waited out either. The limit is
+  // the process's own for the test's length; the signal it raises is off.
+  const std::string content = qmtest::patternContent(3 * 1048576 + 11, 25);
+  FaultServer server;
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
+  qmtest::ScopedSetting noProgress("test_no_progress_ms", "60000");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 1048576;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto start = Clock::now();
+  const int result = CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink);
+  const auto took = Clock::now() - start;
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, CDownLoadImpl::kNoSpace);
+  EXPECT_LT(took, std::chrono::seconds(15));
+  // What was written is what the task-info file claims: a resume finishes it.
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), 1);
+  EXPECT_EQ(qmtest::readFile(setup), content);
 }
 
 }  // namespace

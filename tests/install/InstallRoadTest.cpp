@@ -31,6 +31,8 @@ using qmtest::FaultServer;
 using Outcome = CInstallRoad::Outcome;
 
 const std::string kPrograms = QM_TESTPRODUCT_DIR;
+// The Downloader_id label this program was started with.
+constexpr int kReportProductId = 121;
 constexpr const char* kPath = "/files/brevio_video_editor_setup.exe";
 
 class InstallRoad : public ::testing::Test {
@@ -92,7 +94,7 @@ class InstallRoad : public ::testing::Test {
     return in;
   }
   CInstallRoad::Result run() {
-    CInstallRoad road(config_, view_, events_);
+    CInstallRoad road(config_, kReportProductId, view_, events_);
     return road.run(inputs());
   }
   std::vector<std::string> eventsWithout(std::string_view category) const {
@@ -190,7 +192,7 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     RecordingEventSink sink;
     RecordingInstallView view(installFolder());
     setAddresses({files_.url(c.path)});
-    CInstallRoad road(config_, view, sink);
+    CInstallRoad road(config_, kReportProductId, view, sink);
     auto questions = std::make_shared<std::atomic<int>>(0);
     if (c.connectionLost) road.setConnectivityCheck([questions](const std::string&) { return ++*questions < 2; });
     const auto result = road.run(inputs(0));
@@ -267,7 +269,7 @@ TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {
     RecordingEventSink sink;
     setAddresses({files_.url("/dl.a/brevio_video_editor_setup.exe"), files_.url("/dl.b/brevio_video_editor_setup.exe"),
                   files_.url(kPath)});
-    CInstallRoad road(config_, view, sink);
+    CInstallRoad road(config_, kReportProductId, view, sink);
     const auto result = road.run(inputs(0));
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed);
     EXPECT_EQ(result.downloadResult, -4);
@@ -285,6 +287,17 @@ TEST_F(InstallRoad, Md5MismatchWithAValidSignatureIsReportedAndInstalls) {
   EXPECT_EQ(run().outcome, Outcome::Installed);
   EXPECT_EQ(reports_.load(), 1);
   EXPECT_TRUE(log.contains("exception_code=MD5_Check_Fail_Cfg1"));
+}
+
+TEST_F(InstallRoad, ExceptionReportNamesTheStartUpProductIdNotTheServers) {
+  // The service's answer carried a Downloader_id of its own.
+  config_.Downloader_id = 999;
+  config_.Md5 = std::string(32, '0');
+  qm::log::LogCapture log;
+  EXPECT_EQ(run().outcome, Outcome::Installed);
+  EXPECT_EQ(reports_.load(), 1);
+  EXPECT_TRUE(log.contains(" Send error report: pid=121&type=2&exception_code=MD5_Check_Fail_Cfg1, "));
+  EXPECT_FALSE(log.contains("pid=999"));
 }
 
 TEST_F(InstallRoad, BadSignatureStopsWithKindSeven) {

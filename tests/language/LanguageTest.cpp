@@ -66,7 +66,9 @@ TEST(Countries, StartupLanguageFollowsTheLocale) {
     int index;
   } cases[] = {{"es_MX.UTF-8", "Mexico", 3},  {"fr_CA", "Canada", 5},         {"en_CA", "Canada", 0},
                {"ar_SA", "Arab", 8},          {"ar_EG", "Unknown--3073", 0},  {"zh_SG", "Unknown--4100", 0},
-               {"zh_TW", "Taiwan", 10},       {"hi_IN", "India", 15},         {"pl_PL", "Unknown--1045", 0}};
+               {"zh_TW", "Taiwan", 10},       {"hi_IN", "India", 15},         {"pl_PL", "Unknown--1045", 0},
+               // A language no table knows (Irish): unknown, never America.
+               {"ga_IE.UTF-8", "Unknown--4096", 0}};
   for (const auto& c : cases) {
     qmtest::ScopedEnv all("LC_ALL", c.locale);
     const auto result = language::countryFor(platform::userDefaultUiLanguage());

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -18,6 +21,8 @@
 #include "config/LoadProductConfiguration.h"
 #include "config/ProductLog.h"
 #include "platform/Diagnostics.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 
 namespace {
@@ -86,6 +91,45 @@ TEST(Log, ProductLogGoesIntoTheDownloadFolder) {
             std::string::npos);
   EXPECT_NE(lines[2].find(" Configure Load From File! "), std::string::npos);
   EXPECT_NE(lines.back().find(" from the platform layer"), std::string::npos);
+}
+
+// Lines logged before the log is set up (a missing label, a refused
+// configuration answer) reach the product log, in order, before the later
+// ones, and not standard output in the library's default format. The log
+// is configured once per process and the other tests here configure it, so
+// the check runs in a fresh run of this program, chosen by an environment
+// variable that names its folder.
+TEST(Log, LinesBeforeTheSetUpAreWrittenIntoTheLogInOrder) {
+  if (const char* folder = std::getenv("QM_LOG_EARLY_CHILD")) {
+    const std::string dir = folder;
+    const int out = ::open((dir + "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    QMLOG << " [Missing Label]: Md5";
+    QMLOG << " Configure answer refused, too large";
+    qm::log::configure(dir + "early.log", false);
+    QMLOG << " Downloader version: 1";
+    qm::log::flush();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  qmtest::TempDir dir;
+  platform::SpawnOptions options;
+  options.extraEnvironment.push_back("QM_LOG_EARLY_CHILD=" + dir.path());
+  auto child = platform::ChildProcess::start(
+      platform::ownProgramPath(), {"log_test", "--gtest_filter=Log.LinesBeforeTheSetUpAreWrittenIntoTheLogInOrder"},
+      options);
+  ASSERT_TRUE(child);
+  ASSERT_EQ(child->wait(std::chrono::seconds(20)), platform::ChildProcess::WaitResult::Exited);
+  ASSERT_EQ(child->exitCode(), 0);
+  const auto lines = fileLines(dir.file("early.log"));
+  ASSERT_EQ(lines.size(), 3u);
+  const char* expected[] = {")  [Missing Label]: Md5", ")  Configure answer refused, too large", ")  Downloader version: 1"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(lines[i].find("--[Thread]("), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+  }
+  // The child's standard output holds the test framework's lines only.
+  EXPECT_EQ(qmtest::readFile(dir.file("stdout")).find("Missing Label"), std::string::npos);
 }
 
 // The crash handler writes the library's crash report into the log before

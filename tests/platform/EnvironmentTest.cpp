@@ -107,8 +107,9 @@ TEST(Locale, LocaleNamesToLanguageIds) {
       {"zh_CN", 0x0804},       {"zh_HK", 0x0C04},       {"zh", 0x0804},          {"pt_BR", 0x0416},
       {"pt_PT", 0x0816},       {"de_AT.UTF-8", 0x0C07}, {"fr_CA", 0x0C0C},       {"en_CA", 0x1009},
       {"en_IN", 0x0409},       {"sr_RS@latin", 0x081A}, {"sr_RS", 0x0C1A},       {"pl_PL.UTF-8", 0x0415},
-      {"C", 0x0409},           {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},     {"xx_YY", 0x0409},
+      {"C", 0x0409},           {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},     {"xx_YY", 0x1000},
       {"ar_EG.UTF-8", 0x0C01}, {"hi_IN", 0x0439},       {"ko_KR.eucKR", 0x0412}, {"nl_BE", 0x0813},
+      {"ga_IE.UTF-8", 0x1000}, {"ga", 0x1000},          {"", 0x0409},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::languageIdForLocale(c.locale), c.id) << c.locale;
 }

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "platform/Folders.h"
+#include "platform/Locale.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ TEST(UiLocaleName, TableAndFallback) {
 TEST(UiLocaleName, FollowsTheLocaleEnvironment) {
   qmtest::ScopedEnv all("LC_ALL", "ja_JP.UTF-8");
   EXPECT_EQ(GetUiLocaleName(), "Japanese_Japan");
+}
+
+// A language none of the tables knows (Irish) is reported as unknown, by
+// the table's own fallback, never as English (United States).
+TEST(UiLocaleName, UnknownLanguageTakesTheTablesFallbacks) {
+  qmtest::ScopedEnv all("LC_ALL", "ga_IE.UTF-8");
+  EXPECT_EQ(GetUiLocaleName(), "0x1000_0x1000");
 }
 
 TEST(Tags, TrafficTypeAndChannel) {

@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "FakeServices.h"
 #include "HttpGet.h"
+#include "SlowStageServer.h"
 #include "TestSupport.h"
 #include "platform/Folders.h"
 #include "weblog/UrlEncode.h"
@@ -61,6 +62,34 @@ TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
   EXPECT_EQ(HttpGet(fake_.base() + "/stall", text), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   fake_.releaseStalls();
+}
+
+// Connecting, the header and each read of the body have a limit each: a
+// request whose waits are all under it succeeds however long it takes in
+// all, and any one wait over it fails the request. The limit is checked
+// about once a second, so the waits over it are well over.
+TEST(HttpGetStages, EachStageHasItsOwnLimit) {
+  qmtest::ScopedSetting limit("weblog_request_timeout_ms", "2000");
+  using Stages = qmtest::SlowStageServer::Stages;
+  const struct {
+    const char* name;
+    Stages stages;
+    int expected;
+  } cases[] = {
+      {"slow connect, under", {300, 0, 0}, 0},  // the SYN is sent again after about 1 s
+      {"slow connect, over", {-1, 0, 0}, -1},
+      {"slow header, under", {0, 1000, 0}, 0},
+      {"slow header, over", {0, 5000, 0}, -1},
+      {"slow body, under", {0, 0, 1500}, 0},
+      {"slow body, over", {0, 0, 5000}, -1},
+      {"every stage slow, each under", {300, 1000, 1500}, 0},
+  };
+  for (const auto& c : cases) {
+    qmtest::SlowStageServer server(c.stages);
+    std::string text;
+    EXPECT_EQ(HttpGet(server.url(), text), c.expected) << c.name;
+    EXPECT_EQ(text, c.expected == 0 ? qmtest::SlowStageServer::kBody : "") << c.name;
+  }
 }
 
 TEST_F(HttpGetTest, HugeAnswerIsCutAtTheLimitAndSaysSo) {

@@ -274,4 +274,23 @@ TEST_F(WebLogService, DoNotTrackKeepsLocationLogsAndHitsHome) {
   EXPECT_EQ(requests[0].path, "/svc/QueryDownloader");
 }
 
+// Opted out, the stored identity is handed out as it is: the question to
+// the service would carry the machine's guid.
+TEST_F(WebLogService, DoNotTrackSendsNoRequestThatCarriesTheGuid) {
+  qmtest::ScopedEnv noTrack("DO_NOT_TRACK", "1");
+  storeIdentity("11111111-2222-4333-8444-555555555555", "u-7");
+  fake_.setBody(kListPath, fake_.base() + "/svc");
+  fake_.setBody("/svc/QueryUser", "u-42");
+  WebLog client;
+  const char* guid = nullptr;
+  const char* user = nullptr;
+  ASSERT_EQ(client.EnsureUser(&guid, &user), 0);
+  EXPECT_STREQ(guid, "11111111-2222-4333-8444-555555555555");
+  EXPECT_STREQ(user, "u-7");
+  EXPECT_EQ(fake_.countTo("/svc/QueryUser"), 0u);
+  for (const auto& request : fake_.requests()) {
+    EXPECT_EQ(request.target.find("11111111"), std::string::npos) << request.target;
+  }
+}
+
 }  // namespace

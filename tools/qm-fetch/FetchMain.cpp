@@ -1,7 +1,9 @@
 // qm-fetch URL FILE [--workers N] [--verbose]
 //
 // Downloads URL into FILE with the installer's engine (the download
-// supervisor, segments, task-info file FILE.xml, resume). Exit status:
+// supervisor, segments, task-info file FILE.xml, resume). The server's
+// validator (ETag or Last-Modified) is kept in FILE.validator and sent as
+// If-Range: a file changed on the server is downloaded afresh. Exit status:
 // 0 complete, 1 not set up or incomplete, 2 offline, 3 no progress for 30 s,
 // 4 CDN address failing, 64 usage error. The log goes to FILE.log
 // (and to standard output with --verbose).
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   TerminalProgress progress(stdout);
   CDownLoadImpl impl;
   impl.setWorkerCount(workers);
+  // A file replaced on the server between runs must not be resumed into.
+  impl.setValidatorFile(file + ".validator");
   const int result = impl.SuperDownloadFile(url, file, events, &progress);
   progress.finish();
   QMLOG << " qm-fetch result: " << result;

@@ -13,13 +13,22 @@ namespace weblog {
 namespace {
 
 struct Transfer {
+  CURL* curl = nullptr;
   std::string body;
   bool cut = false;
-  // Receive time-out: the time of the last byte (or of the start).
+  // Receive time-out: the time the connection was made, or of the last
+  // header line or body byte since.
+  bool connected = false;
   std::uint64_t lastProgressTick = 0;
   curl_off_t lastReceived = 0;
   long receiveTimeoutMs = kRequestTimeoutDefaultMs;
 };
+
+// A header line is something received: the wait for the body starts again.
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->lastProgressTick = platform::tickCount64();
+  return size * count;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
@@ -34,11 +43,20 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-// The receive limit counts from the last byte received, as a per-read
-// limit does; libcurl's own low-speed limit averages over seconds instead.
+// Connecting has its own limit (libcurl's connect time-out). After it, the
+// receive limit counts from the connection, then from the last header line
+// or body byte, as a per-read limit does; libcurl's own low-speed limit
+// averages over seconds instead, and its total limit counts from the start.
 int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::uint64_t now = platform::tickCount64();
+  if (!transfer->connected) {
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(transfer->curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    transfer->lastProgressTick = now;
+    transfer->connected = connectTime > 0;
+    return 0;
+  }
   if (received != transfer->lastReceived) {
     transfer->lastReceived = received;
     transfer->lastProgressTick = now;
@@ -61,6 +79,7 @@ int HttpGet(const std::string& address, std::string& appendTo) {
     return -1;
   }
   Transfer transfer;
+  transfer.curl = curl;
   transfer.receiveTimeoutMs = timeoutSettingMs(kRequestTimeoutKey, kRequestTimeoutDefaultMs);
   transfer.lastProgressTick = platform::tickCount64();
 
@@ -82,6 +101,8 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -1,7 +1,8 @@
 // The plain GET every web-service request of the client goes through.
 //
-// Sends the fixed browser-like header lines, waits at most 6 s to connect
-// and at most 6 s for each piece of the answer, follows redirects within
+// Sends the fixed browser-like header lines, waits at most 6 s to connect,
+// then at most 6 s for the answer's header and at most 6 s for each piece
+// of the body (each wait has its own limit), follows redirects within
 // HTTP(S), takes proxies from the usual environment variables. Only a 200
 // answer counts: its body is appended to the caller's text, which is never
 // cleared, so a caller that retries into the same text sees every attempt's

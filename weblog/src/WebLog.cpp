@@ -103,6 +103,13 @@ int WebLog::QueryUser() {
     userId_.clear();
     return -1;
   }
+  if (doNotTrack()) {
+    // Asking the service would send the machine's guid: the stored identity
+    // is handed out as it stands, without a request.
+    guid_ = storedGuid;
+    userId_ = storedUser;
+    return 0;
+  }
   std::string body;
   if (getWithRetries(serviceBase_ + "/QueryUser?guid=" + storedGuid, body, kServiceAttempts) != 0) return -2;
   guid_ = storedGuid;

@@ -35,8 +35,9 @@ inline constexpr long kHitTimeoutDefaultMs = 20000;
 // A positive number of milliseconds from the setting, else the default.
 long timeoutSettingMs(const char* key, long defaultMs);
 
-// DO_NOT_TRACK=1 in the environment: no analytics hit, location look-up or
-// log request leaves the machine.
+// DO_NOT_TRACK=1 in the environment: no analytics hit, location look-up,
+// log request or identity question (it carries the machine's guid) leaves
+// the machine.
 bool doNotTrack();
 
 }  // namespace weblog
