@@ -165,6 +165,25 @@ void GtkHostWindow::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 
 void GtkHostWindow::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void GtkHostWindow::setModal(bool modal) {
+  // The type hint only counts before the window is mapped; the modal state
+  // is kept up to date by GDK either way.
+  gtk_window_set_type_hint(GTK_WINDOW(window_), modal ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
+  gtk_window_set_modal(GTK_WINDOW(window_), modal);
+}
+
+void GtkHostWindow::setIcon(cairo_surface_t* image) {
+  if (!image) {
+    gtk_window_set_icon(GTK_WINDOW(window_), nullptr);
+    return;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(image, 0, 0, cairo_image_surface_get_width(image),
+                                                  cairo_image_surface_get_height(image));
+  if (!pixbuf) return;
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void GtkHostWindow::invalidate(const Rect& rc) {
   gtk_widget_queue_draw_area(window_, rc.left, rc.top, rc.width(), rc.height());
 }

@@ -4,10 +4,10 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtk/gtk.h>
 
 #include "uikit/host/Host.h"
 
@@ -27,10 +27,14 @@ class GtkHostWindow : public IHostWindow {
   void raise() override;
   void minimize() override;
   void setEnabled(bool enabled) override;
+  bool isEnabled() const override { return enabled_; }
+  void setModal(bool modal) override;
+  void setIcon(cairo_surface_t* image) override;
   void invalidate(const Rect& rc) override;
   int scale() const override;
   std::uintptr_t nativeId() const override;
   void showTooltip(const std::string& text, int x, int y) override;
+  GtkWidget* widget() const { return window_; }
 
  private:
   static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -53,7 +57,7 @@ class GtkHostWindow : public IHostWindow {
   std::uint64_t serial_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
-  GtkWidget* tip_ = nullptr;       // the hover hint: a small popup with a label
+  GtkWidget* tip_ = nullptr;  // the hover hint: a small popup with a label
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
   int width_ = 0;
