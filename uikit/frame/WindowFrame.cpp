@@ -295,6 +295,12 @@ void WindowFrame::MessageBox(WindowId owner, const std::string& text, const std:
   });
 }
 
+WindowFrame* WindowFrame::RaiseTopmost() {
+  WindowFrame* w = TopmostWindow();
+  if (w) w->BringToFront();
+  return w;
+}
+
 WindowFrame* WindowFrame::TopmostWindow() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);

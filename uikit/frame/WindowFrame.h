@@ -90,6 +90,9 @@ class WindowFrame : public IHostWindowClient {
   // The live window a user should see now: the innermost open modal box
   // that is shown, else the last shown window; null when none is shown.
   static WindowFrame* TopmostWindow();
+  // Brings TopmostWindow() to the front (a second start of the program asks
+  // for this); returns it, or null when no window is shown.
+  static WindowFrame* RaiseTopmost();
 
   void SetTimer(unsigned id, unsigned periodMs);
   void KillTimer(unsigned id);
