@@ -405,3 +405,69 @@ TEST_F(GtkDialogTest, IconClassAndScreenAsTheDesktopSeesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the screen shows at (x, y), as 0xRRGGBB.
+unsigned long screenPixel(int x, int y) {
+  Display* d = xdisplay();
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xFFFFFFFFul;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// A transparent window's clear pixels show the desktop, never black: with a
+// compositor through its RGBA visual, without one because the shape cuts
+// them away. The same window sees the compositor come and go. Also set
+// QM_UIKIT_PNG_DIR to see it.
+TEST_F(GtkDialogTest, TransparentWindowShowsTheDesktopWithAndWithoutACompositor) {
+  Display* d = xdisplay();
+  XSetWindowBackground(d, DefaultRootWindow(d), 0x3366CC);
+  XClearWindow(d, DefaultRootWindow(d));
+  XFlush(d);
+  auto* w = new RecordingWindow("Transparent.xml", "TRANS_UI_Frame");
+  ASSERT_TRUE(w->Create(nullptr, "Transparent"));
+  w->MoveWindow(200, 200);
+  w->ShowWindow(true, true);
+  ASSERT_TRUE(runUntil([&] { return w->hostWindow()->nativeId() != 0 && gtk_widget_get_mapped(widgetOf(*w)); }));
+  const auto settle = [&] {
+    const auto until = std::chrono::steady_clock::now() + 700ms;
+    const unsigned tick = host().addTimer(50, [] {});  // wakes the loop to look at the time
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    host().removeTimer(tick);
+    drain();
+    XSync(d, False);
+  };
+  settle();
+  struct Phase {
+    const char* name;
+    bool compositor;
+  };
+  std::unique_ptr<ChildProcess> compositor;
+  for (const Phase& phase : {Phase{"transparent_no_compositor", false}, Phase{"transparent_compositor", true},
+                             Phase{"transparent_compositor_gone", false}}) {
+    if (phase.compositor && !compositor) {
+      compositor = std::make_unique<ChildProcess>(std::vector<std::string>{"xcompmgr"});
+      ASSERT_TRUE(compositor->started());
+    } else if (!phase.compositor && compositor) {
+      compositor.reset();  // ended by its pid
+    }
+    GdkScreen* screen = gtk_widget_get_screen(widgetOf(*w));
+    ASSERT_TRUE(runUntil([&] { return gdk_screen_is_composited(screen) == phase.compositor; })) << phase.name;
+    settle();
+    screenshot(phase.name);
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widgetOf(*w)), &ox, &oy);
+    // The desktop far from the window, its clear corner, its painted middle.
+    const unsigned long desktop = screenPixel(1275, 1015);
+    EXPECT_NE(desktop, 0ul) << phase.name;
+    EXPECT_EQ(screenPixel(ox + 2, oy + 2), desktop) << phase.name;
+    EXPECT_EQ(screenPixel(ox + 60, oy + 60), 0xCC3322ul) << phase.name;
+  }
+  w->Close();
+  drain();
+}
+
+}  // namespace

@@ -50,8 +50,16 @@ class GtkHostWindow : public IHostWindow {
   static gboolean onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
   static void onCommit(GtkIMContext*, const char* text, gpointer self);
-  // Cuts the rounded corners out of the window (drawing and input).
+  // Cuts the rounded corners out of the window (drawing and input). A
+  // transparent window on a screen without a compositor (where its clear
+  // pixels would show black) is also cut to the pixels its image paints at
+  // least half opaque; with a compositor its RGBA visual shows the desktop.
   void applyShape();
+  // A transparent window's image changed: its shape follows soon (once per
+  // burst of invalidations, from an idle callback).
+  void queueShape();
+  static void onCompositedChanged(GdkScreen*, gpointer self);
+  static gboolean onShapeIdle(gpointer self);
 
   IHostWindowClient& client_;
   std::uint64_t serial_;
@@ -60,6 +68,7 @@ class GtkHostWindow : public IHostWindow {
   GtkWidget* tip_ = nullptr;  // the hover hint: a small popup with a label
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
+  unsigned shapeIdle_ = 0;  // pending onShapeIdle source
   int width_ = 0;
   int height_ = 0;
 };
