@@ -39,8 +39,9 @@ int runInstance(bool withBox) {
   auto* w = new ProbeWindow();
   if (!w->Create(nullptr, "probe")) return 5;
   w->ShowWindow();
+  ProbeWindow* box = nullptr;
   if (withBox) {
-    auto* box = new ProbeWindow("PROBE_BOX_UI_Frame");
+    box = new ProbeWindow("PROBE_BOX_UI_Frame");
     if (!box->Create(w, "box")) return 6;
     uikit::UiApplication::post([] {
       std::printf("first: ready\n");
@@ -53,7 +54,8 @@ int runInstance(bool withBox) {
     std::fflush(stdout);
   }
   const int code = uikit::UiApplication::runMessageLoop();
-  // Nothing closes this window: it outlives the loop, as a main window does.
+  // Nothing closes these windows: they outlive the loop, as a main window does.
+  delete box;
   delete w;
   uikit::UiApplication::shutdown();
   return code;

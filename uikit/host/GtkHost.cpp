@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "uikit/host/GtkHostWindow.h"
 
@@ -26,6 +27,12 @@ gboolean runTick(gpointer data) {
 
 void deleteTask(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
+}
+
+// The system dialogs open now, innermost last (GUI thread).
+std::vector<GtkWidget*>& openDialogs() {
+  static std::vector<GtkWidget*> dialogs;
+  return dialogs;
 }
 
 }  // namespace
@@ -94,9 +101,10 @@ void GtkHost::runUntil(const std::function<bool()>& done) {
 
 void GtkHost::quit() {
   quit_ = true;
-  // An open dialog runs a loop of its own that the flag does not end.
-  post([this] {
-    for (void* d : dialogs_) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  // An open dialog runs a loop of its own that the flag does not end. The
+  // task may run after this host has gone: it uses nothing of it.
+  post([] {
+    for (GtkWidget* d : openDialogs()) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
   });
   g_main_context_wakeup(nullptr);
 }
@@ -115,9 +123,10 @@ int GtkHost::runDialog(void* dialog) {
                                                 GTK_STYLE_PROVIDER_PRIORITY_FALLBACK);
     }
   }
-  dialogs_.push_back(dialog);
+  auto& open = openDialogs();
+  open.push_back(GTK_WIDGET(dialog));
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  dialogs_.erase(std::find(dialogs_.begin(), dialogs_.end(), dialog));
+  open.erase(std::find(open.begin(), open.end(), GTK_WIDGET(dialog)));
   return response;
 }
 

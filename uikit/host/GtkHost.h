@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "uikit/host/Host.h"
 
@@ -47,7 +46,6 @@ class GtkHost : public IHost {
   std::atomic<bool> quit_{false};
   std::map<unsigned, unsigned> timers_;  // our id -> GLib source id
   unsigned nextTimer_ = 1;
-  std::vector<void*> dialogs_;  // GtkDialog*, open now, innermost last (GUI thread)
 };
 
 }  // namespace uikit
