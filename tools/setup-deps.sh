@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers and display
   nginx-light aria2 curl xvfb xauth xdotool openssl
+  # window manager, compositor and screen reader bus for the window tests; screenshots
+  openbox xcompmgr at-spi2-core python3-pyatspi dbus imagemagick x11-apps
   # fonts for all sixteen interface languages
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core fonts-liberation2
 )

@@ -44,10 +44,16 @@ long rssKib() {
   return -1;
 }
 
+// The bench skin's window, or the layout a build names (the program's real
+// main window with its images and fonts).
+#ifndef QM_BENCH_LAYOUT
+#define QM_BENCH_LAYOUT "BenchMain.xml"
+#endif
+
 class BenchWindow : public uikit::WindowFrame {
  public:
   std::string GetWindowClassName() const override { return "BENCH_UI_Frame"; }
-  std::string GetSkinFile() override { return "BenchMain.xml"; }
+  std::string GetSkinFile() override { return QM_BENCH_LAYOUT; }
 };
 
 int child(bool gtk, long long spawnNs) {
@@ -156,7 +162,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
     return child(std::strcmp(argv[2], "gtk") == 0, std::atoll(argv[3]));
   }
-  std::printf("median of 7 runs, process start to first painted frame of a 650 x 560 window (85 controls)\n");
+  std::printf("median of 7 runs, process start to first painted frame of %s\n", QM_BENCH_LAYOUT);
 #ifdef QM_BENCH_GTK
   report(argv[0], "gtk");
 #else

@@ -1,5 +1,6 @@
 // A small program of the kit's tests: "instance" mode shows the single
-// instance rule across real processes (headless, no display, no D-Bus).
+// instance rule across real processes (headless, no display, no D-Bus);
+// "instance-box" does the same with a modal box open over the window.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,15 +13,19 @@ namespace {
 
 class ProbeWindow : public uikit::WindowFrame {
  public:
-  std::string GetWindowClassName() const override { return "PROBE_UI_Frame"; }
+  explicit ProbeWindow(std::string className = "PROBE_UI_Frame") : className_(std::move(className)) {}
+  std::string GetWindowClassName() const override { return className_; }
   std::string GetSkinFile() override { return "Modal.xml"; }
+
+ private:
+  std::string className_;
 };
 
-int runInstance() {
+int runInstance(bool withBox) {
   uikit::SingleInstance instance("qm-uikit-probe");
   auto result = instance.acquire([] {
-    if (auto* w = uikit::WindowFrame::FindWindow("PROBE_UI_Frame")) w->BringToFront();
-    std::printf("raise-requested\n");
+    uikit::WindowFrame* raised = uikit::WindowFrame::RaiseTopmost();
+    std::printf("raise-requested: %s\n", raised ? raised->GetWindowClassName().c_str() : "none");
     std::fflush(stdout);
     uikit::UiApplication::postQuitMessage(0);
   });
@@ -34,10 +39,23 @@ int runInstance() {
   auto* w = new ProbeWindow();
   if (!w->Create(nullptr, "probe")) return 5;
   w->ShowWindow();
-  std::printf("first: ready\n");
-  std::fflush(stdout);
+  ProbeWindow* box = nullptr;
+  if (withBox) {
+    box = new ProbeWindow("PROBE_BOX_UI_Frame");
+    if (!box->Create(w, "box")) return 6;
+    uikit::UiApplication::post([] {
+      std::printf("first: ready\n");
+      std::fflush(stdout);
+    });
+    // The quit message ends the box's loop; the box stays until the process ends.
+    box->ShowModal();
+  } else {
+    std::printf("first: ready\n");
+    std::fflush(stdout);
+  }
   const int code = uikit::UiApplication::runMessageLoop();
-  // Nothing closes this window: it outlives the loop, as a main window does.
+  // Nothing closes these windows: they outlive the loop, as a main window does.
+  delete box;
   delete w;
   uikit::UiApplication::shutdown();
   return code;
@@ -46,7 +64,8 @@ int runInstance() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "instance") == 0) return runInstance();
-  std::fprintf(stderr, "usage: uikit_probe instance\n");
+  if (argc > 1 && std::strcmp(argv[1], "instance") == 0) return runInstance(false);
+  if (argc > 1 && std::strcmp(argv[1], "instance-box") == 0) return runInstance(true);
+  std::fprintf(stderr, "usage: uikit_probe instance|instance-box\n");
   return 2;
 }

@@ -15,8 +15,11 @@
 
 #include "uikit/core/UiLog.h"
 #include "uikit/frame/UiApplication.h"
+#include "uikit/frame/WindowFrame.h"
 
 namespace uikit {
+
+void SingleInstance::defaultRaise() { WindowFrame::RaiseTopmost(); }
 namespace {
 
 constexpr char kRequest[] = "raise\n";

@@ -25,13 +25,18 @@ class SingleInstance {
 
   enum class Result { First, Raised, Error };
   // First: this process owns the name; `onRaise` runs on the GUI thread
-  // (through UiApplication::post) whenever a later start asks.
+  // (through UiApplication::post) whenever a later start asks. By default it
+  // raises the window the user should see: an open box rather than its
+  // owner, a shown window rather than a hidden one (WindowFrame::RaiseTopmost).
+  // Call it before anything else happens: a later start then exits before
+  // it opens a window or reaches a server.
   // Raised: another process owns it and was asked to raise its window.
   // Error: neither could be done (the caller may run alone).
-  Result acquire(std::function<void()> onRaise);
+  Result acquire(std::function<void()> onRaise = defaultRaise);
   const std::string& socketPath() const { return path_; }
 
  private:
+  static void defaultRaise();
   void listen();
 
   std::string name_;

@@ -4,6 +4,7 @@
 #include "uikit/controls/Label.h"
 #include "uikit/controls/Option.h"
 #include "uikit/core/TabLayout.h"
+#include "uikit/core/UiLog.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/frame/WindowFrame.h"
 #include "uikit/host/HeadlessHost.h"
@@ -20,7 +21,13 @@ Rect TestDriver::rectOf(std::string_view name) const {
   return c ? c->rect() : Rect{};
 }
 
+bool TestDriver::acceptsInput() const {
+  const IHostWindow* host = window_.hostWindow();
+  return host && host->isEnabled();
+}
+
 bool TestDriver::clickAt(int x, int y) {
+  if (!acceptsInput()) return false;
   WindowCore& core = window_.core();
   core.layoutIfNeeded();
   core.mouseMove(x, y);
@@ -51,6 +58,7 @@ bool TestDriver::clickLink(std::string_view name, int index) {
 }
 
 bool TestDriver::chooseItem(std::string_view comboName, int index) {
+  if (!acceptsInput()) return false;
   auto* combo = dynamic_cast<Combo*>(find(comboName));
   if (!combo || !combo->isVisibleInTree()) return false;
   if (!combo->isOpen() && !click(comboName)) return false;
@@ -76,6 +84,7 @@ bool TestDriver::typeText(std::string_view name, const std::string& text) {
 }
 
 bool TestDriver::pressKey(Key key, bool shift) {
+  if (!acceptsInput()) return false;
   KeyEvent ev;
   ev.key = key;
   ev.shift = shift;
@@ -83,6 +92,7 @@ bool TestDriver::pressKey(Key key, bool shift) {
 }
 
 bool TestDriver::wheel(std::string_view name, int delta, bool horizontal) {
+  if (!acceptsInput()) return false;
   Control* c = find(name);
   if (!c) return false;
   const Size size = window_.core().size();
@@ -93,6 +103,7 @@ bool TestDriver::wheel(std::string_view name, int delta, bool horizontal) {
 }
 
 bool TestDriver::hover(std::string_view name) {
+  if (!acceptsInput()) return false;
   Control* c = find(name);
   const Size size = window_.core().size();
   if (!c || !c->isVisibleInTree()) return false;
@@ -154,6 +165,31 @@ bool TestDriver::renderControlPng(std::string_view name, const std::string& path
   const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;
+}
+
+int TestDriver::advanceClock(std::chrono::milliseconds step) {
+  auto* headless = dynamic_cast<HeadlessHost*>(&UiApplication::host());
+  if (!headless) return 0;
+  headless->useTestClock();
+  return headless->advanceClock(step);
+}
+
+WindowFrame* TestDriver::openModal() {
+  WindowFrame* w = WindowFrame::TopmostWindow();
+  return w && w->isModal() ? w : nullptr;
+}
+
+void TestDriver::whenOpen(std::string className, std::function<void(WindowFrame&)> action, int maxChecks) {
+  UiApplication::post([className = std::move(className), action = std::move(action), maxChecks]() mutable {
+    WindowFrame* w = WindowFrame::FindWindow(className);
+    if (w && w->IsWindowVisible()) {
+      action(*w);
+    } else if (maxChecks > 1) {
+      whenOpen(std::move(className), std::move(action), maxChecks - 1);
+    } else {
+      uiLog(" Test driver: no window " + className + " opened; the action did not run");
+    }
+  });
 }
 
 int TestDriver::pump() const {

@@ -26,6 +26,9 @@ Registry& registry() {
   return r;
 }
 
+// Orders shows, so the window shown last is known.
+std::atomic<std::uint64_t> showCounter{1};
+
 WindowFrame* lookup(WindowId id) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
@@ -81,10 +84,14 @@ LParam WindowFrame::HandleMessage(unsigned msg, WParam wParam, LParam) {
 
 void WindowFrame::OnSysCommand(WParam command, bool& handled) {
   handled = true;
-  if (command == SC_CLOSE) Close(IDCANCEL);
-  else if (command == SC_MINIMIZE) Minimize();
-  else if (command == SC_RESTORE) BringToFront();
-  else handled = false;
+  if (command == SC_CLOSE)
+    Close(IDCANCEL);
+  else if (command == SC_MINIMIZE)
+    Minimize();
+  else if (command == SC_RESTORE)
+    BringToFront();
+  else
+    handled = false;
 }
 
 bool WindowFrame::ResponseDefaultKeyEvent(Key key) {
@@ -140,7 +147,9 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
   return true;
 }
 
-WindowFrame* WindowFrame::owner() const { return ownerId_ ? lookup(ownerId_) : nullptr; }
+WindowFrame* WindowFrame::owner() const {
+  return ownerId_ ? lookup(ownerId_) : nullptr;
+}
 
 void WindowFrame::CenterWindow() {
   if (!host_) return;
@@ -151,7 +160,10 @@ void WindowFrame::CenterWindow() {
 }
 
 void WindowFrame::ShowWindow(bool show, bool focus) {
-  if (host_) host_->show(show, focus);
+  if (!host_) return;
+  shownByProgram_ = show;
+  if (show) shownOrder_ = showCounter++;
+  host_->show(show, focus);
 }
 
 int WindowFrame::ShowModal() {
@@ -162,7 +174,8 @@ int WindowFrame::ShowModal() {
   modalResult_ = &result;
   const WindowId ownerId = ownerId_;
   if (WindowFrame* o = owner(); o && o->host_) o->host_->setEnabled(false);
-  host_->show(true, true);
+  host_->setModal(true);
+  ShowWindow(true, true);
   // `this` may be deleted inside the loop: only locals are used afterwards.
   UiApplication::host().runUntil([&done] { return done; });
   if (!done) {
@@ -217,18 +230,88 @@ void WindowFrame::ResizeClient(int width, int height) {
   core_.resize(width, height);
 }
 
-Rect WindowFrame::GetWindowRect() const { return host_ ? host_->frameRect() : Rect{}; }
+Rect WindowFrame::GetWindowRect() const {
+  return host_ ? host_->frameRect() : Rect{};
+}
 
-bool WindowFrame::IsWindowVisible() const { return host_ && host_->isShown(); }
+bool WindowFrame::IsWindowVisible() const {
+  return host_ && host_->isShown();
+}
 
 void WindowFrame::BringToFront() {
   if (!host_) return;
-  host_->show(true, true);
+  ShowWindow(true, true);
   host_->raise();
 }
 
 void WindowFrame::Minimize() {
   if (host_) host_->minimize();
+}
+
+bool WindowFrame::SetIcon(const std::string& imagePath) {
+  cairo_surface_t* image = core_.images().get(imagePath);
+  if (!image || !host_) {
+    uiLog(" Window " + GetWindowClassName() + ": no icon from \"" + imagePath + "\"");
+    return false;
+  }
+  host_->setIcon(image);
+  return true;
+}
+
+ScreenFacts WindowFrame::GetScreenFacts() const {
+  return UiApplication::host().screenFacts(host_.get());
+}
+
+template <class F>
+auto WindowFrame::withOwnerDisabled(F dialog) -> decltype(dialog()) {
+  // The system dialog runs a loop of its own in which this window may close
+  // (a close posted by a worker): it is found again by id afterwards.
+  const WindowId self = id_;
+  const bool wasEnabled = host_ && host_->isEnabled();
+  if (host_) host_->setEnabled(false);
+  auto result = dialog();
+  if (WindowFrame* w = lookup(self); w && w->host_ && wasEnabled) w->host_->setEnabled(true);
+  return result;
+}
+
+std::optional<std::string> WindowFrame::BrowseForFolder(const std::string& initial) {
+  if (!host_) return std::nullopt;
+  IHostWindow* window = host_.get();
+  return withOwnerDisabled([window, &initial] { return UiApplication::host().chooseFolder(window, initial); });
+}
+
+void WindowFrame::MessageBox(WindowId owner, const std::string& text, const std::string& caption) {
+  UiApplication::invokeOnGui([owner, &text, &caption] {
+    WindowFrame* o = owner ? lookup(owner) : nullptr;
+    if (!o || !o->host_) {
+      UiApplication::host().messageBox(nullptr, text, caption);
+      return true;
+    }
+    IHostWindow* window = o->host_.get();
+    return o->withOwnerDisabled([window, &text, &caption] {
+      UiApplication::host().messageBox(window, text, caption);
+      return true;
+    });
+  });
+}
+
+WindowFrame* WindowFrame::RaiseTopmost() {
+  WindowFrame* w = TopmostWindow();
+  if (w) w->BringToFront();
+  return w;
+}
+
+WindowFrame* WindowFrame::TopmostWindow() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  WindowFrame* best = nullptr;
+  for (auto& [id, w] : r.windows) {
+    if (!w->shownByProgram_ || !w->host_) continue;
+    // An open box beats its owner; among equals the one shown last wins.
+    const auto rank = [](WindowFrame* f) { return std::make_pair(f->isModal(), f->shownOrder_); };
+    if (!best || rank(w) > rank(best)) best = w;
+  }
+  return best;
 }
 
 void WindowFrame::SetTimer(unsigned id, unsigned periodMs) {
@@ -263,7 +346,9 @@ void WindowFrame::stopTooltipTimer() {
   tooltipTimer_ = 0;
 }
 
-void WindowFrame::PostMessage(unsigned msg, WParam wParam, LParam lParam) { PostMessageTo(id_, msg, wParam, lParam); }
+void WindowFrame::PostMessage(unsigned msg, WParam wParam, LParam lParam) {
+  PostMessageTo(id_, msg, wParam, lParam);
+}
 
 bool WindowFrame::PostMessageTo(WindowId id, unsigned msg, WParam wParam, LParam lParam) {
   if (!UiApplication::initialized()) return false;
@@ -282,14 +367,18 @@ WindowFrame* WindowFrame::FindWindow(std::string_view className) {
   return nullptr;
 }
 
-void WindowFrame::hostCloseRequested() { HandleMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }
+void WindowFrame::hostCloseRequested() {
+  HandleMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 bool WindowFrame::hostKey(const KeyEvent& ev) {
   if (core_.key(ev)) return true;
   return ResponseDefaultKeyEvent(ev.key);
 }
 
-void WindowFrame::hostResized(int width, int height) { core_.resize(width, height); }
+void WindowFrame::hostResized(int width, int height) {
+  core_.resize(width, height);
+}
 
 void WindowFrame::reportMissing(std::string_view name, bool wrongType) const {
   uiLog(" Control not found: window " + GetWindowClassName() + " has no " +

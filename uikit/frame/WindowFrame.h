@@ -6,17 +6,19 @@
 //
 // Threads: everything on the GUI thread, except PostMessage(), which any
 // thread may call (the message is handled on the GUI thread, and dropped if
-// the window is gone by then).
+// the window is gone by then), and MessageBox(), which any thread may call
+// (from another thread it waits while the GUI thread shows the box).
 #pragma once
+
+#include <cairo.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <cairo.h>
 
 #include "uikit/core/Control.h"
 #include "uikit/core/UiLog.h"
@@ -73,6 +75,24 @@ class WindowFrame : public IHostWindowClient {
   bool IsWindowVisible() const;
   void BringToFront();
   void Minimize();
+  // The window's icon: an image of the skin package (or one added to the
+  // image store). False (one log line) when it cannot be read.
+  bool SetIcon(const std::string& imagePath);
+  // The monitor the window is on (device pixels and scale).
+  ScreenFacts GetScreenFacts() const;
+  // The system's folder picker over this window; nothing when cancelled.
+  // The window takes no input while the picker is open.
+  std::optional<std::string> BrowseForFolder(const std::string& initial);
+  // A plain system message box with an OK button, over the live window
+  // `owner` (0 or a closed window: none). Any thread; returns when it is
+  // closed (at once when there is no GUI to show it).
+  static void MessageBox(WindowId owner, const std::string& text, const std::string& caption = {});
+  // The live window a user should see now: the innermost open modal box
+  // that is shown, else the last shown window; null when none is shown.
+  static WindowFrame* TopmostWindow();
+  // Brings TopmostWindow() to the front (a second start of the program asks
+  // for this); returns it, or null when no window is shown.
+  static WindowFrame* RaiseTopmost();
 
   void SetTimer(unsigned id, unsigned periodMs);
   void KillTimer(unsigned id);
@@ -122,6 +142,9 @@ class WindowFrame : public IHostWindowClient {
   void startTooltipTimer();
   void stopTooltipTimer();
   void destroyNow();
+  // Runs a system dialog over this window with the window disabled.
+  template <class F>
+  auto withOwnerDisabled(F dialog) -> decltype(dialog());
 
   WindowId id_;
   WindowCore core_;
@@ -135,6 +158,8 @@ class WindowFrame : public IHostWindowClient {
   int closeResult_ = IDOK;
   bool closing_ = false;
   bool created_ = false;
+  std::uint64_t shownOrder_ = 0;  // when the program last showed it (TopmostWindow)
+  bool shownByProgram_ = false;
 };
 
 }  // namespace uikit

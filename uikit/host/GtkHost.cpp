@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "uikit/host/GtkHostWindow.h"
 
 // The kit's GTK theme (host/theme), compiled in by glib-compile-resources.
@@ -22,7 +25,15 @@ gboolean runTick(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void deleteTask(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+// The system dialogs open now, innermost last (GUI thread).
+std::vector<GtkWidget*>& openDialogs() {
+  static std::vector<GtkWidget*> dialogs;
+  return dialogs;
+}
 
 }  // namespace
 
@@ -90,7 +101,94 @@ void GtkHost::runUntil(const std::function<bool()>& done) {
 
 void GtkHost::quit() {
   quit_ = true;
+  // An open dialog runs a loop of its own that the flag does not end. The
+  // task may run after this host has gone: it uses nothing of it.
+  post([] {
+    for (GtkWidget* d : openDialogs()) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  });
   g_main_context_wakeup(nullptr);
+}
+
+int GtkHost::runDialog(void* dialog) {
+  if (quit_.load()) return GTK_RESPONSE_CANCEL;
+  // The kit's own theme styles only tooltips; GTK's dialogs need a whole
+  // theme (else they draw white on black). It is read here, at the first
+  // dialog, so windows that never show one do not pay for it; the kit's
+  // rules still win for the tooltips.
+  static bool themed = false;
+  if (!themed) {
+    themed = true;
+    if (GtkCssProvider* full = gtk_css_provider_get_named("Adwaita", nullptr)) {
+      gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(dialog)), GTK_STYLE_PROVIDER(full),
+                                                GTK_STYLE_PROVIDER_PRIORITY_FALLBACK);
+    }
+  }
+  auto& open = openDialogs();
+  open.push_back(GTK_WIDGET(dialog));
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  open.erase(std::find(open.begin(), open.end(), GTK_WIDGET(dialog)));
+  return response;
+}
+
+namespace {
+GtkWindow* ownerWindow(IHostWindow* owner) {
+  auto* w = dynamic_cast<GtkHostWindow*>(owner);
+  return w ? GTK_WINDOW(w->widget()) : nullptr;
+}
+}  // namespace
+
+std::optional<std::string> GtkHost::chooseFolder(IHostWindow* owner, const std::string& initial) {
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(nullptr, ownerWindow(owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                  GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_create_folders(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  if (!initial.empty()) gtk_file_chooser_set_current_folder(chooser, initial.c_str());
+  std::optional<std::string> chosen;
+  if (runDialog(dialog) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* path = gtk_file_chooser_get_filename(chooser)) {
+      chosen = path;
+      g_free(path);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return chosen;
+}
+
+void GtkHost::messageBox(IHostWindow* owner, const std::string& text, const std::string& caption) {
+  GtkWidget* dialog = gtk_message_dialog_new(
+      ownerWindow(owner), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+  // Without an owner it must still be found: on the taskbar and centred.
+  gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  runDialog(dialog);
+  gtk_widget_destroy(dialog);
+}
+
+void GtkHost::setApplicationId(const std::string& id) {
+  // WM_CLASS is (prgname, program class); a .desktop file's StartupWMClass
+  // names the class.
+  g_set_prgname(id.c_str());
+  gdk_set_program_class(id.c_str());
+}
+
+ScreenFacts GtkHost::screenFacts(const IHostWindow* window) const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {};
+  GdkMonitor* monitor = nullptr;
+  if (auto* w = dynamic_cast<const GtkHostWindow*>(window)) {
+    if (GdkWindow* gdk = gtk_widget_get_window(w->widget())) monitor = gdk_display_get_monitor_at_window(display, gdk);
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  return {r.width * scale, r.height * scale, scale};
 }
 
 Size GtkHost::screenSize() const {

@@ -32,10 +32,16 @@ class GtkHost : public IHost {
   void quit() override;
   bool quitRequested() const override { return quit_.load(); }
   Size screenSize() const override;
+  ScreenFacts screenFacts(const IHostWindow* window) const override;
   bool isGuiThread() const override { return std::this_thread::get_id() == gui_; }
+  std::optional<std::string> chooseFolder(IHostWindow* owner, const std::string& initial) override;
+  void messageBox(IHostWindow* owner, const std::string& text, const std::string& caption) override;
+  void setApplicationId(const std::string& id) override;
 
  private:
   GtkHost();
+  // Runs a dialog's own loop; the quit message cancels it.
+  int runDialog(void* dialog);
   std::thread::id gui_;
   std::atomic<bool> quit_{false};
   std::map<unsigned, unsigned> timers_;  // our id -> GLib source id

@@ -82,8 +82,12 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   gtk_window_resize(GTK_WINDOW(window_), width, height);
   if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->window_));
   if (client_.core().attributes().transparent) {
+    // With and without a compositor the RGBA visual is right: without one
+    // the clear pixels are cut away by the shape instead. Compositors come
+    // and go while the program runs.
     GdkScreen* screen = gtk_widget_get_screen(window_);
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+    g_signal_connect(screen, "composited-changed", G_CALLBACK(onCompositedChanged), this);
   }
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
@@ -119,6 +123,8 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
 
 GtkHostWindow::~GtkHostWindow() {
   liveWindows().erase(serial_);
+  if (shapeIdle_) g_source_remove(shapeIdle_);
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
   if (tip_) gtk_widget_destroy(tip_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
@@ -165,8 +171,28 @@ void GtkHostWindow::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 
 void GtkHostWindow::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void GtkHostWindow::setModal(bool modal) {
+  // The type hint only counts before the window is mapped; the modal state
+  // is kept up to date by GDK either way.
+  gtk_window_set_type_hint(GTK_WINDOW(window_), modal ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
+  gtk_window_set_modal(GTK_WINDOW(window_), modal);
+}
+
+void GtkHostWindow::setIcon(cairo_surface_t* image) {
+  if (!image) {
+    gtk_window_set_icon(GTK_WINDOW(window_), nullptr);
+    return;
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(image, 0, 0, cairo_image_surface_get_width(image),
+                                                  cairo_image_surface_get_height(image));
+  if (!pixbuf) return;
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+  g_object_unref(pixbuf);
+}
+
 void GtkHostWindow::invalidate(const Rect& rc) {
   gtk_widget_queue_draw_area(window_, rc.left, rc.top, rc.width(), rc.height());
+  if (!gdk_screen_is_composited(gtk_widget_get_screen(window_))) queueShape();
 }
 
 int GtkHostWindow::scale() const { return gtk_widget_get_scale_factor(window_); }
@@ -180,17 +206,52 @@ std::uintptr_t GtkHostWindow::nativeId() const {
 void GtkHostWindow::applyShape() {
   WindowCore& core = client_.core();
   const WindowAttributes& a = core.attributes();
-  if (a.roundCorner.cx <= 0 || a.roundCorner.cy <= 0) return;
+  const bool rounded = a.roundCorner.cx > 0 && a.roundCorner.cy > 0;
+  // Before the layout has its size there is no image to cut by yet.
+  const bool cutByAlpha = a.transparent && !gdk_screen_is_composited(gtk_widget_get_screen(window_)) &&
+                          core.size().cx > 0 && core.size().cy > 0;
+  if (!rounded && !cutByAlpha) {
+    // A compositor may have come back: the whole window shows again.
+    if (a.transparent) {
+      gtk_widget_shape_combine_region(window_, nullptr);
+      gtk_widget_input_shape_combine_region(window_, nullptr);
+    }
+    return;
+  }
   const cairo_rectangle_int_t whole{0, 0, width_, height_};
   cairo_region_t* region = cairo_region_create_rectangle(&whole);
-  for (const Rect& r : WindowCore::cornerCuts(a.roundCorner, Size{width_, height_})) {
-    const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
-    cairo_region_subtract_rectangle(region, &cut);
+  if (rounded) {
+    for (const Rect& r : WindowCore::cornerCuts(a.roundCorner, Size{width_, height_})) {
+      const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
+      cairo_region_subtract_rectangle(region, &cut);
+    }
+  }
+  if (cutByAlpha) {
+    // The layout's own image at one pixel per layout pixel; GDK keeps the
+    // pixels that are more than half opaque.
+    cairo_surface_t* image = core.paintImage(1);
+    cairo_region_t* opaque = gdk_cairo_region_create_from_surface(image);
+    cairo_region_intersect(region, opaque);
+    cairo_region_destroy(opaque);
+    cairo_surface_destroy(image);
   }
   gtk_widget_shape_combine_region(window_, region);
   gtk_widget_input_shape_combine_region(window_, region);
   cairo_region_destroy(region);
 }
+
+void GtkHostWindow::queueShape() {
+  if (shapeIdle_ || !client_.core().attributes().transparent) return;
+  shapeIdle_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onShapeIdle, this, nullptr);
+}
+
+gboolean GtkHostWindow::onShapeIdle(gpointer p) {
+  self(p)->shapeIdle_ = 0;
+  self(p)->applyShape();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkHostWindow::onCompositedChanged(GdkScreen*, gpointer p) { self(p)->applyShape(); }
 
 void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
   if (text.empty()) {
@@ -340,6 +401,7 @@ gboolean GtkHostWindow::onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer p)
 
 void GtkHostWindow::onRealize(GtkWidget* widget, gpointer p) {
   gtk_im_context_set_client_window(self(p)->im_, gtk_widget_get_window(widget));
+  self(p)->applyShape();
 }
 
 void GtkHostWindow::onCommit(GtkIMContext*, const char* text, gpointer p) {

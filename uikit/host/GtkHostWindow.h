@@ -4,10 +4,10 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtk/gtk.h>
 
 #include "uikit/host/Host.h"
 
@@ -27,10 +27,14 @@ class GtkHostWindow : public IHostWindow {
   void raise() override;
   void minimize() override;
   void setEnabled(bool enabled) override;
+  bool isEnabled() const override { return enabled_; }
+  void setModal(bool modal) override;
+  void setIcon(cairo_surface_t* image) override;
   void invalidate(const Rect& rc) override;
   int scale() const override;
   std::uintptr_t nativeId() const override;
   void showTooltip(const std::string& text, int x, int y) override;
+  GtkWidget* widget() const { return window_; }
 
  private:
   static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -46,16 +50,25 @@ class GtkHostWindow : public IHostWindow {
   static gboolean onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer self);
   static void onRealize(GtkWidget*, gpointer self);
   static void onCommit(GtkIMContext*, const char* text, gpointer self);
-  // Cuts the rounded corners out of the window (drawing and input).
+  // Cuts the rounded corners out of the window (drawing and input). A
+  // transparent window on a screen without a compositor (where its clear
+  // pixels would show black) is also cut to the pixels its image paints at
+  // least half opaque; with a compositor its RGBA visual shows the desktop.
   void applyShape();
+  // A transparent window's image changed: its shape follows soon (once per
+  // burst of invalidations, from an idle callback).
+  void queueShape();
+  static void onCompositedChanged(GdkScreen*, gpointer self);
+  static gboolean onShapeIdle(gpointer self);
 
   IHostWindowClient& client_;
   std::uint64_t serial_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
-  GtkWidget* tip_ = nullptr;       // the hover hint: a small popup with a label
+  GtkWidget* tip_ = nullptr;  // the hover hint: a small popup with a label
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
+  unsigned shapeIdle_ = 0;  // pending onShapeIdle source
   int width_ = 0;
   int height_ = 0;
 };

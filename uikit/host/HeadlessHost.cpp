@@ -5,7 +5,7 @@
 
 namespace uikit {
 
-HeadlessHost::HeadlessHost() : gui_(std::this_thread::get_id()) {}
+HeadlessHost::HeadlessHost() : gui_(std::this_thread::get_id()), testNow_(std::chrono::steady_clock::now()) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
@@ -25,11 +25,62 @@ void HeadlessHost::post(std::function<void()> task) {
 unsigned HeadlessHost::addTimer(unsigned periodMs, std::function<void()> tick) {
   const unsigned id = nextTimer_++;
   auto period = std::chrono::milliseconds(std::max(1u, periodMs));
-  timers_[id] = Timer{std::chrono::steady_clock::now() + period, period, std::move(tick)};
+  timers_[id] = Timer{now() + period, period, std::move(tick)};
   return id;
 }
 
-void HeadlessHost::removeTimer(unsigned id) { timers_.erase(id); }
+void HeadlessHost::record(Asked asked) {
+  asked_.push_back(asked);
+  if (dialogProbe_) dialogProbe_(asked_.back());
+}
+
+std::optional<std::string> HeadlessHost::chooseFolder(IHostWindow* owner, const std::string& initial) {
+  auto* w = dynamic_cast<HeadlessWindow*>(owner);
+  record(Asked{"folder", w ? w->title() : std::string(), initial, {}});
+  if (folderScript_.empty()) {
+    uiLog(" Headless folder picker: no scripted answer; answering Cancel");
+    return std::nullopt;
+  }
+  auto answer = std::move(folderScript_.front());
+  folderScript_.pop_front();
+  return answer;
+}
+
+void HeadlessHost::messageBox(IHostWindow* owner, const std::string& text, const std::string& caption) {
+  auto* w = dynamic_cast<HeadlessWindow*>(owner);
+  record(Asked{"message", w ? w->title() : std::string(), text, caption});
+}
+
+int HeadlessHost::advanceClock(std::chrono::milliseconds step) {
+  if (!testClock_) return 0;
+  const auto target = testNow_ + step;
+  int ticks = 0;
+  // Bounded: a 1 ms timer over a long step still ends.
+  for (int guard = 0; guard < 1000000; ++guard) {
+    unsigned dueId = 0;
+    auto dueAt = target;
+    for (auto& [id, t] : timers_) {
+      if (t.due <= dueAt && (!dueId || t.due < dueAt)) {
+        dueId = id;
+        dueAt = t.due;
+      }
+    }
+    if (!dueId) break;
+    testNow_ = std::max(testNow_, dueAt);
+    Timer& t = timers_[dueId];
+    t.due = testNow_ + t.period;
+    auto tick = t.tick;  // the tick may remove its own timer
+    tick();
+    ++ticks;
+    pump();
+  }
+  testNow_ = target;
+  return ticks;
+}
+
+void HeadlessHost::removeTimer(unsigned id) {
+  timers_.erase(id);
+}
 
 void HeadlessHost::quit() {
   quit_ = true;
@@ -37,7 +88,7 @@ void HeadlessHost::quit() {
 }
 
 bool HeadlessHost::runOne(bool wait) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = this->now();
   // Due timers first, earliest first; a timer removed by another tick stays removed.
   unsigned dueId = 0;
   auto dueAt = std::chrono::steady_clock::time_point::max();
@@ -58,9 +109,12 @@ bool HeadlessHost::runOne(bool wait) {
   {
     std::unique_lock lock(mutex_);
     if (tasks_.empty() && wait) {
+      // On the test clock no timer falls due by waiting.
       auto until = std::chrono::steady_clock::time_point::max();
-      for (auto& [id, t] : timers_) until = std::min(until, t.due);
-      if (idleLimit_.count() > 0) until = std::min(until, now + idleLimit_);
+      if (!testClock_) {
+        for (auto& [id, t] : timers_) until = std::min(until, t.due);
+      }
+      if (idleLimit_.count() > 0) until = std::min(until, std::chrono::steady_clock::now() + idleLimit_);
       if (until == std::chrono::steady_clock::time_point::max()) {
         cv_.wait(lock, [&] { return !tasks_.empty() || quit_.load(); });
       } else {

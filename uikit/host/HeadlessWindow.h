@@ -3,9 +3,9 @@
 // Threads: GUI thread only.
 #pragma once
 
-#include <string>
-
 #include <cairo.h>
+
+#include <string>
 
 #include "uikit/host/Host.h"
 
@@ -24,6 +24,11 @@ class HeadlessWindow : public IHostWindow {
   void raise() override { raised_ = true; }
   void minimize() override { shown_ = false; }
   void setEnabled(bool enabled) override { enabled_ = enabled; }
+  bool isEnabled() const override { return enabled_; }
+  void setModal(bool modal) override { modal_ = modal; }
+  void setIcon(cairo_surface_t* image) override {
+    iconSize_ = image ? Size{cairo_image_surface_get_width(image), cairo_image_surface_get_height(image)} : Size{};
+  }
   void invalidate(const Rect& rc) override { dirty_ = dirty_.united(rc); }
   int scale() const override { return scale_; }
   std::uintptr_t nativeId() const override { return 0; }
@@ -33,7 +38,9 @@ class HeadlessWindow : public IHostWindow {
     tooltipY_ = y;
   }
 
-  bool isEnabled() const { return enabled_; }
+  bool isModal() const { return modal_; }
+  // The icon's size in pixels (0 × 0: none).
+  Size iconSize() const { return iconSize_; }
   bool wasRaised() const { return raised_; }
   const std::string& title() const { return title_; }
   const Rect& dirty() const { return dirty_; }
@@ -54,6 +61,8 @@ class HeadlessWindow : public IHostWindow {
   bool shown_ = false;
   bool enabled_ = true;
   bool raised_ = false;
+  bool modal_ = false;
+  Size iconSize_;
   std::string tooltipText_;
   int tooltipX_ = 0;
   int tooltipY_ = 0;

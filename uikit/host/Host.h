@@ -3,12 +3,17 @@
 // knows nothing else about the host.
 //
 // Threads: everything runs on the GUI thread (the thread that created the
-// host), except IHost::post(), which any thread may call.
+// host), except IHost::post() and IHost::quit(), which any thread may call.
+// Work other threads need (a message box from a worker) reaches the GUI
+// thread through UiApplication::invokeOnGui.
 #pragma once
+
+#include <cairo.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "uikit/core/Geometry.h"
@@ -17,6 +22,14 @@
 namespace uikit {
 
 class WindowCore;
+
+// The monitor a window is on, in device pixels, and its scale (device pixels
+// per layout pixel).
+struct ScreenFacts {
+  int width = 0;
+  int height = 0;
+  int scale = 1;
+};
 
 // What a host window calls back into (the window frame).
 class IHostWindowClient {
@@ -45,6 +58,12 @@ class IHostWindow {
   virtual void minimize() = 0;
   // A disabled window takes no input (its modal child is open).
   virtual void setEnabled(bool enabled) = 0;
+  virtual bool isEnabled() const = 0;
+  // Marks the window as a modal dialog of its owner (window managers keep it
+  // above the owner and give it the focus). Called before it is shown.
+  virtual void setModal(bool modal) = 0;
+  // The window's icon (window list, task switcher); the host keeps its own copy.
+  virtual void setIcon(cairo_surface_t* image) = 0;
   virtual void invalidate(const Rect& rc) = 0;
   // Device pixels per layout pixel (2 on a HiDPI monitor).
   virtual int scale() const = 0;
@@ -69,8 +88,20 @@ class IHost {
   // Ends every running loop (the quit message). Any thread.
   virtual void quit() = 0;
   virtual bool quitRequested() const = 0;
+  // The primary monitor's size in layout pixels (centring).
   virtual Size screenSize() const = 0;
+  // The monitor `window` is on (null: the primary one).
+  virtual ScreenFacts screenFacts(const IHostWindow* window) const = 0;
   virtual bool isGuiThread() const = 0;
+  // The folder picker (new folders allowed), owned by `owner` (may be null),
+  // opening at `initial` when it is given. Returns once the user has chosen:
+  // the folder, or nothing when cancelled.
+  virtual std::optional<std::string> chooseFolder(IHostWindow* owner, const std::string& initial) = 0;
+  // A plain message box with one OK button; returns once it is closed.
+  virtual void messageBox(IHostWindow* owner, const std::string& text, const std::string& caption) = 0;
+  // The name desktops match windows to the program's .desktop file by (the
+  // X11 WM_CLASS); set before the first window.
+  virtual void setApplicationId(const std::string& id) = 0;
 };
 
 }  // namespace uikit
