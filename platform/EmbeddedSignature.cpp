@@ -96,6 +96,7 @@ struct LimitedFile {
   std::uint64_t offset = 0;
   std::uint64_t limit = 0;
   bool failed = false;
+  std::stop_token stop;  // a stop request ends the reading, as a failed read
   std::vector<char> buffer;
   std::size_t pos = 0;
   std::size_t len = 0;
@@ -107,6 +108,10 @@ int limitedRead(BIO* bio, char* out, std::size_t size, std::size_t* done) {
   if (f->pos == f->len) {
     const std::uint64_t left = f->limit - f->offset;
     if (left == 0) return 0;
+    if (f->stop.stop_requested()) {
+      f->failed = true;
+      return 0;
+    }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, f->buffer.size()));
     ssize_t n;
     do {
@@ -157,12 +162,13 @@ BIO_METHOD* limitedMethod() {
 }
 
 // The BIO does not own fd.
-BioPtr limitedFileBio(int fd, std::uint64_t limit) {
+BioPtr limitedFileBio(int fd, std::uint64_t limit, std::stop_token stop = {}) {
   BioPtr bio(BIO_new(limitedMethod()));
   if (!bio) return bio;
   auto* f = new LimitedFile;
   f->fd = fd;
   f->limit = limit;
+  f->stop = std::move(stop);
   f->buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, std::max<std::uint64_t>(limit, 1))));
   BIO_set_data(bio.get(), f);
   BIO_set_init(bio.get(), 1);
@@ -302,12 +308,13 @@ std::int64_t EmbeddedSignature::contentLength(const std::string& path) {
   return static_cast<std::int64_t>(layout->contentLength);
 }
 
-Result EmbeddedSignature::verify(const std::string& path) {
+Result EmbeddedSignature::verify(const std::string& path, std::stop_token stop) {
   return verify(path, setting("signature_trust_store", "/etc/ssl/certs/ca-certificates.crt"),
-                setting("signature_deny_list", ""));
+                setting("signature_deny_list", ""), std::move(stop));
 }
 
-Result EmbeddedSignature::verify(const std::string& path, const std::string& trustStore, const std::string& denyList) {
+Result EmbeddedSignature::verify(const std::string& path, const std::string& trustStore, const std::string& denyList,
+                                 std::stop_token stop) {
   Result result;
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) {
@@ -384,14 +391,14 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
     }
   }
 
-  BioPtr content = limitedFileBio(file.fd, layout->contentLength);
+  BioPtr content = limitedFileBio(file.fd, layout->contentLength, stop);
   ERR_clear_error();
   const int ok = CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
                             CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
   const auto* source = static_cast<LimitedFile*>(BIO_get_data(content.get()));
   if (source->failed) {
     result.status = Status::Unreadable;
-    result.detail = "cannot read the content";
+    result.detail = stop.stop_requested() ? "stopped on request" : "cannot read the content";
     return result;
   }
   if (ok != 1) {

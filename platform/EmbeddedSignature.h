@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -48,9 +49,11 @@ class EmbeddedSignature {
     std::string detail;  // for the log: what failed, in OpenSSL's words
   };
 
-  // Uses the settings above.
-  static Result verify(const std::string& path);
-  static Result verify(const std::string& path, const std::string& trustStore, const std::string& denyList);
+  // Uses the settings above. A stop request ends the reading of the
+  // content between two blocks: Unreadable, "stopped on request".
+  static Result verify(const std::string& path, std::stop_token stop = {});
+  static Result verify(const std::string& path, const std::string& trustStore, const std::string& denyList,
+                       std::stop_token stop = {});
 
   // Writes output = input's own bytes (an earlier signature is dropped) +
   // a new signature + trailer. keyPem and certPem are PEM files; chainPem

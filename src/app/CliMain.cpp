@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   if (refused) {
     std::printf("outcome: 5, install not started\n");
   } else if (!startupOnly) {
-    std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, result.downloadResult,
+    std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, toInt(result.downloadResult),
                 static_cast<long long>(view.lastDownloaded()), platform::printableText(result.setupFile).c_str());
   }
   if (!senderEnded) {

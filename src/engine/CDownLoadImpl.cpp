@@ -87,8 +87,9 @@ bool CDownLoadImpl::isCdnAddress(std::string_view url) {
   return url.find("cdn.") != std::string_view::npos || url.find("dl.") != std::string_view::npos;
 }
 
-int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
-                                     IEventSink& events, IProgressReceiver* progress) {
+DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
+                                                IEventSink& events, IProgressReceiver* progress,
+                                                std::stop_token stop) {
   const std::string taskInfoPath = setupFilePath + ".xml";
   const bool cdn = isCdnAddress(downloadUrl);
   // The designed limits; tests shorten them through these settings only.
@@ -102,7 +103,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   if (init != EC_SUCCESS) {
     downloader.stop();
     downloader.waitForLoop();
-    return init == EC_DISK_SPACE_FAIL ? kNoSpace : -1;
+    return init == EC_DISK_SPACE_FAIL ? DownloadResult::kNoSpace : DownloadResult::kIncomplete;
   }
   downloader.start();
   const std::int64_t segments = downloader.segmentCount();
@@ -114,17 +115,21 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   double fastest = 0.0;
   RateWindow rate;
 
-  auto end = [&downloader](int result) {
+  auto end = [&downloader](DownloadResult result) {
     downloader.stop();
     downloader.waitForLoop();
     return result;
   };
 
   for (;;) {
-    if (!connectivity_(downloadUrl)) return end(-2);
+    if (stop.stop_requested()) {
+      QMLOG << " Download stopped on request";
+      return end(DownloadResult::kStopped);
+    }
+    if (!connectivity_(downloadUrl)) return end(DownloadResult::kNoConnection);
     if (downloader.diskFull()) {
       QMLOG << " Download folder is full: " << setupFilePath;
-      return end(kNoSpace);
+      return end(DownloadResult::kNoSpace);
     }
     const DownloadInfo info = downloader.progress();
     if (info.downloaded > lastBytes) {
@@ -143,11 +148,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
         events.SendEvent(events::kNoDownloadSpeed.category, events::kNoDownloadSpeed.action, "");
         noSpeedSent = true;
       }
-      if (dt >= noProgressMs) return end(-3);
+      if (dt >= noProgressMs) return end(DownloadResult::kNoProgress);
     }
     if (cdn && info.requestTimes > 3 * segments) {
       QMLOG << " ---cdn fail:" << info.requestTimes << " > 3 * " << segments;
-      return end(-4);
+      return end(DownloadResult::kCdnRefused);
     }
     if (downloader.state() == DOWNLOADER_STOPPING) break;
     rate.sample(info.downloaded, info.tick, length);
@@ -163,11 +168,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
 
   downloader.waitForLoop();
   const DownloadInfo info = downloader.progress();
-  if (info.downloaded < length) return -1;
+  if (info.downloaded < length) return DownloadResult::kIncomplete;
   // The display always ends at the full size: with the pause between passes
   // a fast download can finish before any pass has reported it.
   if (progress) progress->UpdateDownloadProgress(length, length, downloader.worked() ? rate.speed() : "", "");
-  if (!downloader.worked()) return 1;
+  if (!downloader.worked()) return DownloadResult::kComplete;
   const std::string average =
       formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
   QMLOG << " Average speed: " << average;
@@ -179,11 +184,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::
   events.SendEvent(events::kDownloadRateMin.category, events::kDownloadRateMin.action, slow);
   events.SendEvent(events::kDownloadRateMax.category, events::kDownloadRateMax.action, fast);
   QMLOG << " Download speed range " << slow << " - " << fast;
-  return 1;
+  return DownloadResult::kComplete;
 }
 
 int CDownLoadImpl::checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra,
-                            const std::string& version) {
+                            const std::string& version, std::stop_token stop) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int code = errno;
@@ -200,6 +205,11 @@ int CDownLoadImpl::checkMD5(const std::string& path, const std::string& md5, con
   // One fixed block, whatever the size of the file.
   std::vector<unsigned char> block(kMd5BlockSize);
   for (;;) {
+    if (stop.stop_requested()) {
+      QMLOG << " MD5 check stopped on request";
+      ::close(fd);
+      return ECANCELED;
+    }
     const ssize_t n = ::read(fd, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -4,14 +4,17 @@
 //
 // Threads: both run on the calling (install) thread and return when done;
 // calls do not overlap. Events go to the sink (queued), progress to the
-// receiver, both from the calling thread.
+// receiver, both from the calling thread. A stop may be requested from any
+// thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "engine/DownloadResult.h"
 #include "engine/IProgressReceiver.h"
 
 class IEventSink;
@@ -25,19 +28,21 @@ class CDownLoadImpl {
   CDownLoadImpl();
   explicit CDownLoadImpl(ConnectivityCheck connectivity);
 
-  // 1 complete; -1 not set up or incomplete; -2 no Internet connection;
-  // -3 no progress for 30 s; -4 a CDN address needed more than three
-  // requests per segment; -6 (kNoSpace) the file does not fit the setup
-  // file's folder, or a write found the disk full. The task-info file is the
-  // setup file + ".xml"; after -6 it still matches the setup file.
-  int SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath, IEventSink& events,
-                        IProgressReceiver* progress = nullptr);
+  // Runs the download to one of the results of DownloadResult.h (no
+  // progress means 30 s without a byte). The task-info file is the setup
+  // file + ".xml"; after kNoSpace and kStopped it still matches the setup
+  // file, so the next run resumes. A stop request is answered within about a
+  // second once the download is under way.
+  DownloadResult SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
+                                   IEventSink& events, IProgressReceiver* progress = nullptr,
+                                   std::stop_token stop = {});
 
   // 1 the file's MD5 equals md5 or md5Extra (exact, lower-case hex), 0
-  // neither, else the errno of the step that failed. Writes the marker file
-  // (path + ".db": version + "###" + digest) whenever a digest was made.
+  // neither, else the errno of the step that failed (ECANCELED when a stop
+  // was asked between two blocks). Writes the marker file (path + ".db":
+  // version + "###" + digest) whenever a digest was made.
   int checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra,
-               const std::string& version);
+               const std::string& version, std::stop_token stop = {});
 
   static bool isCdnAddress(std::string_view url);
 
@@ -48,7 +53,6 @@ class CDownLoadImpl {
   // none: its digest and signature checks judge the finished file.
   void setValidatorFile(std::string path) { validatorPath_ = std::move(path); }
 
-  static constexpr int kNoSpace = -6;
   static constexpr int kWorkers = 10;
   static constexpr int kWatchPauseMs = 40;
   static constexpr int kNoSpeedEventMs = 3000;

@@ -126,7 +126,9 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
 int CLibcurlTool::progressFunc(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* tool = static_cast<CLibcurlTool*>(context);
   if (!tool->thread_) return 0;
-  if (tool->inOrder_ && tool->thread_->shared().stopping.load()) return 1;
+  // A stopping downloader waits for every request in flight: end them now
+  // (what has arrived is written below them), not at their time limit.
+  if (tool->thread_->shared().stopping.load()) return 1;
   // A stream that pauses (a stall, a slow link) still shows its bytes:
   // what is gathered goes to the file once nothing new came for a while.
   if (!tool->gathered_.empty() && platform::tickCount64() - tool->lastGatherTick_ >= kIdleFlushMs &&

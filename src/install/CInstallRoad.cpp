@@ -102,12 +102,13 @@ void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
   view_.Restore();
 }
 
-CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config) {
+CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config,
+                                                         std::stop_token stop) {
   // Each check reads the whole file and is bound by its hashing, so the
   // signature is checked on a second thread while the MD5 runs here: the
   // two cost about one MD5 pass. The log keeps its order: the signature's
   // line is written after the MD5 lines.
-  const auto checkSignature = [setupFile] { return platform::EmbeddedSignature::verify(setupFile); };
+  const auto checkSignature = [setupFile, stop] { return platform::EmbeddedSignature::verify(setupFile, stop); };
   std::future<platform::EmbeddedSignature::Result> signature;
   try {
     signature = std::async(std::launch::async, checkSignature);
@@ -117,9 +118,14 @@ CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setu
   Verification checks;
   if (config.LoadOrigin != CConfigure::kOriginSkin) {
     checks.md5Failed =
-        CDownLoadImpl().checkMD5(setupFile, config.Md5, config.Md5_extra, config.Software_version) == 0;
+        CDownLoadImpl().checkMD5(setupFile, config.Md5, config.Md5_extra, config.Software_version, stop) == 0;
   }
-  checks.signatureFailed = !FuntionImpl::VerifyEmbeddedSignature(setupFile, signature.get());
+  const platform::EmbeddedSignature::Result signed_ = signature.get();
+  if (stop.stop_requested()) {
+    checks.stopped = true;
+    return checks;
+  }
+  checks.signatureFailed = !FuntionImpl::VerifyEmbeddedSignature(setupFile, signed_);
   return checks;
 }
 
@@ -176,8 +182,8 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   CDownLoadImpl engine = connectivity_ ? CDownLoadImpl(connectivity_) : CDownLoadImpl();
   bool cdn = CDownLoadImpl::isCdnAddress(address);
   events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
-  int downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);
-  if (downloadResult == -4) {
+  DownloadResult downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver, stop_);
+  if (downloadResult == DownloadResult::kCdnRefused) {
     for (const std::string& other : addresses) {
       if (other == address) continue;
       removeIfExists(taskInfoFile);
@@ -186,38 +192,39 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
       cdn = CDownLoadImpl::isCdnAddress(address);
       view_.SetAdviceUrl(address);
       events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
-      downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver);
+      downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver, stop_);
       break;
     }
   }
   result.addressUsed = address;
   result.downloadResult = downloadResult;
+  if (downloadResult == DownloadResult::kStopped) return stopped(result);
 
   const std::uint32_t t2 = platform::tickCount();
   const std::string duration = road::durationLabel((t2 - t1) / 1000);
   QMLOG << " Download Totally Takes about " << duration << " And Send To Server";
   events_.SendEvent(events::kDownloadTimeCategory, cdn ? events::kKindCdn : events::kKindServer, duration);
 
-  if (downloadResult != 1) {
+  if (downloadResult != DownloadResult::kComplete) {
     char label[32];
-    std::snprintf(label, sizeof label, "error%d", downloadResult);
+    std::snprintf(label, sizeof label, "error%d", toInt(downloadResult));
     events_.SendEvent(events::kDownErrorCode.category, events::kDownErrorCode.action, label);
     result.outcome = Outcome::DownloadFailed;
     switch (downloadResult) {
-      case -1:
+      case DownloadResult::kIncomplete:
         failureSequence("-1", MessageKind::kUrlFail);
         break;
-      case -2:
+      case DownloadResult::kNoConnection:
         failureSequence("-2", MessageKind::kInternetFail);
         break;
-      case -3:
+      case DownloadResult::kNoProgress:
         failureSequence("-3", MessageKind::kInternetTimeout);
         break;
-      case -4:
+      case DownloadResult::kCdnRefused:
         CUninstallRegistry(config_.Software_name).countCdnFailure();
         failureSequence("-4", MessageKind::kInternetTimeout);
         break;
-      case CDownLoadImpl::kNoSpace:
+      case DownloadResult::kNoSpace:
         // Waiting or another address cannot help: the user must make room.
         failureSequence("-6", MessageKind::kNoEnoughSpace);
         break;
@@ -229,7 +236,8 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
     return result;
   }
 
-  const Verification checks = verifySetupFile(setupFile, config_);
+  const Verification checks = verifySetupFile(setupFile, config_, stop_);
+  if (checks.stopped) return stopped(result);
   const bool md5Failed = checks.md5Failed;
   const bool signatureFailed = checks.signatureFailed;
   if (md5Failed || signatureFailed) {

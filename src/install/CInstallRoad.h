@@ -38,7 +38,7 @@ class CInstallRoad {
   };
   struct Result {
     Outcome outcome = Outcome::UnknownResult;
-    int downloadResult = 0;
+    DownloadResult downloadResult = DownloadResult::kIncomplete;
     std::string setupFile;
     std::string installFolder;
     std::string addressUsed;
@@ -74,8 +74,10 @@ class CInstallRoad {
   struct Verification {
     bool md5Failed = false;
     bool signatureFailed = false;
+    bool stopped = false;  // a stop cut the checks short: neither result holds
   };
-  static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config);
+  static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config,
+                                      std::stop_token stop = {});
 
  private:
   void failureSequence(std::string_view label, MessageKind kind);

@@ -66,7 +66,7 @@ TEST_F(HostileServer, SizesThatCannotBePlannedFailAtOnceWithoutAPlan) {
              std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length + "\r\nConnection: close\r\n\r\n");
     qm::log::LogCapture log;
     const auto start = Clock::now();
-    EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), CDownLoadImpl::kNoSpace);
+    EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), DownloadResult::kNoSpace);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(log.contains(" [Error]: Not enough space for " + std::string(c.length)));
     EXPECT_EQ(server.count(c.path), 1);  // the size was had: no further tries
@@ -88,7 +88,7 @@ TEST_F(HostileServer, ErrorAnswersHaveNoSize) {
     SCOPED_TRACE(path);
     qmtest::RecordingSink events;
     const auto start = Clock::now();
-    EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(path), setup, events), -1);
+    EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(path), setup, events), DownloadResult::kIncomplete);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(events.label("GetSize", "Download"), "error:22/error:22/error:22/error:22/error:22");
     EXPECT_EQ(fileSize(info), -1);
@@ -111,7 +111,7 @@ TEST_F(HostileServer, AnswerLongerThanTheFileNeverWritesBeyondIt) {
               std::to_string(size - 1) + "/" + std::to_string(size) + "\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   });
-  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), 1);
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kComplete);
   EXPECT_EQ(fileSize(setup), size);
   EXPECT_EQ(qmtest::readFile(setup), content);
 }
@@ -182,7 +182,7 @@ TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
   qmtest::ScopedSetting noProgress("test_no_progress_ms", "60000");
   qm::log::LogCapture log;
   const auto start = Clock::now();
-  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), CDownLoadImpl::kNoSpace);
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kNoSpace);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
   EXPECT_TRUE(log.contains(" Setup file write failed: No space left on device"));
   taskinfo::Document doc;
@@ -208,15 +208,15 @@ TEST_F(HostileServer, FileSizeLimitEndsTheDownloadLikeAFullDisk) {
   limited.rlim_cur = 1048576;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   const auto start = Clock::now();
-  const int result = CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink);
+  const DownloadResult result = CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink);
   const auto took = Clock::now() - start;
   ::setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(result, CDownLoadImpl::kNoSpace);
+  EXPECT_EQ(result, DownloadResult::kNoSpace);
   EXPECT_LT(took, std::chrono::seconds(15));
   // What was written is what the task-info file claims: a resume finishes it.
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
-  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), 1);
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(setup), content);
 }
 

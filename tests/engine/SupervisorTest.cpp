@@ -64,7 +64,7 @@ TEST_F(Supervisor, CompletesReportsSpeedsThenFindsItDone) {
   qmtest::NginxServer nginx(www);
   CDownLoadImpl impl;
   qm::log::LogCapture log;
-  ASSERT_EQ(impl.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), 1);
+  ASSERT_EQ(impl.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(setup), content);
   EXPECT_EQ(sink.label("GetSize", "Download"), "Success/Null/Null/Null/Null");
   EXPECT_TRUE(isSpeedText(sink.label("DownloadSpeed", "Server"), "MB/s"));
@@ -77,7 +77,7 @@ TEST_F(Supervisor, CompletesReportsSpeedsThenFindsItDone) {
 
   qmtest::RecordingSink again;
   CountingReceiver second;
-  ASSERT_EQ(impl.SuperDownloadFile(nginx.url("/app.exe"), setup, again, &second), 1);
+  ASSERT_EQ(impl.SuperDownloadFile(nginx.url("/app.exe"), setup, again, &second), DownloadResult::kComplete);
   EXPECT_EQ(again.count("DownloadSpeed", "Server"), 0);
   EXPECT_EQ(again.count("DownloaderInfo", "TotalRequestTimes"), 0);
   EXPECT_EQ(second.calls, 1);
@@ -88,14 +88,13 @@ TEST_F(Supervisor, NotSetUpOrOffline) {
   CDownLoadImpl impl;
   const int closedPort = qmtest::freeLoopbackPort();
   EXPECT_EQ(impl.SuperDownloadFile("http://127.0.0.1:" + std::to_string(closedPort) + "/x.exe", setup, sink,
-                                   &receiver),
-            -1);
+                                   &receiver), DownloadResult::kIncomplete);
   EXPECT_EQ(sink.label("GetSize", "Download"), "error:7/error:7/error:7/error:7/error:7");
 
   qmtest::writeFile(www + "app.exe", qmtest::patternContent(1048576 * 2, 3));
   qmtest::NginxServer nginx(www);
   CDownLoadImpl offline([](const std::string&) { return false; });
-  EXPECT_EQ(offline.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), -2);
+  EXPECT_EQ(offline.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), DownloadResult::kNoConnection);
 }
 
 TEST_F(Supervisor, NoProgressSendsOneEventThenGivesUp) {
@@ -112,7 +111,7 @@ TEST_F(Supervisor, NoProgressSendsOneEventThenGivesUp) {
   qmtest::ScopedSetting speed("test_no_speed_ms", "300");
   qmtest::ScopedSetting progress("test_no_progress_ms", "1000");
   CDownLoadImpl impl;
-  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), setup, sink, &receiver), -3);
+  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), setup, sink, &receiver), DownloadResult::kNoProgress);
   EXPECT_EQ(sink.count("DownloaderInfo00", "NoDownloadSpeed"), 1);
   EXPECT_EQ(sink.label("DownloaderInfo00", "NoDownloadSpeed"), "");
 }
@@ -129,7 +128,7 @@ TEST_F(Supervisor, CdnAddressFailsOverWhenRequestsPileUpOtherAddressesDoNot) {
   server.on("/app.exe", trickle);
   CDownLoadImpl impl;
   qm::log::LogCapture log;
-  EXPECT_EQ(impl.SuperDownloadFile(server.url("/dl.app.exe"), setup, sink, &receiver), -4);
+  EXPECT_EQ(impl.SuperDownloadFile(server.url("/dl.app.exe"), setup, sink, &receiver), DownloadResult::kCdnRefused);
   bool logged = false;
   for (const std::string& line : log.lines()) {
     const std::size_t at = line.find(" ---cdn fail:");
@@ -141,7 +140,7 @@ TEST_F(Supervisor, CdnAddressFailsOverWhenRequestsPileUpOtherAddressesDoNot) {
   EXPECT_TRUE(logged);
 
   qmtest::RecordingSink other;
-  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), dir.file("other.exe"), other, &receiver), 1);
+  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), dir.file("other.exe"), other, &receiver), DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(dir.file("other.exe")), content);
   EXPECT_GT(std::stoi(other.label("DownloaderInfo", "TotalRequestTimes")), 6);
 }

@@ -197,7 +197,7 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
     if (c.connectionLost) road.setConnectivityCheck([questions](const std::string&) { return ++*questions < 2; });
     const auto result = road.run(inputs(0));
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed) << c.label;
-    EXPECT_EQ(result.downloadResult, std::stoi(c.label));
+    EXPECT_EQ(toInt(result.downloadResult), std::stoi(c.label));
     EXPECT_EQ(questions->load(), c.connectionLost ? 2 : 0);
     const auto events = sink.events();
     EXPECT_NE(std::find(events.begin(), events.end(), std::string("DownloaderInfo00|DownloaderFailed|") + c.label),
@@ -272,7 +272,7 @@ TEST_F(InstallRoad, CdnFailureFailsOverOnceThenCountsTheFailure) {
     CInstallRoad road(config_, kReportProductId, view, sink);
     const auto result = road.run(inputs(0));
     EXPECT_EQ(result.outcome, Outcome::DownloadFailed);
-    EXPECT_EQ(result.downloadResult, -4);
+    EXPECT_EQ(result.downloadResult, DownloadResult::kCdnRefused);
     EXPECT_EQ(log.count(" Use New Url: "), 1u);
     EXPECT_EQ(view.messages(), std::vector<MessageKind>{MessageKind::kInternetTimeout});
     std::string count;

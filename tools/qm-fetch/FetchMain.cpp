@@ -5,15 +5,18 @@
 // validator (ETag or Last-Modified) is kept in FILE.validator and sent as
 // If-Range: a file changed on the server is downloaded afresh. Exit status:
 // 0 complete, 1 not set up or incomplete, 2 offline, 3 no progress for 30 s,
-// 4 CDN address failing, 64 usage error. The log goes to FILE.log
-// (and to standard output with --verbose).
+// 4 CDN address failing, 6 no room, 64 usage error, 130 / 143 stopped by
+// Ctrl-C / SIGTERM (the next run resumes). The log goes to FILE.log (and to
+// standard output with --verbose).
 #include <csignal>
 #include <cstdio>
+#include <stop_token>
 #include <string>
 
 #include "TerminalProgress.h"
 #include "engine/CDownLoadImpl.h"
 #include "log/Log.h"
+#include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "events/IEventSink.h"
 
@@ -36,6 +39,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, before any thread starts: Ctrl-C and SIGTERM stop the download
+  // cleanly (task-info file saved) instead of reaching the crash handler.
+  std::stop_source stop;
+  platform::StopSignals stopSignals([&stop](int) { stop.request_stop(); });
   std::string url;
   std::string file;
   int workers = CDownLoadImpl::kWorkers;
@@ -70,11 +77,12 @@ int main(int argc, char** argv) {
   impl.setWorkerCount(workers);
   // A file replaced on the server between runs must not be resumed into.
   impl.setValidatorFile(file + ".validator");
-  const int result = impl.SuperDownloadFile(url, file, events, &progress);
+  const DownloadResult result = impl.SuperDownloadFile(url, file, events, &progress, stop.get_token());
   progress.finish();
-  QMLOG << " qm-fetch result: " << result;
+  QMLOG << " qm-fetch result: " << toInt(result);
   qm::log::flush();
-  if (result == 1) return 0;
-  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", result, file.c_str());
-  return -result;
+  if (result == DownloadResult::kComplete) return 0;
+  if (result == DownloadResult::kStopped) return stopSignals.exitCode();
+  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", toInt(result), file.c_str());
+  return -toInt(result);
 }

@@ -1,0 +1,111 @@
+// A stop request during the download and during the MD5 check: answered at
+// once, the task-info file left consistent, and the next run finishing the
+// same file byte for byte. qm-fetch does the same on Ctrl-C.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <stop_token>
+#include <thread>
+
+#include "FaultServer.h"
+#include "RecordingSink.h"
+#include "TestContent.h"
+#include "TestSupport.h"
+#include "engine/CDownLoadImpl.h"
+#include "platform/Process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qmtest::FaultConnection;
+using qmtest::FaultRequest;
+using qmtest::FaultServer;
+using qmtest::ServeOptions;
+
+// Waits (bounded) until the file exists and has at least `bytes` bytes.
+bool waitForSize(const std::string& path, std::uintmax_t bytes) {
+  for (int i = 0; i < 400; ++i) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) >= bytes) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// A server that sends part of each range and then stalls for a long time:
+// only a stop ends the download quickly.
+struct SlowServer {
+  std::string content = qmtest::patternContent(6 * 1048576 + 77, 9);
+  FaultServer server;
+  std::atomic<bool> slow{true};
+  SlowServer() {
+    server.on("/f.exe", [this](const FaultRequest& req, FaultConnection& conn) {
+      ServeOptions o;
+      if (slow) {
+        o.stallAfter = 200000;
+        o.stallMs = 20000;
+      }
+      FaultServer::serve(content, req, conn, o);
+    });
+  }
+};
+
+TEST(Stop, ADownloadStopsAtOnceAndTheNextRunFinishesTheSameFile) {
+  qmtest::TempDir dir;
+  const std::string setup = dir.file("setup.exe");
+  SlowServer slow;
+  qmtest::RecordingSink sink;
+  std::stop_source stop;
+  auto run = std::async(std::launch::async, [&] {
+    return CDownLoadImpl().SuperDownloadFile(slow.server.url("/f.exe"), setup, sink, nullptr, stop.get_token());
+  });
+  ASSERT_TRUE(waitForSize(setup + ".xml", 1));
+  std::this_thread::sleep_for(300ms);  // some bytes arrive, then every range stalls
+  const auto asked = std::chrono::steady_clock::now();
+  stop.request_stop();
+  ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+  // Without the stop the stalls would hold it for the 30 s no-progress limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+  EXPECT_EQ(run.get(), DownloadResult::kStopped);
+  EXPECT_EQ(sink.count("DownloaderInfo00", "NoDownloadSpeed"), 0);
+
+  slow.slow = false;
+  qmtest::RecordingSink again;
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(slow.server.url("/f.exe"), setup, again), DownloadResult::kComplete);
+  EXPECT_EQ(qmtest::readFile(setup), slow.content);
+}
+
+TEST(Stop, AStoppedMd5CheckMakesNoDigestAndNoMarker) {
+  qmtest::TempDir dir;
+  const std::string file = dir.file("big.exe");
+  qmtest::writeFile(file, qmtest::patternContent(3 * 1048576, 2));
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(CDownLoadImpl().checkMD5(file, "00", "", "1.0", stop.get_token()), ECANCELED);
+  EXPECT_FALSE(std::filesystem::exists(file + ".db"));
+}
+
+TEST(Stop, CtrlCStopsQmFetchAndTheNextRunResumesByteIdentical) {
+  qmtest::TempDir dir;
+  const std::string out = dir.file("out.bin");
+  SlowServer slow;
+  auto fetch = platform::ChildProcess::start(QM_FETCH_PROGRAM, {"qm-fetch", slow.server.url("/f.exe"), out});
+  ASSERT_TRUE(fetch);
+  ASSERT_TRUE(waitForSize(out + ".xml", 1));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(::kill(fetch->pid(), SIGINT), 0);
+  ASSERT_EQ(fetch->wait(10s), platform::ChildProcess::WaitResult::Exited);
+  EXPECT_EQ(fetch->exitCode(), 130);
+
+  slow.slow = false;
+  const auto second = platform::runCaptured(QM_FETCH_PROGRAM, {"qm-fetch", slow.server.url("/f.exe"), out}, 60s);
+  ASSERT_TRUE(second.started);
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(qmtest::readFile(out), slow.content);
+}
+
+}  // namespace
