@@ -309,8 +309,8 @@ std::int64_t EmbeddedSignature::contentLength(const std::string& path) {
 }
 
 Result EmbeddedSignature::verify(const std::string& path, std::stop_token stop) {
-  return verify(path, setting("signature_trust_store", "/etc/ssl/certs/ca-certificates.crt"),
-                setting("signature_deny_list", ""), std::move(stop));
+  return verify(path, setting(settings::kSignatureTrustStore),
+                setting(settings::kSignatureDenyList), std::move(stop));
 }
 
 Result EmbeddedSignature::verify(const std::string& path, const std::string& trustStore, const std::string& denyList,

@@ -25,7 +25,7 @@ constexpr const char* kSz = "REG_SZ";
 constexpr const char* kMultiSz = "REG_MULTI_SZ";
 
 std::string hiveFolder(Root root) {
-  std::string dir = setting("registry_dir", "");
+  std::string dir = setting(settings::kRegistryDir);
   if (dir.empty()) {
     if (root == Root::LocalMachine && runningAsRoot()) {
       dir = "/var/lib/quillmarsh/registry/";

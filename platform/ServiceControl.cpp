@@ -58,7 +58,7 @@ bool isStopped(const std::string& activeState) { return activeState == "inactive
 }  // namespace
 
 std::int32_t stopService(std::string_view serviceName) {
-  const std::string systemctl = setting("systemctl_path", "/usr/bin/systemctl");
+  const std::string systemctl = setting(settings::kSystemctlPath);
   if (::access(systemctl.c_str(), X_OK) != 0) return kServiceManagerUnavailable;
   if (!isUnitName(serviceName)) return kServiceNotFound;
   const std::string unit = std::string(serviceName) + ".service";
@@ -72,8 +72,8 @@ std::int32_t stopService(std::string_view serviceName) {
   const CapturedRun stop = runCaptured(systemctl, {"systemctl", "stop", "--no-block", "--", unit}, kCallLimit);
   if (!stop.started || stop.timedOut || stop.exitCode != 0) return kServiceStopRefused;
 
-  const auto limit = milliseconds(std::max<std::int64_t>(0, toInt64OrZero(setting("service_stop_timeout_ms", "60000"))));
-  const auto pause = milliseconds(std::max<std::int64_t>(1, toInt64OrZero(setting("service_poll_ms", "250"))));
+  const auto limit = settingMs(settings::kServiceStopTimeoutMs);
+  const auto pause = settingMs(settings::kServicePollMs);
   const auto deadline = steady_clock::now() + limit;
   for (;;) {
     const std::optional<UnitState> now = queryUnit(systemctl, unit);

@@ -98,4 +98,29 @@ void reloadSettingFiles() {
   s.fileValues.reset();
 }
 
+std::string setting(const settings::Key& key) { return setting(key.name, key.builtin); }
+
+std::chrono::milliseconds settingMs(const settings::Key& key) {
+  constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+  const auto builtin = parseLeadingInt64(key.builtin).value_or(0);
+  const std::string text = setting(key.name, "");
+  const auto value = parseLeadingInt64(text);
+  const bool usable = value && std::to_string(*value) == trimBlanks(text) && *value >= 1 && *value <= kDay;
+  return std::chrono::milliseconds(usable ? *value : builtin);
+}
+
+namespace {
+
+bool optsOut(std::string_view value) {
+  value = trimBlanks(value);
+  return !value.empty() && value != "0";
+}
+
+}  // namespace
+
+bool doNotTrack() {
+  const char* environment = std::getenv("DO_NOT_TRACK");
+  return (environment != nullptr && optsOut(environment)) || optsOut(setting(settings::kDoNotTrack));
+}
+
 }  // namespace platform

@@ -29,7 +29,7 @@ bool isWebAddress(std::string_view url) {
 bool openWebAddress(std::string_view url) {
   if (!isWebAddress(url)) return false;
   const std::string address(url);
-  std::string program = setting("url_opener", "");
+  std::string program = setting(settings::kUrlOpener);
   std::vector<std::string> args;
   if (!program.empty()) {
     args = {program, address};

@@ -28,7 +28,7 @@ void printUsage() {
       "                         [--startup-only]\n"
       "  Loads the product configuration, downloads, verifies and silently installs\n"
       "  the product, and reports the run to the analytics service (not with\n"
-      "  DO_NOT_TRACK=1).\n"
+      "  DO_NOT_TRACK set).\n"
       "  --quiet               write the log to its file only\n"
       "  --install-folder DIR  install below DIR (default: the programs folder)\n"
       "  --language L          0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar,\n"

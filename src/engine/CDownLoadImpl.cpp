@@ -23,12 +23,6 @@
 
 namespace {
 
-int settingMs(std::string_view key, int builtin) {
-  const std::string text = platform::setting(key, "");
-  if (text.empty()) return builtin;
-  const int value = platform::toInt32OrZero(text);
-  return value > 0 ? value : builtin;
-}
 
 std::string formatDouble(const char* format, double value) {
   char text[64];
@@ -93,9 +87,9 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   const std::string taskInfoPath = setupFilePath + ".xml";
   const bool cdn = isCdnAddress(downloadUrl);
   // The designed limits; tests shorten them through these settings only.
-  const std::uint32_t noSpeedMs = static_cast<std::uint32_t>(settingMs("test_no_speed_ms", kNoSpeedEventMs));
+  const std::uint32_t noSpeedMs = static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoSpeedMs).count());
   const std::uint32_t noProgressMs =
-      static_cast<std::uint32_t>(settingMs("test_no_progress_ms", kNoProgressLimitMs));
+      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoProgressMs).count());
 
   CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
   if (!validatorPath_.empty()) downloader.setValidatorFile(validatorPath_);

@@ -55,8 +55,6 @@ class CDownLoadImpl {
 
   static constexpr int kWorkers = 10;
   static constexpr int kWatchPauseMs = 40;
-  static constexpr int kNoSpeedEventMs = 3000;
-  static constexpr int kNoProgressLimitMs = 30000;
   static constexpr std::size_t kMd5BlockSize = 1 << 20;
 
  private:

@@ -32,7 +32,7 @@ constexpr std::size_t kPostAnswerLimit = 64 * 1024;
 CURLcode setTls(CURL* curl) {
   CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string bundle = platform::setting("tls_ca_file", "");
+  const std::string bundle = platform::setting(platform::settings::kTlsCaFile);
   if (rc == CURLE_OK && !bundle.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
   return rc;
 }

@@ -308,8 +308,7 @@ CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, c
 
   // The designed pass is a one-second wait and a one-second pause; only
   // tests shorten it.
-  const auto passMs = std::chrono::milliseconds(std::max<std::int64_t>(
-      1, platform::toInt64OrZero(platform::setting("test_setup_pass_ms", std::to_string(kSetupPassMs)))));
+  const std::chrono::milliseconds passMs = platform::settingMs(platform::settings::kTestSetupPassMs);
   float f = 0;
   int n = 0;
   bool finished = false;

@@ -45,7 +45,6 @@ class CInstallRoad {
   };
 
   static constexpr int kSetupWaitPasses = 240;  // time-out on the wait after the 241st pass
-  static constexpr int kSetupPassMs = 1000;     // wait, then the same again asleep
 
   // reportProductId is the Downloader_id label as read at start-up: the
   // exception report names the product this program was built for, even

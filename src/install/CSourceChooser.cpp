@@ -82,8 +82,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
   const double n = static_cast<double>(count);
   const double e = static_cast<double>(index);
   // The pause between samples is fixed; only tests shorten it.
-  const auto stepMs =
-      platform::toInt64OrZero(platform::setting("test_speed_test_step_ms", std::to_string(kSpeedTestStepMs)));
+  const std::chrono::milliseconds stepMs = platform::settingMs(platform::settings::kTestSpeedTestStepMs);
   std::int64_t downloaded = 0;
   {
     CDownloader downloader(candidate, scratch, scratchInfo, kSpeedTestWorkers);
@@ -91,7 +90,7 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
     if (downloader.downloadInit(std::string(tag), &events_) == EC_SUCCESS) {
       downloader.start();
       for (int k = 1; k <= kSpeedTestSteps; ++k) {
-        if (!platform::pause(std::chrono::milliseconds(std::max<std::int64_t>(0, stepMs)), stop_)) break;
+        if (!platform::pause(stepMs, stop_)) break;
         showInstallProgress(view_, labelTemplate_, (k / 4.0 * 10) / n + e * 10 / n);
       }
       downloaded = downloader.progress().downloaded;

@@ -20,7 +20,6 @@ class CSourceChooser {
  public:
   static constexpr int kSpeedTestWorkers = 3;
   static constexpr int kSpeedTestSteps = 4;
-  static constexpr int kSpeedTestStepMs = 1000;
   static constexpr std::size_t kPageLimit = 200000;
 
   // downloadFolder ends with "/"; the speed test's scratch file "temp" goes

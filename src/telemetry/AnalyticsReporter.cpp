@@ -12,15 +12,9 @@
 
 namespace {
 
-// The hit's own limit (a test-only setting shortens it), read within the
-// bounds the client library applies to it; Shutdown waits for a busy
-// sender no longer than one hit may take.
-std::chrono::milliseconds hitTimeLimit() {
-  constexpr std::int64_t kDefaultMs = 20000;
-  constexpr std::int64_t kMostMs = 24LL * 3600 * 1000;
-  const auto value = platform::parseLeadingInt64(platform::setting("analytics_hit_timeout_ms", ""));
-  return std::chrono::milliseconds(value && *value > 0 && *value <= kMostMs ? *value : kDefaultMs);
-}
+// The hit's own limit, as the client library reads it; Shutdown waits for a
+// busy sender no longer than one hit may take.
+std::chrono::milliseconds hitTimeLimit() { return platform::settingMs(platform::settings::kTestHitMs); }
 
 }  // namespace
 
@@ -84,7 +78,7 @@ std::string AnalyticsReporter::BuildCustomDimensions() const {
 
 int AnalyticsReporter::sendHit(const Event& event) {
   const std::string dimensions = BuildCustomDimensions();
-  const std::string propertyId = platform::setting(kPropertyIdKey, kPropertyIdDefault);
+  const std::string propertyId = platform::setting(platform::settings::kAnalyticsPropertyId);
   const std::lock_guard<std::mutex> hit(hitLock_);
   if (!client_) return -1;
   return client_->SendEventHit(propertyId.c_str(), kAppName, facts_.appVersion.c_str(), event.category.c_str(),

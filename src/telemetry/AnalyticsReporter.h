@@ -60,8 +60,6 @@ class AnalyticsReporter final : public IEventSink {
   static constexpr std::chrono::milliseconds kIdlePoll{500};
   static constexpr int kEnsureUserCalls = 3;
   static constexpr const char* kAppName = "Downloader";
-  static constexpr const char* kPropertyIdKey = "analytics_property_id";
-  static constexpr const char* kPropertyIdDefault = "UA-00000000-1";
 
   // The process's reporter, made on first use with a client from
   // CreateExportObj; Shutdown runs at process exit.

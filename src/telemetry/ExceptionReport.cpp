@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kDefaultAlertUrl = "https://alert.quillmarsh.example";
 
 }  // namespace
 
@@ -22,9 +21,9 @@ std::string ExceptionReportBody(int reportProductId, int loadOrigin, bool md5Fai
 
 int SendExceptionReport(int reportProductId, int loadOrigin, bool md5Failed, bool signatureFailed) {
   const std::string body = ExceptionReportBody(reportProductId, loadOrigin, md5Failed, signatureFailed);
-  const std::string url = platform::setting("alert_url", kDefaultAlertUrl) + "/api/exception/send";
+  const std::string url = platform::setting(platform::settings::kAlertUrl) + "/api/exception/send";
   // The user asked for no reports to leave the machine.
-  if (const char* dnt = std::getenv("DO_NOT_TRACK"); dnt && std::string_view(dnt) == "1") {
+  if (platform::doNotTrack()) {
     QMLOG << " Send error report: " << body << ", not sent (DO_NOT_TRACK)";
     return -1;
   }

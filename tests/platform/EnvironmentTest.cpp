@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "TestSupport.h"
@@ -34,6 +36,49 @@ TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
   }
   EXPECT_EQ(platform::setting("collect_url", "builtin"), "http://file.example/collect");
   platform::reloadSettingFiles();
+}
+
+// Every millisecond setting is read by one rule: a whole number from 1 ms to
+// a day, else the key's built-in default.
+TEST(Settings, MillisecondsByOneRule) {
+  const struct {
+    const char* text;
+    long expected;
+  } cases[] = {{"", 1000},    {"250", 250},      {"1", 1},       {"86400000", 86400000}, {"86400001", 1000},
+               {"0", 1000},   {"-5", 1000},      {"12abc", 1000}, {"1e3", 1000},         {"oops", 1000}};
+  for (const auto& c : cases) {
+    qmtest::ScopedSetting value("test_setup_pass_ms", c.text);
+    EXPECT_EQ(platform::settingMs(platform::settings::kTestSetupPassMs).count(), c.expected) << '"' << c.text << '"';
+  }
+}
+
+// DO_NOT_TRACK as people write it, and the settings file's own switch.
+TEST(Settings, DoNotTrackAsPeopleWriteIt) {
+  const struct {
+    std::optional<std::string> environment;
+    const char* setting;
+    bool optedOut;
+  } cases[] = {{std::nullopt, "", false}, {"", "", false},     {"0", "", false},     {"1", "", true},
+               {"true", "", true},        {"yes", "", true},   {" 1 ", "", true},    {std::nullopt, "1", true},
+               {std::nullopt, "0", false}, {"0", "true", true}};
+  for (const auto& c : cases) {
+    qmtest::ScopedEnv environment("DO_NOT_TRACK", c.environment);
+    qmtest::ScopedSetting setting("do_not_track", c.setting);
+    EXPECT_EQ(platform::doNotTrack(), c.optedOut) << c.environment.value_or("(unset)") << " / " << c.setting;
+  }
+}
+
+// The list of keys: unique names, and the test-only ones (which only shorten
+// a wait) carry the prefix and a millisecond type.
+TEST(Settings, OneListOfKeys) {
+  std::set<std::string_view> names;
+  for (const auto& key : platform::settings::all()) {
+    EXPECT_TRUE(names.insert(key.name).second) << key.name;
+    EXPECT_FALSE(key.meaning.empty()) << key.name;
+    if (key.name.rfind("test_", 0) == 0) {
+      EXPECT_EQ(key.type, platform::settings::Type::Milliseconds) << key.name;
+    }
+  }
 }
 
 TEST(Folders, TemporaryFolderIsPrivate) {

@@ -54,8 +54,8 @@ class Reporter : public ::testing::Test {
   qmtest::ScopedEnv fallback_{"QM_SERVICE_FALLBACK_URL", fake_.base() + "/svc"};
   qmtest::ScopedEnv location_{"QM_LOCATION_URL", fake_.base() + "/csv"};
   qmtest::ScopedEnv collect_{"QM_COLLECT_URL", fake_.base() + "/collect"};
-  qmtest::ScopedEnv requestLimit_{"QM_WEBLOG_REQUEST_TIMEOUT_MS", "300"};
-  qmtest::ScopedEnv hitLimit_{"QM_ANALYTICS_HIT_TIMEOUT_MS", "3000"};
+  qmtest::ScopedEnv requestLimit_{"QM_TEST_WEBLOG_REQUEST_TIMEOUT_MS", "300"};
+  qmtest::ScopedEnv hitLimit_{"QM_TEST_ANALYTICS_HIT_TIMEOUT_MS", "3000"};
   qmtest::ScopedEnv noTrack_{"DO_NOT_TRACK", std::nullopt};
   qmtest::ScopedSetting property_{"analytics_property_id", "UA-12345-6"};
 };
@@ -90,7 +90,7 @@ TEST_F(Reporter, QueuedEventGoesOutWithTheContextCurrentWhenSent) {
   FakeReply stall;
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
-  qmtest::ScopedEnv slowList("QM_WEBLOG_REQUEST_TIMEOUT_MS", "10000");
+  qmtest::ScopedEnv slowList("QM_TEST_WEBLOG_REQUEST_TIMEOUT_MS", "10000");
   auto reporter = makeReporter();
   ASSERT_EQ(reporter->SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, ""), 0);
   reporter->SetContext(123, "Brevio Editor & More", "https://dl.quillmarsh.example/setup.exe");
@@ -151,7 +151,7 @@ TEST_F(Reporter, ShutdownDiscardsQueuedEventsWhileCloseArrives) {
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
   // Shutdown waits for the identification's three short-limited attempts.
-  qmtest::ScopedEnv waitLonger("QM_ANALYTICS_HIT_TIMEOUT_MS", "15000");
+  qmtest::ScopedEnv waitLonger("QM_TEST_ANALYTICS_HIT_TIMEOUT_MS", "15000");
   auto reporter = makeReporter();
   for (const char* action : {"q1", "q2", "q3"}) reporter->SendEvent("Queued", action, "");
   EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), 0);
@@ -169,7 +169,7 @@ TEST_F(Reporter, ShutdownSaysWhenTheSenderOutlastsItsWait) {
   FakeReply stall;
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
-  qmtest::ScopedEnv waitShort("QM_ANALYTICS_HIT_TIMEOUT_MS", "200");
+  qmtest::ScopedEnv waitShort("QM_TEST_ANALYTICS_HIT_TIMEOUT_MS", "200");
   auto reporter = makeReporter();
   ASSERT_TRUE(fake_.waitForCount(kListPath, 1));  // the sender is inside its identification
   EXPECT_FALSE(reporter->Shutdown());

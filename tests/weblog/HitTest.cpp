@@ -80,7 +80,7 @@ TEST_F(Hit, UnreachableCollectorFailsWithOneErrorLine) {
 }
 
 TEST_F(Hit, SilentCollectorCostsAtMostTheHitLimit) {
-  qmtest::ScopedSetting limit("analytics_hit_timeout_ms", "400");
+  qmtest::ScopedSetting limit("test_analytics_hit_timeout_ms", "400");
   FakeReply reply;
   reply.kind = FakeReply::Kind::Stall;
   fake_.setReply("/collect", reply);

@@ -53,7 +53,7 @@ TEST_F(HttpGetTest, EarlyCloseFailsAndKeepsWhatArrived) {
 }
 
 TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
-  qmtest::ScopedSetting limit("weblog_request_timeout_ms", "300");
+  qmtest::ScopedSetting limit("test_weblog_request_timeout_ms", "300");
   FakeReply reply;
   reply.kind = FakeReply::Kind::Stall;
   fake_.setReply("/stall", reply);
@@ -69,7 +69,7 @@ TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
 // all, and any one wait over it fails the request. The limit is checked
 // about once a second, so the waits over it are well over.
 TEST(HttpGetStages, EachStageHasItsOwnLimit) {
-  qmtest::ScopedSetting limit("weblog_request_timeout_ms", "2000");
+  qmtest::ScopedSetting limit("test_weblog_request_timeout_ms", "2000");
   using Stages = qmtest::SlowStageServer::Stages;
   const struct {
     const char* name;

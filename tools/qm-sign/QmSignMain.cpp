@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
     const EmbeddedSignature::Result result = [&] {
       if (!ownStores) return EmbeddedSignature::verify(file);
       const std::string ca =
-          option("ca").empty() ? platform::setting("signature_trust_store", "/etc/ssl/certs/ca-certificates.crt")
+          option("ca").empty() ? platform::setting(platform::settings::kSignatureTrustStore)
                                : option("ca");
-      const std::string deny = option("deny").empty() ? platform::setting("signature_deny_list", "") : option("deny");
+      const std::string deny = option("deny").empty() ? platform::setting(platform::settings::kSignatureDenyList) : option("deny");
       return EmbeddedSignature::verify(file, ca, deny);
     }();
     std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",

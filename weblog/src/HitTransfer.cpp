@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ErrorLog.h"
-#include "WebLogSettings.h"
+#include "platform/Settings.h"
 #include "platform/Folders.h"
 
 namespace weblog {
@@ -46,9 +46,9 @@ void HitTransfer::Prepare() {
   curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
   CURLcode code = curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                                   timeoutSettingMs(kHitConnectTimeoutKey, kHitConnectTimeoutDefaultMs));
+                                   static_cast<long>(platform::settingMs(platform::settings::kTestHitConnectMs).count()));
   if (code != CURLE_OK) return LogError("Failed to set connection time out " + codeText(code));
-  code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeoutSettingMs(kHitTimeoutKey, kHitTimeoutDefaultMs));
+  code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(platform::settingMs(platform::settings::kTestHitMs).count()));
   if (code != CURLE_OK) return LogError("Failed to set time out " + codeText(code));
   code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HitTransfer::onBody);
   if (code != CURLE_OK) return LogError("Failed to set CURLOPT_WRITEFUNCTION [" + std::to_string(code) + "]");

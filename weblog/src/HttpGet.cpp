@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ErrorLog.h"
-#include "WebLogSettings.h"
+#include "platform/Settings.h"
 #include "platform/Tick.h"
 
 namespace weblog {
@@ -21,7 +21,7 @@ struct Transfer {
   bool connected = false;
   std::uint64_t lastProgressTick = 0;
   curl_off_t lastReceived = 0;
-  long receiveTimeoutMs = kRequestTimeoutDefaultMs;
+  long receiveTimeoutMs = 0;
 };
 
 // A header line is something received: the wait for the body starts again.
@@ -80,7 +80,7 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   }
   Transfer transfer;
   transfer.curl = curl;
-  transfer.receiveTimeoutMs = timeoutSettingMs(kRequestTimeoutKey, kRequestTimeoutDefaultMs);
+  transfer.receiveTimeoutMs = static_cast<long>(platform::settingMs(platform::settings::kTestWeblogRequestMs).count());
   transfer.lastProgressTick = platform::tickCount64();
 
   curl_slist* headers = nullptr;

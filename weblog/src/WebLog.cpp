@@ -6,7 +6,7 @@
 
 #include "ClientId.h"
 #include "HttpGet.h"
-#include "WebLogSettings.h"
+#include "platform/Settings.h"
 #include "platform/MachineInfo.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
@@ -44,7 +44,7 @@ std::string field(std::string_view text, std::size_t index) {
 }  // namespace
 
 WebLog::WebLog()
-    : serviceBase_(platform::setting(kFallbackServiceKey, kFallbackServiceDefault)),
+    : serviceBase_(platform::setting(platform::settings::kServiceFallbackUrl)),
       createdTick_(platform::tickCount()) {
   hitTransfer_.Prepare();
 }
@@ -68,13 +68,13 @@ int WebLog::getWithRetries(const std::string& address, std::string& text, int at
 
 int WebLog::DiscoverService() {
   std::string body;
-  if (getWithRetries(platform::setting(kServiceListKey, kServiceListDefault), body, kServiceAttempts) != 0) return -1;
+  if (getWithRetries(platform::setting(platform::settings::kServiceListUrl), body, kServiceAttempts) != 0) return -1;
   if (!body.empty() && body.find("http") != std::string::npos) {
     // An editor or a web host may add a line break or blanks around the
     // address, which would make every address built from it unusable.
     serviceBase_ = std::string(platform::trimBlanks(body));
   } else {
-    serviceBase_ = platform::setting(kFallbackServiceKey, kFallbackServiceDefault);
+    serviceBase_ = platform::setting(platform::settings::kServiceFallbackUrl);
   }
   return 0;
 }
@@ -103,7 +103,7 @@ int WebLog::QueryUser() {
     userId_.clear();
     return -1;
   }
-  if (doNotTrack()) {
+  if (platform::doNotTrack()) {
     // Asking the service would send the machine's guid: the stored identity
     // is handed out as it stands, without a request.
     guid_ = storedGuid;
@@ -148,8 +148,8 @@ int WebLog::EnsureUser(const char** guid, const char** userId) {
 }
 
 int WebLog::LookUpLocation() {
-  if (doNotTrack()) return -1;
-  const std::string address = platform::setting(kLocationKey, kLocationDefault);
+  if (platform::doNotTrack()) return -1;
+  const std::string address = platform::setting(platform::settings::kLocationUrl);
   std::string text;
   HttpGet(address, text);
   if (text.empty()) return 0;
@@ -190,7 +190,7 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
   if (opId == 10202) useTimeSeconds_ = (platform::tickCount() - createdTick_) / 1000;
   if (opId == 0) return -1;
   if (softwareId == 0 || guid_.empty()) return -1;
-  if (doNotTrack()) return -1;
+  if (platform::doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
   // The location texts and the user id come from the network: encoded,
   // they cannot add or change parameters of the maker's request.
@@ -208,7 +208,7 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
 
 int WebLog::ReportLog(int softwareId, const char* email, const char* content, const char* uploadId) {
   if (softwareId == 0) return -1;
-  if (doNotTrack()) return -1;
+  if (platform::doNotTrack()) return -1;
   if (outIp_.empty() || country_.empty()) LookUpLocation();
   const std::string address = serviceBase_ + "/ReportLog?USER_ID=" + UrlEncode(userId_) +
                               "&SoftWareID=" + padded(softwareId) + "&Email=" + orEmpty(email) +
@@ -231,12 +231,12 @@ int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVe
       empty(customDimensions)) {
     return -2;
   }
-  if (doNotTrack()) return -1;
+  if (platform::doNotTrack()) return -1;
   const std::string body = "v=1&tid=" + UrlEncode(tid) + "&cid=" + UrlEncode(clientId()) +
                            "&t=event&ec=" + UrlEncode(category) + "&ea=" + UrlEncode(action) +
                            "&el=" + UrlEncode(orEmpty(label)) + "&an=" + UrlEncode(appName) +
                            "&av=" + UrlEncode(appVersion) + customDimensions;
-  if (hitTransfer_.Post(platform::setting(kCollectKey, kCollectDefault), "", body) != 0) return -1;
+  if (hitTransfer_.Post(platform::setting(platform::settings::kCollectUrl), "", body) != 0) return -1;
   if (hitTransfer_.responseCode() != 200 || hitTransfer_.responseText().empty()) return -1;
   return hitTransfer_.responseText().compare(0, 3, "GIF") == 0 ? 0 : -3;
 }
