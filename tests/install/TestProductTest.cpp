@@ -86,11 +86,9 @@ TEST_F(TestProductTest, SignedSetupInstallsTheProductSilently) {
   ASSERT_EQ(program, folder + "/BrevioVideoEditor.exe");
   RecordingEventSink events;
   ASSERT_EQ(FuntionImpl::StartTargetMainExe("\"" + program + "\"", events), 0);
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  while (!std::filesystem::exists(folder + "/BrevioVideoEditor.ran") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_NE(qmtest::readFile(folder + "/BrevioVideoEditor.ran").find(" cwd=" + folder + " "), std::string::npos);
+  // The file may exist a moment before the product has written into it.
+  const std::string ran = qmtest::waitForFileContent(folder + "/BrevioVideoEditor.ran");
+  EXPECT_NE(ran.find(" cwd=" + folder + " "), std::string::npos) << ran;
 
   // It asks for a runtime the machine lacks.
   EXPECT_TRUE(FuntionImpl::WillShowNetFrameCheck(folder));
