@@ -86,14 +86,8 @@ TEST_F(TestProductTest, SignedSetupInstallsTheProductSilently) {
   ASSERT_EQ(program, folder + "/BrevioVideoEditor.exe");
   RecordingEventSink events;
   ASSERT_EQ(FuntionImpl::StartTargetMainExe("\"" + program + "\"", events), 0);
-  // The product writes its line after it has started: wait for the whole
-  // line, not only for the file.
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  std::string ran;
-  while (ran.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(10ms);
-    if (std::filesystem::exists(folder + "/BrevioVideoEditor.ran")) ran = qmtest::readFile(folder + "/BrevioVideoEditor.ran");
-  }
+  // The file may exist a moment before the product has written into it.
+  const std::string ran = qmtest::waitForFileContent(folder + "/BrevioVideoEditor.ran");
   EXPECT_NE(ran.find(" cwd=" + folder + " "), std::string::npos) << ran;
 
   // It asks for a runtime the machine lacks.
