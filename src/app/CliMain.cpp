@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
   options.makeClient = makeWebServiceClient;
   options.logToStandardOutput = toStandardOutput;
   options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
-  // The entry point alone touches the process-wide reporter.
-  InstallerSession session(AnalyticsReporter::Instance(), std::move(options));
+  // The entry point alone touches the process-wide reporter; the session
+  // asks for it once the configuration is loaded.
+  InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
   running = &session;
   if (stopSignals.received() != 0) session.requestStop();
   const InstallerSession::Startup startup = session.start();

@@ -15,13 +15,14 @@
 
 namespace {
 
-// Queued events get this long to leave before the session's end.
-constexpr std::chrono::seconds kQueueDrainLimit{3};
+// Queued events get this long to leave before the session's end: a whole
+// run's funnel is some thirty hits, one at a time.
+constexpr std::chrono::seconds kQueueDrainLimit{10};
 
 }  // namespace
 
-InstallerSession::InstallerSession(AnalyticsReporter& reporter, Options options)
-    : reporter_(reporter), options_(std::move(options)) {}
+InstallerSession::InstallerSession(ReporterSource reporter, Options options)
+    : reporterSource_(std::move(reporter)), options_(std::move(options)) {}
 
 InstallerSession::~InstallerSession() {
   if (starter_.joinable()) starter_.join();
@@ -45,14 +46,15 @@ InstallerSession::Startup InstallerSession::start() {
   }
   logStartupLines(*config_, ids_, options_.programVersion, screenLine);
 
-  reporter_.SetContext(config_->Site_id, FuntionImpl::WideToUtf8(config_->Software_name),
+  reporter_ = &reporterSource_();
+  reporter_->SetContext(config_->Site_id, FuntionImpl::WideToUtf8(config_->Software_name),
                        FuntionImpl::WideToAnsi(config_->Download_url));
-  reporter_.SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, "");
+  reporter_->SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, "");
   sendMachineEventsOnce();
-  reporter_.SendEvent(events::kDownloadLaunch.category, events::kDownloadLaunch.action, "");
+  reporter_->SendEvent(events::kDownloadLaunch.category, events::kDownloadLaunch.action, "");
 
   const language::CountryAndLanguage detected = language::countryFor(platform::userDefaultUiLanguage());
-  reporter_.SendEvent(events::kCountry.category, events::kCountry.action, detected.country);
+  reporter_->SendEvent(events::kCountry.category, events::kCountry.action, detected.country);
   startup.languageIndex = detected.languageIndex;
   startup.country = detected.country;
   started_ = true;
@@ -74,37 +76,37 @@ void InstallerSession::sendMachineEventsOnce() {
   const ReporterFacts facts = ReporterFacts::current();
   const Screen screen = options_.screen.value_or(Screen{});
   const std::string resolution = std::to_string(screen.width) + "*" + std::to_string(screen.height);
-  reporter_.SendEvent(events::kPcSysOs.category, events::kPcSysOs.action, facts.osText);
-  reporter_.SendEvent(events::kPcSysLanguage.category, events::kPcSysLanguage.action, FuntionImpl::GetUiLocaleName());
-  reporter_.SendEvent(events::kPcSysScreenResolution.category, events::kPcSysScreenResolution.action, resolution);
+  reporter_->SendEvent(events::kPcSysOs.category, events::kPcSysOs.action, facts.osText);
+  reporter_->SendEvent(events::kPcSysLanguage.category, events::kPcSysLanguage.action, FuntionImpl::GetUiLocaleName());
+  reporter_->SendEvent(events::kPcSysScreenResolution.category, events::kPcSysScreenResolution.action, resolution);
   FuntionImpl::WriteRegistryString(Root::LocalMachine, kMachineMarkerKey, kMachineMarkerValue, "1");
 }
 
 void InstallerSession::languageApplied(int languageIndex) {
   const std::string label = std::string(events::kChangeLanguageToPrefix) +
                             std::string(language::at(languageIndex).eventName);
-  reporter_.SendEvent(events::kLanguageSetting.category, events::kLanguageSetting.action, label);
+  reporter_->SendEvent(events::kLanguageSetting.category, events::kLanguageSetting.action, label);
 }
 
 void InstallerSession::installClicked(bool improvementPlan, int languageIndex, bool pathChanged) {
-  reporter_.SendEvent(events::kClickInstall.category, events::kClickInstall.action, "");
-  reporter_.SendEvent(events::kDownStart.category, events::kDownStart.action, "");
-  reporter_.SendEvent(events::kImprovementPlan.category, events::kImprovementPlan.action,
+  reporter_->SendEvent(events::kClickInstall.category, events::kClickInstall.action, "");
+  reporter_->SendEvent(events::kDownStart.category, events::kDownStart.action, "");
+  reporter_->SendEvent(events::kImprovementPlan.category, events::kImprovementPlan.action,
                       improvementPlan ? events::kLabelEnable : events::kLabelDisabled);
-  reporter_.SendEvent(events::kSetLanguage.category, events::kSetLanguage.action,
+  reporter_->SendEvent(events::kSetLanguage.category, events::kSetLanguage.action,
                       language::at(languageIndex).eventName);
-  if (pathChanged) reporter_.SendEvent(events::kSetPath.category, events::kSetPath.action, "");
+  if (pathChanged) reporter_->SendEvent(events::kSetPath.category, events::kSetPath.action, "");
 }
 
 bool InstallerSession::runChecks(IInstallView& view) {
-  CPreInstallChecks checks(*config_, view, reporter_);
+  CPreInstallChecks checks(*config_, view, *reporter_);
   if (!checks.AppIsRunning() || !checks.prepareInstallFolder()) return false;
   checks.stopProductService();
   return true;
 }
 
 CInstallRoad::Result InstallerSession::runRoad(IInstallView& view, const RoadInputs& inputs) {
-  CInstallRoad road(*config_, ids_.downloaderId, view, reporter_, options_.tempFolder);
+  CInstallRoad road(*config_, ids_.downloaderId, view, *reporter_, options_.tempFolder);
   if (connectivity_) road.setConnectivityCheck(connectivity_);
   road.setStopToken(stop_.get_token());
   return road.run(inputs);
@@ -117,10 +119,14 @@ std::string InstallerSession::productPageUrl(int languageIndex) const {
 
 bool InstallerSession::finish() {
   if (starter_.joinable()) starter_.join();
-  reporter_.waitUntilIdle(kQueueDrainLimit);
+  if (reporter_ == nullptr) {
+    qm::log::flush();
+    return true;
+  }
+  reporter_->waitUntilIdle(kQueueDrainLimit);
   // Queued events are dropped at exit: the end of the session goes out at once.
-  reporter_.SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
-  const bool senderEnded = reporter_.Shutdown();
+  reporter_->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
+  const bool senderEnded = reporter_->Shutdown();
   qm::log::flush();
   return senderEnded;
 }

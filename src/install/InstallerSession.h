@@ -12,8 +12,11 @@
 // with the front end's inputs. finish() ends the session: "CrashRate"/
 // "Close" at once, the reporter stopped, the log flushed.
 //
-// The reporter is handed in: only the program's entry point touches the
-// process-wide one.
+// The reporter is handed in as a source the session asks once the
+// configuration is loaded: only the program's entry point touches the
+// process-wide one, and its sender thread (which reports the launch as soon
+// as it has identified the machine) starts only when the context is there to
+// go with it.
 //
 // Threads: start() blocks on the network (up to three service attempts);
 // a window calls startAsync(), which runs it on the session's own thread
@@ -71,7 +74,9 @@ class InstallerSession {
   static constexpr const char* kMachineMarkerKey = "SOFTWARE\\Quillmarsh\\Downloader2.5.0";
   static constexpr const char* kMachineMarkerValue = "GA_PC";
 
-  InstallerSession(AnalyticsReporter& reporter, Options options);
+  using ReporterSource = std::function<AnalyticsReporter&()>;
+
+  InstallerSession(ReporterSource reporter, Options options);
   ~InstallerSession();
   InstallerSession(const InstallerSession&) = delete;
   InstallerSession& operator=(const InstallerSession&) = delete;
@@ -117,7 +122,8 @@ class InstallerSession {
   std::string productPageUrl(int languageIndex) const;
 
   // Ends the session: waits a bounded time for queued events, sends
-  // "CrashRate"/"Close" at once, stops the reporter and flushes the log.
+  // "CrashRate"/"Close" at once, stops the reporter and flushes the log (a
+  // session that never started only flushes the log).
   // False when the reporter's sender is still busy: the process must then
   // leave without static destructors (std::_Exit).
   bool finish();
@@ -125,7 +131,8 @@ class InstallerSession {
  private:
   void sendMachineEventsOnce();
 
-  AnalyticsReporter& reporter_;
+  ReporterSource reporterSource_;
+  AnalyticsReporter* reporter_ = nullptr;  // from start() on
   Options options_;
   StartupLabels ids_;
   std::unique_ptr<CConfigure> config_;

@@ -26,7 +26,7 @@ TEST(InstallerSession, StartsOffTheCallersThreadWithTheSkinLabels) {
   options.makeClient = makeUnreachableServiceClient;
   options.logToStandardOutput = false;
   options.screen = InstallerSession::Screen{2560, 1440, 2.0};
-  InstallerSession session(reporter, options);
+  InstallerSession session([&]() -> AnalyticsReporter& { return reporter; }, options);
 
   std::promise<std::pair<std::thread::id, InstallerSession::Startup>> done;
   auto result = done.get_future();
