@@ -11,13 +11,6 @@
 #include "uikit/frame/WindowFrame.h"
 #include "uikit/host/GtkHost.h"
 
-// GLib and the accessibility bridge keep type data and their D-Bus
-// connection for the life of the process, by design.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so.0\nleak:libgobject-2.0.so.0\nleak:libatk-bridge-2.0.so.0\nleak:libatspi.so.0\n"
-         "leak:libdbus-1.so.3\nleak:libfontconfig.so.1\n";
-}
-
 namespace {
 
 class AccessWindow : public uikit::WindowFrame {
