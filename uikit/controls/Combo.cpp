@@ -46,6 +46,12 @@ bool Combo::selectItem(int index, bool notifyChange) {
   selected_ = index;
   highlight_ = index;
   invalidate();
+  if (window_) {
+    // The combo shows (and is named by) the new item; both items change state.
+    if (ListItem* before = itemAt(old)) window_->accessChanged(*before, AccessChange::State);
+    window_->accessChanged(*items_[static_cast<std::size_t>(index)], AccessChange::State);
+    window_->accessChanged(*this, AccessChange::Text);
+  }
   if (notifyChange) notify("itemselect", static_cast<std::uintptr_t>(index), old);
   return true;
 }

@@ -87,6 +87,7 @@ void Edit::eraseSelection() {
 
 void Edit::changed(const std::string& before) {
   invalidate();
+  if (window_ && text_ != before) window_->accessChanged(*this, AccessChange::Text);
   // Listeners act on "textchanged" (validate a path, recompute space): keys
   // that change nothing (Backspace at the start, a full field) stay quiet.
   if (text_ != before) notify("textchanged");

@@ -18,6 +18,9 @@ class Edit : public Control {
   std::size_t selectionStart() const { return std::min(anchor_, caret_); }
   std::size_t selectionEnd() const { return std::max(anchor_, caret_); }
   bool isReadOnly() const { return readOnly_; }
+  bool isPassword() const { return password_; }
+  // The text as shown (dots for a password).
+  std::string displayText() const;
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
   int maxChars() const { return maxChars_; }
   // Replaces the selection as typing would (limits apply).
@@ -39,7 +42,6 @@ class Edit : public Control {
   void paintText(cairo_t* cr) override;
 
  private:
-  std::string displayText() const;
   std::size_t indexAt(int x) const;
   std::size_t prevChar(std::size_t at) const;
   std::size_t nextChar(std::size_t at) const;

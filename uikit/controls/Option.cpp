@@ -21,6 +21,7 @@ void Option::setSelected(bool selected, bool notifyChange) {
   if (selected == selected_) return;
   selected_ = selected;
   invalidate();
+  if (window_) window_->accessChanged(*this, AccessChange::State);
   if (!group_.empty()) {
     if (!selected) return;  // only the newly selected member of a group reports
     if (window_ && window_->root()) {
@@ -29,6 +30,7 @@ void Option::setSelected(bool selected, bool notifyChange) {
         if (o && o != this && o->group_ == group_ && o->selected_) {
           o->selected_ = false;
           o->invalidate();
+          window_->accessChanged(*o, AccessChange::State);
         }
       });
     }

@@ -38,13 +38,17 @@ void roundedPath(cairo_t* cr, double x, double y, double w, double h, double rx,
 Control::Control(std::string typeName) : typeName_(std::move(typeName)) {}
 
 Control::~Control() {
-  if (window_) window_->forget(this);
+  if (window_) {
+    window_->accessChanged(*this, AccessChange::Removed);
+    window_->forget(this);
+  }
 }
 
 void Control::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   invalidate();
+  if (window_) window_->accessChanged(*this, AccessChange::Text);
 }
 
 bool Control::isVisibleInTree() const {
@@ -59,6 +63,7 @@ void Control::setVisible(bool visible) {
   visible_ = visible;
   if (!visible && window_) window_->forget(this);
   needLayout();
+  if (window_) window_->accessChanged(*this, AccessChange::State);
 }
 
 bool Control::isEnabledInTree() const {
@@ -72,6 +77,7 @@ void Control::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   invalidate();
+  if (window_) window_->accessChanged(*this, AccessChange::State);
 }
 
 void Control::setFixedWidth(int w) {

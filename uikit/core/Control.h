@@ -38,6 +38,8 @@ class Control {
   // The hover hint at a window point (a list gives its items' hints).
   virtual std::string tooltipAt(int, int) const { return tooltip_; }
   const std::string& userData() const { return userData_; }
+  // The text is markup ({b}..{/b}), not plain.
+  bool isMarkup() const { return markup_; }
 
   bool isVisible() const { return visible_; }
   // Visible itself and every ancestor (a hidden tab page hides its subtree).

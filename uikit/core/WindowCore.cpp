@@ -264,10 +264,12 @@ void WindowCore::setFocus(Control* c) {
   focus_ = c;
   if (old) {
     old->onFocus(false);
+    accessChanged(*old, AccessChange::Focus);
     notify(Notification{"killfocus", old, 0, 0, {}});
   }
   if (c) {
     c->onFocus(true);
+    accessChanged(*c, AccessChange::Focus);
     notify(Notification{"setfocus", c, 0, 0, {}});
   }
 }

@@ -13,6 +13,7 @@
 
 #include <cairo.h>
 
+#include "uikit/core/Accessibility.h"
 #include "uikit/core/FontTable.h"
 #include "uikit/core/Geometry.h"
 #include "uikit/core/ImageStore.h"
@@ -87,6 +88,13 @@ class WindowCore {
   // Notifications go to the frame.
   std::function<void(const Notification&)> onNotify;
   void notify(const Notification& n);
+
+  // Changes assistive technology should hear of (focus moves, texts,
+  // states), told to the host; nothing happens while it is unset.
+  std::function<void(Control&, AccessChange)> onAccessChange;
+  void accessChanged(Control& c, AccessChange change) {
+    if (onAccessChange) onAccessChange(c, change);
+  }
 
   // Input from the host, in window pixels.
   void mouseMove(int x, int y);

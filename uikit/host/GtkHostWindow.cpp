@@ -72,7 +72,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
                              int height)
     : client_(client), serial_(nextSerial++), width_(width), height_(height) {
   liveWindows()[serial_] = this;
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window_ = GtkHostAccess::newWindow();
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -109,6 +109,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   im_ = gtk_im_multicontext_new();
   g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
   WindowCore& core = client_.core();
+  access_ = std::make_unique<GtkHostAccess>(window_, core, [this] { return enabled_; });
   core.setClipboard = [](const std::string& text) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
   };
@@ -126,6 +127,7 @@ GtkHostWindow::~GtkHostWindow() {
   if (shapeIdle_) g_source_remove(shapeIdle_);
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
   if (tip_) gtk_widget_destroy(tip_);
+  access_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);

@@ -7,8 +7,10 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "uikit/host/GtkHostAccess.h"
 #include "uikit/host/Host.h"
 
 namespace uikit {
@@ -65,6 +67,7 @@ class GtkHostWindow : public IHostWindow {
   std::uint64_t serial_;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
+  std::unique_ptr<GtkHostAccess> access_;  // the controls as screen readers see them
   GtkWidget* tip_ = nullptr;  // the hover hint: a small popup with a label
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
