@@ -1,11 +1,11 @@
 // qm-downloader-cli: the installer without a window, a terminal view on the
 // installer session: the session's start-up, the checks before an install
 // and the install road, then an exit code per outcome.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,9 +71,13 @@ ServiceClientPtr makeWebServiceClient() {
 int main(int argc, char** argv) {
   // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
   // to stop instead of reaching the log's crash handler.
-  std::atomic<InstallerSession*> running{nullptr};
-  platform::StopSignals stopSignals([&running](int) {
-    if (InstallerSession* session = running.load()) session->requestStop();
+  // The session the signals reach; the lock keeps it alive while a signal's
+  // request is under way.
+  std::mutex runningLock;
+  InstallerSession* running = nullptr;
+  platform::StopSignals stopSignals([&](int) {
+    std::lock_guard lock(runningLock);
+    if (running != nullptr) running->requestStop();
   });
   bool toStandardOutput = true;
   bool answerYes = false;
@@ -108,7 +112,10 @@ int main(int argc, char** argv) {
   // The entry point alone touches the process-wide reporter; the session
   // asks for it once the configuration is loaded.
   InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
-  running = &session;
+  {
+    std::lock_guard lock(runningLock);
+    running = &session;
+  }
   if (stopSignals.received() != 0) session.requestStop();
   const InstallerSession::Startup startup = session.start();
   // The start-up language is applied as the window applies it; a language
@@ -139,7 +146,10 @@ int main(int argc, char** argv) {
   const bool senderEnded = session.finish();
   // Both paths carry the product's name or version, which a server chose.
   if (!startup.logPath.empty()) std::printf("log: %s\n", platform::printableText(startup.logPath).c_str());
-  running = nullptr;
+  {
+    std::lock_guard lock(runningLock);
+    running = nullptr;
+  }
   int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (stopSignals.received() != 0) code = stopSignals.exitCode();
   if (refused) {
