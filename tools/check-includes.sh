@@ -21,7 +21,7 @@ rules=(
   "src/engine:       engine events log platform"
   "src/telemetry:    telemetry events engine log platform system weblog"
   "src/install:      install config engine events language log platform system telemetry"
-  "src/app:          config engine events install language log platform system telemetry"
+  "src/app:          Common config engine events install language log platform system telemetry uikit"
   "src/Common:       config engine events install language log platform system telemetry uikit"
   "tools/localservices: platform"
   "tools/skinsheet:  language uikit"

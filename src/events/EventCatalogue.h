@@ -41,6 +41,7 @@ inline constexpr EventName kImprovementPlan{"Other", "ImprovementPlan"};  // kLa
 inline constexpr EventName kSetLanguage{"Other", "SetLanguage"};          // the language's event name
 inline constexpr EventName kSetPath{"Other", "SetPath"};
 inline constexpr EventName kClickBrowse{"DownloaderInfo", "ClickBrowse"};
+inline constexpr EventName kDownloadPath{"DownloaderInfo00", "DownloadPath"};
 inline constexpr EventName kDisagreeTermsService{"DownloaderInfo00", "DisagreeTermsService"};
 inline constexpr EventName kAgreeProxy{"DownloaderInfo", "AgreeProxy"};
 inline constexpr EventName kDownloadSetting{"DownloaderInfo00", "DownloadSetting"};

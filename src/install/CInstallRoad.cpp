@@ -262,6 +262,7 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   const Outcome setup = waitForSetup(setupFile, logPath);
   if (setup != Outcome::Installed) {
     result.outcome = setup;
+    result.setupLeftRunning = setupLeftRunning_;
     return result;
   }
 
@@ -340,8 +341,16 @@ CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, c
   if (!finished) {
     QMLOG << " Cmd nWaitSeconds timed out: " << n;
     setupFailure();
-    // The setup is left running, reaped in the background when it ends.
-    if (setup) setup->detach();
+    // The setup is left running; the front end keeps it to know when it has
+    // ended, and has it reaped then.
+    // When the last holder lets go, a setup still running is reaped in the
+    // background when it ends.
+    if (setup) {
+      setupLeftRunning_.reset(new platform::ChildProcess(std::move(*setup)), [](platform::ChildProcess* child) {
+        child->detach();
+        delete child;
+      });
+    }
     return Outcome::SetupTimedOut;
   }
   QMLOG << " Cmd Finished, nWaitSeconds: " << n;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -42,6 +43,9 @@ class CInstallRoad {
     std::string setupFile;
     std::string installFolder;
     std::string addressUsed;
+    // A setup that did not end in time is left running; a new run must not
+    // start while it still runs (it reads the setup file). Null otherwise.
+    std::shared_ptr<platform::ChildProcess> setupLeftRunning;
   };
 
   static constexpr int kSetupWaitPasses = 240;  // time-out on the wait after the 241st pass
@@ -86,6 +90,7 @@ class CInstallRoad {
   // Installed when the setup ended with exit code 0; otherwise the failure
   // has been shown (the time-out's message for both) and the outcome says why.
   Outcome waitForSetup(const std::string& setupFile, const std::string& logPath);
+  std::shared_ptr<platform::ChildProcess> setupLeftRunning_;
   void setupFailure();
 
   void showProgress(double value) { showInstallProgress(view_, inputs_.installLabelTemplate, value); }

@@ -70,6 +70,8 @@ void InstallerSession::startAsync(std::function<void(const Startup&)> done) {
 
 bool InstallerSession::started() const { return started_.load(); }
 
+IEventSink& InstallerSession::events() const { return *reporter_; }
+
 void InstallerSession::sendMachineEventsOnce() {
   using platform::registry::Root;
   if (!FuntionImpl::ReadRegistryString(Root::LocalMachine, kMachineMarkerKey, kMachineMarkerValue).empty()) return;

@@ -42,6 +42,7 @@
 #include "install/RoadInputs.h"
 
 class AnalyticsReporter;
+class IEventSink;
 class IInstallView;
 
 class InstallerSession {
@@ -88,6 +89,11 @@ class InstallerSession {
   // Whether start() (or startAsync's run) has finished.
   bool started() const;
 
+  // The window's screen, known once its window exists; before start().
+  void setScreen(std::optional<Screen> screen) { options_.screen = screen; }
+
+  // After start(): the reporter, for the front end's own events.
+  IEventSink& events() const;
   // After start(): the configuration and the start-up labels.
   const CConfigure& configuration() const { return *config_; }
   const StartupLabels& startupLabels() const { return ids_; }

@@ -1,0 +1,590 @@
+#include "InstallUIMainWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "MessageBoxWnd.h"
+#include "ProductLanguage.h"
+#include "config/CConfigure.h"
+#include "config/ILabelSource.h"
+#include "events/IEventSink.h"
+#include "install/InstallFolder.h"
+#include "install/InstallViewAdapter.h"
+#include "install/RoadText.h"
+#include "language/LanguageTable.h"
+#include "language/LanguageText.h"
+#include "log/Log.h"
+#include "platform/DiskSpace.h"
+#include "platform/Locale.h"
+#include "platform/Text.h"
+#include "platform/UrlOpener.h"
+#include "system/NetFrameCheck.h"
+#include "system/ProgramLaunch.h"
+#include "uikit/controls/Combo.h"
+#include "uikit/controls/Option.h"
+#include "uikit/controls/Progress.h"
+#include "uikit/core/SkinPackage.h"
+#include "uikit/core/TabLayout.h"
+#include "uikit/frame/UiApplication.h"
+
+namespace {
+
+// The longest wait the transition window may be asked for; a label of
+// "-3" or "99999999" must not keep the process for weeks.
+constexpr int kMaxDisplaySeconds = 60;
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), session_(*setup_.session) {
+  adapter_ = std::make_unique<InstallViewAdapter>(static_cast<IInstallView&>(*this),
+                                                  static_cast<IGuiDispatcher&>(*this));
+  BindNotify("headerclick", [](const uikit::Notification&) {});
+  BindNotify("itemselect", [this](const uikit::Notification& msg) {
+    if (msg.sender && msg.sender->name() == "language_combox") {
+      if (auto* list = dynamic_cast<uikit::Combo*>(msg.sender))
+        languageIndex_ = std::clamp(list->selectedIndex(), 0, language::kCount - 1);
+      ApplyLanguage();
+    }
+  });
+  BindNotify("selectchanged", [this](const uikit::Notification& msg) { onSelectChanged(msg); });
+}
+
+InstallUIMainWnd::~InstallUIMainWnd() { EndInstallThread(); }
+
+// ---------------------------------------------------------------- start-up
+
+void InstallUIMainWnd::InitWindow() {
+  retry_ = false;
+  // The slides the package carries: anima/1.png, 2.png, ... up to the first gap.
+  const uikit::SkinPackage* package = core().package();
+  slideCount_ = 0;
+  for (int n = 1; package && n < 100; ++n) {
+    char name[48];
+    std::snprintf(name, sizeof name, "skin/anima/%d.png", n);
+    if (!package->contains(name)) break;
+    slideCount_ = n;
+  }
+  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
+  adviceUrl_.clear();
+  for (int n = 1;; ++n) {
+    auto* dot = FindOptional<uikit::Option>("image_play_option" + std::to_string(n));
+    if (!dot) break;
+    slideDots_.push_back(dot);
+  }
+  const StartupLabels ids = setup_.labels ? readStartupLabels(*setup_.labels) : StartupLabels{};
+  displaySeconds_ = std::clamp(ids.gifDuration, 0, kMaxDisplaySeconds);
+
+  // The configuration is loaded on the session's thread; the window is up
+  // meanwhile, and says when it has arrived.
+  const uikit::ScreenFacts screen = GetScreenFacts();
+  session_.setScreen(InstallerSession::Screen{screen.width, screen.height, static_cast<double>(screen.scale)});
+  const uikit::WindowId self = GetId();
+  session_.startAsync([self](const InstallerSession::Startup&) {
+    uikit::WindowFrame::PostMessageTo(self, kSessionStarted);
+  });
+
+  defaultInstallFolder_ = setup_.programsFolder;
+  if (defaultInstallFolder_.empty() || defaultInstallFolder_.back() != '/') defaultInstallFolder_ += '/';
+  defaultInstallFolder_ += setup_.brandFolder;
+  setText("install_file_path_edit", defaultInstallFolder_);
+  SetIcon("skin/logo.png");
+
+  // The language the user reads: from the interface language, at once (the
+  // "Country" event goes with the session's start-up).
+  const int detected = language::countryFor(platform::userDefaultUiLanguage()).languageIndex;
+  SelectLanguageItem(detected);
+  ApplyLanguage();
+  SetPanelHeight(true, true);
+}
+
+void InstallUIMainWnd::onSessionStarted() {
+  if (started_) return;
+  started_ = true;
+  IEventSink& events = session_.events();
+  for (const PendingEvent& e : pendingEvents_) events.SendEvent(e.event.category, e.event.action, e.label, e.immediate);
+  pendingEvents_.clear();
+  if (installPending_) {
+    installPending_ = false;
+    if (auto* install = Find("install_btn")) install->setEnabled(true);
+    onInstallClicked();
+  }
+}
+
+void InstallUIMainWnd::sendEvent(const events::EventName& event, std::string_view label, bool immediate) {
+  if (!started_) {
+    pendingEvents_.push_back({event, std::string(label), immediate});
+    return;
+  }
+  session_.events().SendEvent(event.category, event.action, label, immediate);
+}
+
+// ------------------------------------------------------------ notifications
+
+void InstallUIMainWnd::Notify(const uikit::Notification& msg) {
+  if (sameNoCase(msg.type, "link") && msg.sender) {
+    const std::string& name = msg.sender->name();
+    if (name == "install_setting") onPanelTrigger(mainwnd::PanelRule::Trigger::SettingLink);
+    else if (name == "license_link") onPanelTrigger(mainwnd::PanelRule::Trigger::LicenceLink);
+    else if (name == "text_fail_advice") onAdviceLink();
+  }
+  WindowFrame::Notify(msg);
+}
+
+void InstallUIMainWnd::OnClick(const uikit::Notification& msg) {
+  if (!msg.sender) return;
+  const std::string& name = msg.sender->name();
+  if (name == "closebtn" || name == "install_closebtn" || name == "cancel_btn") {
+    RequestClose();
+  } else if (name == "minbtn") {
+    sendEvent(events::kClickHide);
+    Minimize();
+  } else if (name == "install_minbtn") {
+    Minimize();
+  } else if (name == "step_last") {
+    StopSlideTimer();
+    if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(0);
+  } else if (name == "install_btn") {
+    onInstallClicked();
+  } else if (name == "finish_btn") {
+    quit();
+  } else if (name == "browser_btn") {
+    sendEvent(events::kClickBrowse);
+    BrowseInstallFolder();
+  } else if (name == "license_checkbox") {
+    onLicenceCheckboxClicked();
+  } else if (name == "start_app") {
+    onStartAppClicked();
+  } else if (name == "install_setting") {
+    onPanelTrigger(mainwnd::PanelRule::Trigger::SettingButton);
+  }
+}
+
+uikit::LParam InstallUIMainWnd::HandleMessage(unsigned msg, uikit::WParam wParam, uikit::LParam lParam) {
+  switch (msg) {
+    case kLinkRefresh:
+      setVisible("install_setting", true);
+      setVisible("license_link", true);
+      break;
+    case kRestore:
+      Restore();
+      break;
+    case kQuitRequest:
+      quit();
+      break;
+    case kDownloadReset:
+      downloadReset();
+      break;
+    case kSessionStarted:
+      onSessionStarted();
+      break;
+    case kRunEnded:
+      onRunEnded();
+      break;
+    case uikit::WM_TIMER:
+      if (wParam == kSlideTimer) onSlideTick();
+      break;
+    default:
+      break;
+  }
+  return WindowFrame::HandleMessage(msg, wParam, lParam);
+}
+
+void InstallUIMainWnd::OnSysCommand(uikit::WParam command, bool& handled) {
+  if (command == uikit::SC_CLOSE) {
+    // Alt+F4 and the window manager's close leave at once, in any state.
+    quit();
+    handled = true;
+    return;
+  }
+  WindowFrame::OnSysCommand(command, handled);
+}
+
+bool InstallUIMainWnd::ResponseDefaultKeyEvent(uikit::Key key) {
+  // Escape must never close the installer.
+  return key == uikit::Key::Escape;
+}
+
+// ----------------------------------------------------------------- leaving
+
+void InstallUIMainWnd::quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  // The window goes at once; the session's end ("Close", the log) follows
+  // after the loop, with the install run asked to stop.
+  ShowWindow(false, false);
+  session_.requestStop();
+  uikit::UiApplication::postQuitMessage(0);
+}
+
+void InstallUIMainWnd::RequestClose() {
+  if (closeMode_ == 1) {
+    sendEvent(events::kCloseInstallCompleteWindow);
+    quit();
+    return;
+  }
+  sendEvent(events::kCloseDownloadWindow);
+  ShowMessage(MessageKind::kCancel);
+}
+
+void InstallUIMainWnd::EndInstallThread() {
+  if (!installThread_.joinable()) return;
+  session_.requestStop();
+  installThread_.join();
+}
+
+// ------------------------------------------------------------------ panel
+
+void InstallUIMainWnd::SetPanelHeight(bool useHeight, bool folded) {
+  // The window keeps its left, top and width.
+  ResizeClient(mainwnd::kWidth, mainwnd::panelHeight(useHeight, folded));
+}
+
+void InstallUIMainWnd::onPanelTrigger(mainwnd::PanelRule::Trigger trigger) {
+  auto* panel = Find<uikit::TabLayout>("set_layout");
+  if (!panel) return;
+  const mainwnd::PanelRule::Action action = panel_.step(trigger, panel->selectedIndex());
+  if (action.sendSettingEvent) sendEvent(events::kDownloadSetting);
+  if (action.selectItem) panel->selectItem(*action.selectItem);
+  SetPanelHeight(true, !action.open);
+}
+
+void InstallUIMainWnd::onLicenceCheckboxClicked() {
+  auto* box = Find<uikit::Option>("license_checkbox");
+  if (!box) return;
+  // The click arrives before the box changes: selected now means cleared next.
+  const bool clearing = box->isSelected();
+  if (clearing) sendEvent(events::kDisagreeTermsService);
+  else sendEvent(events::kAgreeProxy);
+  if (auto* install = Find("install_btn")) install->setEnabled(!clearing);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string InstallUIMainWnd::labelText(std::string_view name) const {
+  if (!setup_.labels) return {};
+  return setup_.labels->labelText(name).value_or("");
+}
+
+std::string InstallUIMainWnd::installPageText(std::string_view item) const {
+  return language::LoadLanguageText("install_page", item, languageIndex_);
+}
+
+void InstallUIMainWnd::setText(std::string_view control, const std::string& text) {
+  if (auto* c = Find(control)) c->setText(text);
+}
+
+void InstallUIMainWnd::setVisible(std::string_view control, bool visible) {
+  if (auto* c = Find(control)) c->setVisible(visible);
+}
+
+bool InstallUIMainWnd::failurePageShown() {
+  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) {
+    auto* c = Find(name);
+    if (!c || !c->isVisible()) return false;
+  }
+  return true;
+}
+
+void InstallUIMainWnd::moveToPageSize() {
+  ResizeClient(mainwnd::kWidth, mainwnd::kFoldedHeight);
+  CenterWindow();
+}
+
+void InstallUIMainWnd::post(std::function<void()> task) { uikit::UiApplication::post(std::move(task)); }
+
+bool InstallUIMainWnd::invoke(std::function<void()> task) {
+  return uikit::UiApplication::invokeOnGui([&task] {
+    task();
+    return true;
+  });
+}
+
+// --------------------------------------------------------------- languages
+
+void InstallUIMainWnd::SelectLanguageItem(int wanted) {
+  auto* list = Find<uikit::Combo>("language_combox");
+  std::vector<bool> visible;
+  if (list)
+    for (int i = 0; i < list->itemCount(); ++i) visible.push_back(list->itemAt(i) && list->itemAt(i)->isVisible());
+  languageIndex_ = mainwnd::chooseLanguageItem(visible, wanted);
+  // Selecting a new item sends "itemselect", which applies the language.
+  if (list) list->selectItem(languageIndex_, true);
+}
+
+void InstallUIMainWnd::ApplyLanguage() {
+  const language::Language& lang = language::at(languageIndex_);
+  core().setLanguage(std::string(lang.fontLanguage));
+  if (auto* licence = FindOptional(lang.licenceControl)) {
+    setText("license_text", licence->text());
+    sendEvent(events::kLanguageSetting, std::string(events::kChangeLanguageToPrefix) + std::string(lang.eventName));
+    if (auto* layout = Find("license_text_layout")) layout->setFixedHeight(lang.licenceHeight);
+  }
+  const std::vector<language::Item> items = language::LoadLanguagePage("install_page", languageIndex_);
+  // A language file that cannot be read leaves the texts as they are.
+  if (items.empty()) {
+    QMLOG << " Language file not readable: " << lang.fileName;
+    return;
+  }
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (it->name == "install_label") progressTemplate_ = it->text;
+    else if (it->name == "space_need") spaceNeedTemplate_ = it->text;
+    else if (it->name == "space_free") spaceFreeTemplate_ = it->text;
+    if (auto* c = FindOptional(it->name)) c->setText(it->text);
+  }
+  setVisible("license_link", false);
+  setVisible("install_setting", false);
+  setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
+  setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
+  PostMessage(kLinkRefresh);
+}
+
+// ------------------------------------------------------------ install folder
+
+int InstallUIMainWnd::BrowseInstallFolder() {
+  auto* edit = Find("install_file_path_edit");
+  const std::optional<std::string> picked = BrowseForFolder(edit ? edit->text() : std::string());
+  if (!picked) return -1;
+  UpdateDiskSpaceLabels(*picked);
+  const std::string folder = mainwnd::browsedFolder(*picked, setup_.brandFolder);
+  sendEvent(events::kDownloadPath);
+  if (edit) edit->setText(folder);
+  return 0;
+}
+
+bool InstallUIMainWnd::UpdateDiskSpaceLabels(const std::string& folder) {
+  const std::optional<std::uint64_t> bytes = platform::availableDiskBytes(folder);
+  if (bytes) {
+    freeSpaceGiB_ = static_cast<float>(static_cast<double>(*bytes) / 1024 / 1024 / 1024);
+    setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
+  }
+  setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
+  return bytes.has_value();
+}
+
+std::string InstallUIMainWnd::GetInstallFolder() {
+  auto* edit = Find("install_file_path_edit");
+  const std::string text = edit ? edit->text() : std::string();
+  // A blank field names no folder: the checks refuse it (it must never
+  // become the root folder).
+  if (mainwnd::isBlankFolderText(text)) return {};
+  return installFolderFor(text, started_ ? session_.configuration().Software_name : std::string());
+}
+
+void InstallUIMainWnd::SetInstallFolder(const std::string& folder) { setText("install_file_path_edit", folder); }
+
+// ----------------------------------------------------------------- install
+
+void InstallUIMainWnd::onInstallClicked() {
+  if (!started_) {
+    // The configuration is on its way: Install goes on when it is there.
+    installPending_ = true;
+    if (auto* install = Find("install_btn")) install->setEnabled(false);
+    return;
+  }
+  auto* consent = Find<uikit::Option>("agree_improvement_checkbox");
+  auto* edit = Find("install_file_path_edit");
+  const bool pathChanged = edit && edit->text() != defaultInstallFolder_;
+  session_.installClicked(consent && consent->isSelected(), languageIndex_, pathChanged);
+  StartInstall();
+}
+
+int InstallUIMainWnd::StartInstall() {
+  if (!started_ || installRunning()) return -1;
+  if (setupLeftRunning_) {
+    if (setupLeftRunning_->wait(std::chrono::milliseconds(0)) == platform::ChildProcess::WaitResult::TimedOut) {
+      // The last run's setup is still at work on the setup file.
+      QMLOG << " Setup of the last run still running, pid: " << setupLeftRunning_->pid();
+      ShowMessage(MessageKind::kAppExist);
+      return -1;
+    }
+    setupLeftRunning_.reset();
+  }
+  if (installThread_.joinable()) installThread_.join();  // it has ended
+
+  RoadInputs inputs;
+  inputs.languageIndex = languageIndex_;
+  inputs.retry = retry_;
+  inputs.installLabelTemplate = progressTemplate_.empty() ? std::string("%0.f%%") : progressTemplate_;
+  inputs.productPageUrl = session_.productPageUrl(languageIndex_);
+  const CConfigure& config = session_.configuration();
+  runEnded_ = false;
+  const uikit::WindowId self = GetId();
+  installThread_ = std::thread([this, self, inputs, &config]() mutable {
+    CInstallRoad::Result result;
+    result.outcome = CInstallRoad::Outcome::Stopped;
+    if (session_.runChecks(*adapter_) && !session_.stopRequested()) {
+      inputs.installFolder = adapter_->GetInstallFolder();
+      result = session_.runRoad(*adapter_, inputs);
+      if (result.outcome == CInstallRoad::Outcome::Installed)
+        mainwnd::WriteProductLanguage(config.Downloader_id, config.Software_name, inputs.languageIndex);
+    }
+    {
+      std::lock_guard lock(runMutex_);
+      runResult_ = std::move(result);
+    }
+    uikit::WindowFrame::PostMessageTo(self, kRunEnded);
+  });
+  return 0;
+}
+
+void InstallUIMainWnd::onRunEnded() {
+  std::optional<CInstallRoad::Result> result;
+  {
+    std::lock_guard lock(runMutex_);
+    result = std::move(runResult_);
+    runResult_.reset();
+  }
+  if (installThread_.joinable()) installThread_.join();
+  runEnded_ = true;
+  if (!result) return;
+  if (!result->setupFile.empty()) setupFile_ = result->setupFile;
+  setupLeftRunning_ = result->setupLeftRunning;
+}
+
+void InstallUIMainWnd::ShowInstallPage() {
+  if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(1);
+  if (auto* page = Find<uikit::TabLayout>("page_layout")) page->selectItem(1);
+  if (auto* close = Find("closebtn")) close->setEnabled(true);
+  moveToPageSize();
+  setText("install_label", road::formatLabel(progressTemplate_, 0.0));
+  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
+  setText("start_app", installPageText("start_app"));
+  if (auto* background = Find("backgroudlayout")) background->setBkImage("skin/backgroud_complete.png");
+  StartCarousel();
+}
+
+void InstallUIMainWnd::SetInstallProgress(int barValue, const std::string& labelText) {
+  setText("install_label", labelText);
+  if (auto* bar = Find<uikit::Progress>("install_progress")) bar->setValue(std::clamp(barValue, 0, 100));
+}
+
+void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view,
+                                              std::string_view) {
+  const float percent = mainwnd::downloadPercentage(downloaded, total, session_.configuration().Downloader_type);
+  SetInstallProgress(static_cast<int>(percent), road::formatLabel(progressTemplate_, percent));
+}
+
+void InstallUIMainWnd::ShowInstallFailure() {
+  if (auto* label = FindOptional("finish_label")) label->setText("Install failed, please install again!");
+  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, true);
+  if (auto* start = Find("start_app")) {
+    start->setEnabled(true);
+    start->setText(installPageText("retry_btn"));
+  }
+}
+
+void InstallUIMainWnd::EnterFinishState(bool) {
+  if (auto* close = Find("closebtn")) close->setEnabled(true);
+  StopSlideTimer();
+  if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(0);
+  closeMode_ = 1;
+}
+
+void InstallUIMainWnd::Restore() {
+  if (quitRequested_) return;
+  ShowWindow(true, true);
+  moveToPageSize();
+}
+
+void InstallUIMainWnd::OpenUrl(const std::string& url) { platform::openWebAddress(url); }
+
+int InstallUIMainWnd::ShowMessage(MessageKind kind) {
+  if (quitRequested_) return 0;
+  auto* box = new MessageBoxWnd(kind, languageIndex_);
+  return box->Show(this) == uikit::IDOK ? 1 : 0;
+}
+
+void InstallUIMainWnd::downloadReset() {
+  // Try again starts from zero after a failed check or a setup time-out.
+  if (setupFile_.empty() || installRunning()) return;
+  for (const std::string& file : {setupFile_, setupFile_ + ".xml"}) {
+    if (std::remove(file.c_str()) == 0) QMLOG << " Removed: " << file;
+  }
+}
+
+void InstallUIMainWnd::onAdviceLink() {
+  sendEvent(events::kClickInstallLink, mainwnd::funnelLabel(retry_));
+  const CConfigure* config = started_ ? &session_.configuration() : nullptr;
+  const std::string address =
+      config ? mainwnd::adviceAddress(adviceUrl_, config->DownloadUrls, config->Downloader_type) : adviceUrl_;
+  if (address.empty()) return;
+  QMLOG << " Open Advice Url: " << address;
+  platform::openWebAddress(address);
+}
+
+// ----------------------------------------------------------- finish page
+
+void InstallUIMainWnd::onStartAppClicked() {
+  if (failurePageShown()) {
+    sendEvent(events::kClickTryAgain, mainwnd::funnelLabel(retry_));
+    retry_ = true;
+    if (auto* bar = Find<uikit::Progress>("install_progress")) bar->setValue(0);
+    StartInstall();
+    return;
+  }
+  if (!started_) return;
+  if (FuntionImpl::WillShowNetFrameCheck(GetInstallFolder())) displaySeconds_ = 0;
+  sendEvent(events::kStart);
+  sendEvent(events::kProgramLaunch, {}, displaySeconds_ == 0);
+  LaunchProduct();
+}
+
+void InstallUIMainWnd::LaunchProduct() {
+  const std::string program = FuntionImpl::productProgramPath(trimmed(GetInstallFolder()), session_.configuration());
+  sendEvent(events::kStartWindow, std::to_string(displaySeconds_), displaySeconds_ == 0);
+  // The product is started here; the transition window that shows while it
+  // starts joins later.
+  const int started = program.empty() ? -1 : FuntionImpl::StartTargetMainExe("\"" + program + "\"", session_.events());
+  if (started == -1) {
+    ShowWindow(false, false);
+    uikit::WindowFrame::MessageBox(
+        0, language::withoutMarkup(language::LoadLanguageText("message_page", "ClickShortcutToLaunchText", languageIndex_)));
+  }
+  quit();
+}
+
+// ---------------------------------------------------------------- slides
+
+void InstallUIMainWnd::StartCarousel() {
+  nextSlideIndex_ = 1;
+  if (!slideDots_.empty()) slideDots_.front()->setSelected(true, true);
+  if (auto* play = Find("image_play")) play->setBkImage("skin/anima/1.png");
+  if (slideCount_ > 1) SetTimer(kSlideTimer, kSlideIntervalMs);
+}
+
+void InstallUIMainWnd::StopSlideTimer() { KillTimer(kSlideTimer); }
+
+void InstallUIMainWnd::onSelectChanged(const uikit::Notification& msg) {
+  for (std::size_t k = 0; k < slideDots_.size() && k < 3; ++k) {
+    if (msg.sender != slideDots_[k]) continue;
+    if (!slideDots_[k]->isSelected()) return;
+    SetTimer(kSlideTimer, kSlideIntervalMs);
+    const int to = static_cast<int>((k + 1) % 3);
+    // The slide shown for dot k (the transition between slides joins later).
+    if (slideCount_ > 0) {
+      if (auto* play = Find("image_play"))
+        play->setBkImage("skin/anima/" + std::to_string(std::min<int>(static_cast<int>(k) + 1, slideCount_)) + ".png");
+    }
+    nextSlideIndex_ = to;
+    return;
+  }
+}
+
+void InstallUIMainWnd::onSlideTick() {
+  const int dot = mainwnd::dotForNextSlide(nextSlideIndex_, static_cast<int>(slideDots_.size()));
+  if (dot >= 1 && dot <= static_cast<int>(slideDots_.size())) slideDots_[static_cast<std::size_t>(dot - 1)]->setSelected(true, true);
+}

@@ -1,0 +1,104 @@
+#include "MainWindowRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/CDownLoadImpl.h"
+
+namespace mainwnd {
+
+float downloadPercentage(std::int64_t downloaded, std::int64_t total, std::int32_t downloaderType) {
+  const float base = downloaderType == 3 ? 10.0F : 0.0F;
+  const float span = downloaderType == 3 ? 80.0F : 90.0F;
+  if (total <= 0 || downloaded <= 0) return base;
+  const double share = std::min(1.0, static_cast<double>(downloaded) / static_cast<double>(total));
+  return base + static_cast<float>(share) * span;
+}
+
+std::string browsedFolder(std::string picked, std::string_view brandFolder) {
+  if (picked.find(brandFolder) != std::string::npos) return picked;
+  if (picked.empty() || picked.back() != '/') picked += '/';
+  picked += brandFolder;
+  return picked;
+}
+
+bool isBlankFolderText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+int panelHeight(bool useHeight, bool folded) { return useHeight && folded ? kFoldedHeight : kOpenHeight; }
+
+PanelRule::Action PanelRule::step(Trigger trigger, int shownItem) {
+  Action action;
+  const int item = trigger == Trigger::LicenceLink ? 0 : 1;
+  if (trigger == Trigger::SettingButton) {
+    if (byButton_ && shownItem == item) {
+      byButton_ = false;
+      return action;  // fold
+    }
+    action.sendSettingEvent = true;
+    action.selectItem = item;
+    action.open = true;
+    byButton_ = true;
+    return action;
+  }
+  if (byLink_ && shownItem == item) {
+    byLink_ = false;
+    return action;  // fold
+  }
+  action.selectItem = item;
+  action.open = true;
+  byLink_ = true;
+  return action;
+}
+
+int chooseLanguageItem(const std::vector<bool>& itemVisible, int wanted) {
+  const int count = static_cast<int>(itemVisible.size());
+  auto visible = [&](int i) { return i >= 0 && i < count && itemVisible[static_cast<std::size_t>(i)]; };
+  if (visible(wanted)) return wanted;
+  if (visible(0)) return 0;
+  for (int i = 0; i < count; ++i)
+    if (visible(i)) return i;
+  return 0;
+}
+
+std::string adviceAddress(std::string_view advice, const std::vector<std::string>& downloadUrls,
+                          std::int32_t downloaderType) {
+  if (!advice.empty()) return std::string(advice);
+  if (downloaderType != 1 && downloaderType != 2 && downloaderType != 3) return {};
+  const bool wantCdn = downloaderType == 2;
+  for (const std::string& url : downloadUrls)
+    if (CDownLoadImpl::isCdnAddress(url) == wantCdn) return url;
+  return {};
+}
+
+int dotForNextSlide(int nextSlideIndex, int dotCount) {
+  if (nextSlideIndex == 1) return dotCount >= 2 ? 2 : 1;
+  if (nextSlideIndex == 2) return dotCount >= 3 ? 3 : 1;
+  return 1;
+}
+
+std::string fillTextTemplate(std::string_view text, std::string_view value) {
+  std::string out;
+  bool filled = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size()) {
+      if (text[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (text[i + 1] == 's' && !filled) {
+        out += value;
+        filled = true;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace mainwnd

@@ -1,0 +1,87 @@
+#include "MessageBoxWnd.h"
+
+#include <vector>
+
+#include "language/LanguageTable.h"
+#include "language/LanguageText.h"
+#include "log/Log.h"
+
+namespace {
+
+std::string itemText(const std::vector<language::Item>& items, std::string_view name) {
+  if (name.empty()) return {};
+  for (const language::Item& item : items)
+    if (item.name == name) return item.text;
+  return {};
+}
+
+bool resetsDownload(MessageKind kind) { return kind == MessageKind::kInstallRunTimeOut || kind == MessageKind::kMd5Fail; }
+
+}  // namespace
+
+MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex) {}
+
+std::string MessageBoxWnd::GetSkinFile() {
+  return kind_ == MessageKind::kNetFrame ? "MessageBox_down.xml" : "MessageBox.xml";
+}
+
+int MessageBoxWnd::Show(uikit::WindowFrame* parent) {
+  parent_ = parent ? parent->GetId() : 0;
+  if (!Create(parent, "MSGUIDemo", 0, 0, 452, 190)) {
+    delete this;  // never created: no final message will come
+    return uikit::IDCANCEL;
+  }
+  // A minimised main window comes back with its box.
+  if (parent) parent->HandleMessage(uikit::WM_SYSCOMMAND, uikit::SC_RESTORE, 0);
+  CenterWindow();
+  ShowWindow(true, true);
+  return ShowModal();
+}
+
+void MessageBoxWnd::InitWindow() {
+  core().setLanguage(std::string(language::at(languageIndex_).fontLanguage));
+  if (kind_ != MessageKind::kNetFrame) fillTexts();
+}
+
+void MessageBoxWnd::fillTexts() {
+  const std::vector<language::Item> items = language::LoadLanguagePage("message_page", languageIndex_);
+  // A language file that cannot be read leaves the layout's texts and icon.
+  if (items.empty()) {
+    QMLOG << " Message box without language texts, kind: " << toInt(kind_);
+    return;
+  }
+  const MessageTexts texts = messageTexts(kind_);
+  if (!texts.icon.empty())
+    if (auto* icon = Find("iconimage")) icon->setBkImage(std::string(texts.icon));
+  const std::pair<const char*, std::string_view> fills[] = {
+      {"btn_yes", texts.yes}, {"btn_no", texts.no}, {"msg_describe", texts.description}, {"msg_question", texts.question}};
+  for (const auto& [control, item] : fills)
+    if (auto* c = Find(control)) c->setText(itemText(items, item));
+  if (texts.noHidden)
+    if (auto* no = Find("btn_no")) no->setVisible(false);
+}
+
+void MessageBoxWnd::postToParent(unsigned message) {
+  if (parent_ != 0) uikit::WindowFrame::PostMessageTo(parent_, message);
+}
+
+void MessageBoxWnd::OnClick(const uikit::Notification& msg) {
+  const std::string& name = msg.sender ? msg.sender->name() : std::string();
+  if (name == "closebtn") {
+    if (resetsDownload(kind_)) postToParent(kDownloadResetRequest);
+    Close(uikit::IDCANCEL);
+  } else if (name == "minbtn") {
+    Minimize();
+  } else if (name == "btn_yes") {
+    if (kind_ == MessageKind::kLayoutDefault || kind_ == MessageKind::kCancel) {
+      // The user asked to leave: the main window ends the session (the
+      // "Close" event goes out at once) and the process.
+      postToParent(kQuitRequest);
+    } else if (resetsDownload(kind_)) {
+      postToParent(kDownloadResetRequest);
+    }
+    Close(uikit::IDOK);
+  } else if (name == "btn_no") {
+    Close(uikit::IDCANCEL);
+  }
+}

@@ -1,0 +1,102 @@
+// qm-downloader: the windowed installer. One instance per user: a second
+// start raises the first one's window and leaves before it opens a window or
+// reaches a server. The main window is a view on the installer session; the
+// message loop runs until the window asks to quit, then the install run is
+// stopped, the session ends ("Close" is sent, the log flushed) and the
+// process leaves.
+//
+// The single argument "debug" also shows the log lines on standard output.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "Common/InstallUIMainWnd.h"
+#include "config/LoadProductConfiguration.h"
+#include "install/InstallerSession.h"
+#include "platform/Folders.h"
+#include "platform/StopSignals.h"
+#include "system/SystemInfo.h"
+#include "telemetry/AnalyticsReporter.h"
+#include "uikit/frame/SingleInstance.h"
+#include "uikit/frame/UiApplication.h"
+#include "uikit/host/GtkHost.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Brevio Video Editor";
+constexpr const char* kBrandFolder = "Brevio";
+
+ServiceClientPtr makeWebServiceClient() {
+  IWebLog* client = CreateExportObj();
+  if (!client) return makeUnreachableServiceClient();
+  return ServiceClientPtr(client, &DestroyExportObj);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread starts: Ctrl-C and SIGTERM end the program as its
+  // close button would.
+  std::mutex runningLock;
+  InstallerSession* running = nullptr;
+  platform::StopSignals stopSignals([&](int) {
+    std::lock_guard lock(runningLock);
+    if (running != nullptr) running->requestStop();
+    uikit::UiApplication::postQuitMessage(0);
+  });
+  const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
+
+  uikit::SingleInstance instance("qm-downloader");
+  if (instance.acquire() == uikit::SingleInstance::Result::Raised) return 0;
+
+  std::string error;
+  auto gtk = uikit::GtkHost::create(error);
+  if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
+    std::fprintf(stderr, "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
+                         "from a terminal\n", error.c_str());
+    return 1;
+  }
+
+  const CMapLabelSource labels = builtinConfigurationLabels();
+  InstallerSession::Options options;
+  options.labels = &labels;
+  options.makeClient = makeWebServiceClient;
+  options.logToStandardOutput = debug;
+  options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
+  InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
+  {
+    std::lock_guard lock(runningLock);
+    running = &session;
+  }
+
+  InstallUIMainWnd::Setup setup;
+  setup.session = &session;
+  setup.labels = &labels;
+  setup.brandFolder = kBrandFolder;
+  setup.programsFolder = platform::programFilesFolder();
+  // Windows delete themselves when they are destroyed; this one lives until
+  // the process ends.
+  auto* window = new InstallUIMainWnd(std::move(setup));
+  if (!window->Create(nullptr, kWindowTitle, 0, 0, 600, 400)) {
+    delete window;
+    std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");
+    return 1;
+  }
+  window->CenterWindow();
+  window->ShowWindow(true, true);
+  if (stopSignals.received() == 0) uikit::UiApplication::runMessageLoop();
+
+  window->EndInstallThread();
+  const bool senderEnded = session.finish();
+  {
+    std::lock_guard lock(runningLock);
+    running = nullptr;
+  }
+  const int code = stopSignals.exitCode();
+  std::fflush(nullptr);
+  if (!senderEnded) std::_Exit(code);
+  uikit::UiApplication::shutdown();
+  return code;
+}
