@@ -41,8 +41,8 @@ class Option;
 }
 
 class InstallUIMainWnd final : public uikit::WindowFrame,
-                               private IInstallView,
-                               private IProgressReceiver,
+                               public IInstallView,
+                               public IProgressReceiver,
                                private IGuiDispatcher {
  public:
   // Private messages.
@@ -82,6 +82,8 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   void EndInstallThread();
   // Whether the user (or the road's end) asked the program to leave.
   bool quitRequested() const { return quitRequested_; }
+  // Whether the session's start-up (the configuration) has arrived.
+  bool sessionStarted() const { return started_; }
 
   // For tests and the demo: the current language and pages.
   int languageIndex() const { return languageIndex_; }
@@ -98,7 +100,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   void RequestClose();
   void LaunchProduct();
 
- private:
+ public:
   // IInstallView, on the GUI thread (through the adapter).
   int ShowMessage(MessageKind kind) override;
   std::string GetInstallFolder() override;
@@ -114,6 +116,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   // IProgressReceiver, on the GUI thread (coalesced by the adapter).
   void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
                               std::string_view remainingText) override;
+ private:
   // IGuiDispatcher for the adapter: the kit's post and invoke.
   void post(std::function<void()> task) override;
   bool invoke(std::function<void()> task) override;

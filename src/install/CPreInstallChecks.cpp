@@ -56,8 +56,14 @@ bool CPreInstallChecks::isPendingRename(const std::string& folder) const {
 bool CPreInstallChecks::prepareInstallFolder() {
   std::string folder = view_.GetInstallFolder();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // A folder that names no place (an empty or blank field) is a wrong path,
+  // not a full disk: its space cannot be measured.
+  if (folder.empty() || folder.front() != '/') {
+    view_.ShowMessage(MessageKind::kPathError);
+    return false;
+  }
   if (!checkFreeSpace(folder)) return false;
-  if (folder.empty() || folder.front() != '/' || !platform::createDirectories(folder) ||
+  if (!platform::createDirectories(folder) ||
       !platform::directoryExists(folder)) {
     view_.ShowMessage(MessageKind::kPathError);
     return false;
