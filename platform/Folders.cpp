@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <pwd.h>
 
+#include "platform/Settings.h"
+
 namespace platform {
 namespace {
 
@@ -95,6 +97,8 @@ std::string userTempFolder() {
 }
 
 std::string programFilesFolder() {
+  const std::string chosen = setting(settings::kProgramsDir);
+  if (!chosen.empty()) return withSlash(chosen);
   if (runningAsRoot()) return "/opt/";
   const std::string home = homeFolder();
   return home.empty() ? std::string() : withSlash(home) + ".local/opt/";

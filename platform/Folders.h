@@ -16,7 +16,8 @@ namespace platform {
 // callers then have no folder to download into or run from.
 std::string userTempFolder();
 
-// /opt/ when running as root, else ~/.local/opt/.
+// The setting programs_dir when set; else /opt/ when running as root, else
+// ~/.local/opt/.
 std::string programFilesFolder();
 
 // $XDG_STATE_HOME/quillmarsh/ (~/.local/state/...), created on demand.

@@ -7,7 +7,7 @@ namespace platform::settings {
 std::span<const Key> all() {
   static constexpr std::array kAll = {
       kServiceListUrl,      kServiceFallbackUrl, kLocationUrl,        kCollectUrl,       kAlertUrl,
-      kAnalyticsPropertyId, kSignatureTrustStore, kSignatureDenyList, kTlsCaFile,        kRegistryDir,
+      kAnalyticsPropertyId, kSignatureTrustStore, kSignatureDenyList, kTlsCaFile,        kRegistryDir, kProgramsDir,
       kSystemctlPath,       kServiceStopTimeoutMs, kServicePollMs,    kUrlOpener,        kDoNotTrack,
       kTestSetupPassMs,     kTestSpeedTestStepMs, kTestNoSpeedMs,     kTestNoProgressMs, kTestWeblogRequestMs,
       kTestHitConnectMs,    kTestHitMs,

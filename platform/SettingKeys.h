@@ -47,6 +47,8 @@ inline constexpr Key kSignatureDenyList{"signature_deny_list", Type::Path, "",
 inline constexpr Key kTlsCaFile{"tls_ca_file", Type::Path, "", "CA bundle for the downloads' https; empty: the system's"};
 inline constexpr Key kRegistryDir{"registry_dir", Type::Path, "",
                                   "folder of the registry store; empty: the system's (root) or the user's state folder"};
+inline constexpr Key kProgramsDir{"programs_dir", Type::Path, "",
+                                  "folder the default install folder goes in; empty: /opt (root) or ~/.local/opt"};
 inline constexpr Key kSystemctlPath{"systemctl_path", Type::Path, "/usr/bin/systemctl",
                                     "the service manager's command, to stop the product's service"};
 inline constexpr Key kServiceStopTimeoutMs{"service_stop_timeout_ms", Type::Milliseconds, "60000",

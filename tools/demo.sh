@@ -6,11 +6,25 @@
 # signed test product, padded before signing so that the download takes many
 # 1 MiB segments. Everything the run writes (temporary folder, registry
 # store, install folder, settings) lives in build/demo/, which is made afresh
-# on every run. Extra arguments go to qm-downloader-cli (e.g. --language de).
+# on every run.
+#
+# By default it runs the windowed installer, qm-downloader. With a display
+# ($DISPLAY) you click through it yourself. Without one it starts a private
+# X server with a window manager, clicks through the window as a user would
+# (settings, licence, Install, Start) and saves a screenshot of every page it
+# passes in build/demo/screens/.
+#
+# tools/demo.sh --cli [ARGS] runs the unattended terminal installer,
+# qm-downloader-cli, instead; ARGS go to it (e.g. --language de).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=window
+if [[ ${1:-} == --cli ]]; then
+  mode=cli
+  shift
+fi
 
-bash tools/build.sh plain qm-downloader-cli qm-local-services qm-sign \
+bash tools/build.sh plain qm-downloader qm-downloader-cli qm-local-services qm-sign \
   brevio_setup brevio_setup_fail brevio_setup_hang
 build=$PWD/build
 scratch=$build/demo
@@ -52,22 +66,97 @@ base=$(cat "$scratch/services.address")
 
 # Every address is the local one; nothing the run reads or writes is outside
 # the scratch folder.
+demo_env=(env -u DO_NOT_TRACK TMPDIR="$scratch/tmp" XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state"
+  XDG_CONFIG_HOME="$scratch/config" QM_SETTINGS_FILE="$scratch/settings.conf"
+  QM_REGISTRY_DIR="$scratch/registry" QM_PROGRAMS_DIR="$scratch/opt"
+  QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt"
+  QM_SERVICE_FALLBACK_URL="$base/svc"
+  QM_LOCATION_URL="$base/csv"
+  QM_COLLECT_URL="$base/collect"
+  QM_ALERT_URL="$base/alert"
+  QM_ANALYTICS_PROPERTY_ID=UA-000000-1
+  QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem")
 run_cli() {
-  env -u DO_NOT_TRACK TMPDIR="$scratch/tmp" XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state" \
-    XDG_CONFIG_HOME="$scratch/config" QM_SETTINGS_FILE="$scratch/settings.conf" \
-    QM_REGISTRY_DIR="$scratch/registry" \
-    QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt" \
-    QM_SERVICE_FALLBACK_URL="$base/svc" \
-    QM_LOCATION_URL="$base/csv" \
-    QM_COLLECT_URL="$base/collect" \
-    QM_ALERT_URL="$base/alert" \
-    QM_ANALYTICS_PROPERTY_ID=UA-000000-1 \
-    QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
-    "$build/src/app/qm-downloader-cli" --yes --install-folder "$scratch/opt" "$@"
+  "${demo_env[@]}" "$build/src/app/qm-downloader-cli" --yes --install-folder "$scratch/opt" "$@"
 }
+
+# The window's run, told in the terminal view's words so that the summary
+# below reads both alike.
+run_window() {
+  local own_x= pid status=0
+  if ! { [[ -n ${DISPLAY:-} ]] && xdotool getdisplaygeometry >/dev/null 2>&1; }; then
+    source tools/xsession.sh
+    xsession_start || return 1
+    own_x=1
+    trap 'stop_services; xsession_stop' EXIT
+  fi
+  "${demo_env[@]}" "$build/src/app/qm-downloader" &
+  pid=$!
+  if [[ -z $own_x ]]; then
+    echo "The installer's window is open on $DISPLAY: click through it (it installs into $scratch/opt)."
+    wait "$pid" || status=$?
+  else
+    drive_window "$pid" || status=$?
+    wait "$pid" || status=$?
+  fi
+  local log
+  log=$(ls -t "$scratch"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1 || true)
+  echo "log: $log"
+  local file bytes=0
+  file=$(sed -n 's/.* \[Download File Path\]: //p' "$log" 2>/dev/null | tail -1)
+  [[ -f $file ]] && bytes=$(stat -c %s "$file")
+  # A window closed before the end of the road installed nothing.
+  if ! grep -qF " Install Totally Take " "$log" 2>/dev/null && [[ $status -eq 0 ]]; then status=1; fi
+  echo "outcome: $status, download result 1, $bytes bytes, setup $file"
+  [[ -n $own_x ]] && xsession_stop
+  return "$status"
+}
+
+# Clicks through the window as a user would. The points are those of the
+# 650 x 360 layout (InstallMainWnd.xml), relative to the window.
+drive_window() {
+  local pid=$1 wid shots=$scratch/screens log
+  mkdir -p "$shots"
+  wid=$(xsession_window "Brevio Video Editor" 30) || { echo "the installer's window did not appear" >&2; return 1; }
+  sleep 1
+  xsession_shot "$wid" "$shots/1-welcome.png"
+  xsession_click "$wid" 578 329 # "Install Setting"
+  xsession_shot "$wid" "$shots/2-settings.png"
+  xsession_click "$wid" 265 489 # the install folder field
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$scratch/opt"
+  xsession_click "$wid" 259 330 # the licence link
+  xsession_shot "$wid" "$shots/3-licence.png"
+  xsession_click "$wid" 259 330 # folds the panel
+  xsession_click "$wid" 331 238 # Install
+  log=$(ls -t "$scratch"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1)
+  xsession_wait_for "$log" " Speed-Test Totally Take " 60 || true
+  xsession_shot "$wid" "$shots/4-installing.png"
+  if ! xsession_wait_for "$log" " Install Totally Take " 300; then
+    xsession_shot "$wid" "$shots/5-failed.png"
+    echo "the install did not finish; see $shots/5-failed.png" >&2
+    kill -TERM "$pid" 2>/dev/null
+    return 1
+  fi
+  sleep 1
+  xsession_shot "$wid" "$shots/5-finish.png"
+  xsession_click "$wid" 330 241 # Start
+  local _
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "screens:   $(ls "$shots" | tr '\n' ' ')in $shots/"
+}
+
 set +e
-run_cli "$@" | tee "$scratch/cli.out"
-status=${PIPESTATUS[0]}
+if [[ $mode == cli ]]; then
+  run_cli "$@" | tee "$scratch/cli.out"
+  status=${PIPESTATUS[0]}
+else
+  run_window | tee "$scratch/cli.out"
+  status=${PIPESTATUS[0]}
+fi
 set -e
 stop_services
 

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The windowed installer under a private X server with a window manager,
+# clicked through with xdotool against the local services on 127.0.0.1:
+#  1. a second start while the first runs raises the first and leaves;
+#  2. Install, then Start: the product is installed and started, and the
+#     collector receives exactly the funnel in fixtures/funnel.txt;
+#  3. a setup whose signature does not verify, then Try again: the failure
+#     events carry "First", the second run's carry "Retry".
+# Usage: clickthrough.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=${1:?build folder}
+source_dir=${2:?source folder}
+source "$source_dir/tools/xsession.sh"
+
+scratch=$(mktemp -d)
+chmod 700 "$scratch"
+services=
+cleanup() {
+  [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
+  pkill -TERM -f "^$build/src/app/qm-downloader\$" 2>/dev/null
+  xsession_stop
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n ${log:-} && -f $log ]] && tail -20 "$log" >&2
+  exit 1
+}
+
+bash "$source_dir/tools/testproduct/sign-test-product.sh" "$build" "$scratch/product" >/dev/null || fail "signing"
+# A second CA the installer does not trust: its setups fail the check.
+bash "$source_dir/tools/testproduct/sign-test-product.sh" "$build" "$scratch/other" >/dev/null || fail "signing"
+xsession_start || fail "no X server"
+
+# start_services SETUP: the local services serving that setup.
+start_services() {
+  local setup=$1
+  [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
+  rm -f "$scratch/address"
+  "$build/tools/localservices/qm-local-services" --setup "$setup" --md5 "$(md5sum "$setup" | cut -d' ' -f1)" \
+    --ready "$scratch/address" >"$scratch/services.report" 2>&1 &
+  services=$!
+  local _
+  for _ in $(seq 1 200); do
+    [[ -s $scratch/address ]] && return 0
+    sleep 0.05
+  done
+  fail "the local services did not start"
+}
+
+# run_installer RUN: starts qm-downloader with a fresh private world.
+run_installer() {
+  local run=$scratch/$1 base
+  base=$(cat "$scratch/address")
+  rm -rf "$run"
+  mkdir -p "$run"/{tmp,cache,state,config,registry,opt}
+  chmod 700 "$run"/{tmp,cache,state,config}
+  : >"$run/settings.conf"
+  env -u DO_NOT_TRACK TMPDIR="$run/tmp" XDG_CACHE_HOME="$run/cache" XDG_STATE_HOME="$run/state" \
+    XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$scratch" QM_SETTINGS_FILE="$run/settings.conf" \
+    QM_REGISTRY_DIR="$run/registry" QM_PROGRAMS_DIR="$run/opt" LC_ALL=en_US.UTF-8 \
+    QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt" QM_SERVICE_FALLBACK_URL="$base/svc" \
+    QM_LOCATION_URL="$base/csv" QM_COLLECT_URL="$base/collect" QM_ALERT_URL="$base/alert" \
+    QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
+    QM_TEST_SETUP_PASS_MS=100 QM_URL_OPENER=/bin/true \
+    "$build/src/app/qm-downloader" "${@:2}" &
+  installer=$!
+  run_dir=$run
+}
+
+# The log of the current run, once it exists.
+find_log() {
+  local _
+  for _ in $(seq 1 100); do
+    log=$(ls -t "$run_dir"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1)
+    [[ -n $log ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {
+  local pid=$1 _
+  for _ in $(seq 1 ${2:-200}); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  return 124
+}
+
+# The collector's events as the services report them when they stop.
+collector_events() {
+  kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
+  services=
+  sed -n 's/^ *[0-9]*\. //p' "$scratch/services.report"
+}
+
+# --- 1 and 2: a second start, then the whole road --------------------------
+start_services "$scratch/product/brevio_setup.exe"
+run_installer good
+first=$installer
+wid=$(xsession_window "Brevio Video Editor" 30) || fail "no window"
+find_log || fail "no log"
+xsession_wait_for "$log" " Request For Product Config -- " 30 || fail "no start-up"
+xdotool windowminimize "$wid"
+sleep 0.5
+XDG_RUNTIME_DIR="$scratch" "$build/src/app/qm-downloader" &
+second=$!
+wait_exit "$second" 100 || fail "a second start did not leave with 0 ($?)"
+sleep 0.5
+[[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] || fail "the second start did not raise the first window"
+kill -0 "$first" 2>/dev/null || fail "the first installer ended"
+
+xsession_click "$wid" 331 238 # Install
+xsession_wait_for "$log" " Install Totally Take " 120 || fail "the install did not finish"
+sleep 0.5
+xsession_click "$wid" 330 241 # Start
+wait_exit "$first" 300 || fail "the installer did not end with 0 after Start"
+started=
+for _ in $(seq 1 50); do
+  started=$(find "$run_dir/opt" -name BrevioVideoEditor.ran 2>/dev/null | head -1)
+  [[ -n $started ]] && break
+  sleep 0.1
+done
+[[ -n $started ]] || fail "the product did not start"
+collector_events >"$scratch/funnel.txt"
+python3 - "$source_dir/tests/Common/fixtures/funnel.txt" "$scratch/funnel.txt" <<'PY' || fail "the funnel differs"
+import sys
+want = [l.rstrip("\n") for l in open(sys.argv[1]) if l.strip() and not l.startswith("#")]
+got = [l.rstrip("\n") for l in open(sys.argv[2])]
+def same(w, g):
+    return g.startswith(w[:-1]) if w.endswith("*") else w == g
+ok = len(want) == len(got) and all(same(w, g) for w, g in zip(want, got))
+if not ok:
+    for i in range(max(len(want), len(got))):
+        w = want[i] if i < len(want) else "-"
+        g = got[i] if i < len(got) else "-"
+        print(("   " if same(w, g) else "!! ") + f"{w!r:60} {g!r}")
+sys.exit(0 if ok else 1)
+PY
+
+# --- 3: a signature that does not verify, then Try again ---------------------
+start_services "$scratch/other/brevio_setup.exe"
+run_installer retry
+wid=$(xsession_window "Brevio Video Editor" 30) || fail "no window"
+find_log || fail "no log"
+xsession_wait_for "$log" " Request For Product Config -- " 30 || fail "no start-up"
+for attempt in 1 2; do
+  [[ $attempt == 1 ]] && xsession_click "$wid" 331 238 # Install
+  [[ $attempt == 2 ]] && xsession_click "$wid" 330 241 # Try again
+  box=$(xsession_window "MSGUIDemo" 120) || fail "no message box after attempt $attempt"
+  sleep 0.5
+  xsession_click "$box" 275 156 # Confirm
+done
+sleep 0.5
+xsession_click "$wid" 630 15 # the close button: after the road it quits at once
+wait_exit "$installer" 200 || fail "the installer did not end"
+collector_events >"$scratch/retry.txt"
+grep -qx "Download / 8-1.ClickTryAgain / First" "$scratch/retry.txt" || fail "no Try again event"
+[[ $(grep -c "^Download / 8.DownFail / First$" "$scratch/retry.txt") == 1 ]] || fail "first failure not First"
+[[ $(grep -c "^Download / 8.DownFail / Retry$" "$scratch/retry.txt") == 1 ]] || fail "second failure not Retry"
+echo "PASS: second start, funnel ($(wc -l <"$scratch/funnel.txt") events), failure and Try again"
