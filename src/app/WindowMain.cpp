@@ -6,8 +6,11 @@
 // process leaves.
 //
 // The single argument "debug" also shows the log lines on standard output.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "Common/InstallUIMainWnd.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
+#include "log/Log.h"
 #include "platform/Folders.h"
 #include "platform/StopSignals.h"
 #include "system/SystemInfo.h"
@@ -27,6 +31,12 @@ namespace {
 
 constexpr const char* kWindowTitle = "Brevio Video Editor";
 constexpr const char* kBrandFolder = "Brevio";
+
+// The window is gone when the session ends; the queued events and the
+// "Close" event get this long (the queue's own limit is 10 s) before the
+// process leaves without them, so a collector that never answers cannot
+// keep an invisible installer alive for minutes.
+constexpr std::chrono::seconds kSessionEndLimit{15};
 
 ServiceClientPtr makeWebServiceClient() {
   IWebLog* client = CreateExportObj();
@@ -48,8 +58,8 @@ int main(int argc, char** argv) {
   });
   const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
 
-  uikit::SingleInstance instance("qm-downloader");
-  if (instance.acquire() == uikit::SingleInstance::Result::Raised) return 0;
+  auto instance = std::make_unique<uikit::SingleInstance>("qm-downloader");
+  if (instance->acquire() == uikit::SingleInstance::Result::Raised) return 0;
 
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
@@ -88,13 +98,24 @@ int main(int argc, char** argv) {
   window->ShowWindow(true, true);
   if (stopSignals.received() == 0) uikit::UiApplication::runMessageLoop();
 
+  // The window is hidden: a new start from here on opens a window of its own
+  // instead of raising this one.
+  instance.reset();
   window->EndInstallThread();
-  const bool senderEnded = session.finish();
+  const int code = stopSignals.exitCode();
+  auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
+  if (ending.wait_for(kSessionEndLimit) != std::future_status::ready) {
+    // The reporter's sender is still inside a request and uses the settings,
+    // the registry and the log: static destructors must not run under it.
+    qm::log::flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  const bool senderEnded = ending.get();
   {
     std::lock_guard lock(runningLock);
     running = nullptr;
   }
-  const int code = stopSignals.exitCode();
   std::fflush(nullptr);
   if (!senderEnded) std::_Exit(code);
   uikit::UiApplication::shutdown();

@@ -19,6 +19,7 @@
 #include "config/ILabelSource.h"
 #include "config/LoadProductConfiguration.h"
 #include "telemetry/AnalyticsReporter.h"
+#include "uikit/core/TabLayout.h"
 #include "uikit/frame/TestDriver.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/host/HeadlessHost.h"

@@ -1,0 +1,208 @@
+// The installer's main window never waits: the real window (GTK host) over a
+// real session, measured three ways. Run by bench/window.sh, which starts the
+// local services and the X server and sets the environment.
+//
+//   qm-window-bench probe        Install, then a 10 ms timer on the GUI thread
+//                                until the road has ended: how late its ticks
+//                                come (p50, p99, max) while the road downloads.
+//   qm-window-bench first-paint  process start to the first painted frame,
+//                                median of 7 starts (the service never answers).
+//   qm-window-bench close        a click on the close button (after the road,
+//                                so it quits without asking) to the window
+//                                being hidden, and on to the process's end
+//                                (the collector never answers).
+// Goals: p99 lateness <= 20 ms; first paint <= 150 ms; hidden <= 100 ms.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Common/InstallUIMainWnd.h"
+#include "config/LoadProductConfiguration.h"
+#include "platform/Folders.h"
+#include "telemetry/AnalyticsReporter.h"
+#include "uikit/frame/TestDriver.h"
+#include "uikit/frame/UiApplication.h"
+#include "uikit/host/GtkHost.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+ServiceClientPtr makeWebServiceClient() {
+  IWebLog* client = CreateExportObj();
+  if (!client) return makeUnreachableServiceClient();
+  return ServiceClientPtr(client, &DestroyExportObj);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// The program's own set-up, as qm-downloader makes it.
+struct Installer {
+  CMapLabelSource labels = builtinConfigurationLabels();
+  std::unique_ptr<InstallerSession> session;
+  InstallUIMainWnd* window = nullptr;
+
+  bool open() {
+    std::string error;
+    auto gtk = uikit::GtkHost::create(error);
+    if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
+      std::fprintf(stderr, "no GTK host: %s\n", error.c_str());
+      return false;
+    }
+    InstallerSession::Options options;
+    options.labels = &labels;
+    options.makeClient = makeWebServiceClient;
+    options.logToStandardOutput = false;
+    session = std::make_unique<InstallerSession>([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); },
+                                                 options);
+    InstallUIMainWnd::Setup setup;
+    setup.session = session.get();
+    setup.labels = &labels;
+    setup.programsFolder = platform::programFilesFolder();
+    window = new InstallUIMainWnd(setup);
+    if (!window->Create(nullptr, "Brevio Video Editor", 0, 0, 600, 400)) return false;
+    window->CenterWindow();
+    window->ShowWindow(true, true);
+    return true;
+  }
+
+  // Runs the loop until done() or the limit.
+  static bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    bool timedOut = false;
+    const unsigned id = uikit::UiApplication::host().addTimer(static_cast<unsigned>(limit.count() * 1000),
+                                                             [&] { timedOut = true; });
+    uikit::UiApplication::host().runUntil([&] { return done() || timedOut; });
+    uikit::UiApplication::host().removeTimer(id);
+    return !timedOut;
+  }
+
+  int end() {
+    window->EndInstallThread();
+    const bool senderEnded = session->finish();
+    std::fflush(nullptr);
+    if (!senderEnded) std::_Exit(0);
+    return 0;
+  }
+};
+
+int probe() {
+  Installer app;
+  if (!app.open()) return 2;
+  if (!Installer::runUntil([&] { return app.window->sessionStarted(); }, std::chrono::seconds(60))) return 3;
+  std::vector<double> late;
+  long long last = 0;
+  const unsigned timer = uikit::UiApplication::host().addTimer(10, [&] {
+    const long long now = nowNs();
+    if (last) late.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
+    last = now;
+  });
+  uikit::TestDriver(*app.window).click("install_btn");
+  const long long t0 = nowNs();
+  const bool ended = Installer::runUntil([&] { return app.window->closeMode() == 1; }, std::chrono::seconds(300));
+  uikit::UiApplication::host().removeTimer(timer);
+  std::printf("probe: %s after %.1f s; %zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+              ended ? "road ended" : "road still running", (nowNs() - t0) / 1e9, late.size(), percentile(late, 0.5),
+              percentile(late, 0.99), late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()));
+  return app.end();
+}
+
+int firstPaintChild(long long spawnNs) {
+  Installer app;
+  if (!app.open()) return 2;
+  long long first = 0;
+  app.window->core().onPainted = [&] {
+    if (!first) first = nowNs();
+  };
+  Installer::runUntil([&] { return first != 0; }, std::chrono::seconds(10));
+  if (!first) return 4;
+  std::printf("%.2f\n", (first - spawnNs) / 1e6);
+  std::fflush(stdout);
+  // The session is still waiting for its service: leave without waiting.
+  std::_Exit(0);
+}
+
+int firstPaint(const char* self) {
+  std::vector<double> runs;
+  for (int i = 0; i < 7; ++i) {
+    int fds[2];
+    if (pipe(fds) != 0) return 2;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string t = std::to_string(nowNs());
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>("first-paint-child"), t.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buf[64] = {};
+    const ssize_t n = rc == 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+    close(fds[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    double ms = 0;
+    if (n > 0 && std::sscanf(buf, "%lf", &ms) == 1) runs.push_back(ms);
+  }
+  if (runs.empty()) {
+    std::printf("first paint: could not run\n");
+    return 4;
+  }
+  std::printf("first paint (service never answers): median %.1f ms of %zu starts (min %.1f, max %.1f)\n",
+              percentile(runs, 0.5), runs.size(), *std::min_element(runs.begin(), runs.end()),
+              *std::max_element(runs.begin(), runs.end()));
+  return 0;
+}
+
+int closeClick() {
+  Installer app;
+  if (!app.open()) return 2;
+  if (!Installer::runUntil([&] { return app.window->sessionStarted(); }, std::chrono::seconds(60))) return 3;
+  uikit::TestDriver(*app.window).click("install_btn");
+  if (!Installer::runUntil([&] { return app.window->closeMode() == 1; }, std::chrono::seconds(300))) return 3;
+  const long long t0 = nowNs();
+  uikit::TestDriver(*app.window).click("closebtn");
+  long long hidden = app.window->IsWindowVisible() ? 0 : nowNs();
+  Installer::runUntil(
+      [&] {
+        if (!hidden && !app.window->IsWindowVisible()) hidden = nowNs();
+        return hidden != 0;
+      },
+      std::chrono::seconds(10));
+  app.window->EndInstallThread();
+  const bool senderEnded = app.session->finish();
+  std::printf("close: hidden %.1f ms after the click; the session ended %.1f s after it (collector silent)\n",
+              hidden ? (hidden - t0) / 1e6 : -1.0, (nowNs() - t0) / 1e9);
+  std::fflush(nullptr);
+  if (!senderEnded) std::_Exit(0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "probe") return probe();
+  if (mode == "first-paint") return firstPaint(argv[0]);
+  if (mode == "first-paint-child" && argc > 2) return firstPaintChild(std::atoll(argv[2]));
+  if (mode == "close") return closeClick();
+  std::fprintf(stderr, "usage: qm-window-bench probe|first-paint|close\n");
+  return 2;
+}
