@@ -63,6 +63,10 @@ class SlideCarousel {
   // two slides, a code without a movement, or Start() not run.
   bool Transition(int from, int to, unsigned paceMs);
 
+  // Ends a transition under way where it is (the owner stops its slide
+  // timer, e.g. when the install road has ended).
+  void Stop() { stop(); }
+
   // The owner's WM_TIMER handler calls this first; true when the tick was
   // the carousel's (kFrameTimerId), which then needs nothing else.
   bool OnTimer(unsigned timerId);

@@ -191,6 +191,14 @@ TEST_F(CarouselTest, ANewTransitionReplacesTheOneUnderWay) {
   EXPECT_EQ(w.carousel->CurrentFrame(), 25);
   EXPECT_TRUE(image("2025"));
   EXPECT_FALSE(image("1225"));  // the first one never reached its end
+
+  ASSERT_TRUE(w.carousel->Transition(0, 1, 50));
+  uikit::TestDriver::advanceClock(50ms * 3);
+  w.carousel->Stop();
+  uikit::TestDriver::advanceClock(50ms * 30);
+  EXPECT_EQ(w.carousel->CurrentFrame(), 4);
+  EXPECT_FALSE(w.carousel->Animating());
+  EXPECT_NE(w.Find("image_play")->bkImage().find("'0104'"), std::string::npos);
 }
 
 TEST_F(CarouselTest, CodesWithoutMovementAndOneSlideDoNothing) {
