@@ -113,7 +113,7 @@ class CarouselTest : public ::testing::Test {
   int count_ = 0;
 };
 
-TEST_F(CarouselTest, FramesShowTheStripAtTheDesignedOffsets) {
+TEST_F(CarouselTest, FramesShowTheStripAtTheOffsetsOfEachCode) {
   commontest::useVariant(commontest::probeSlides({1, 2, 3}));
   open();
   ASSERT_EQ(count_, 3);

@@ -38,7 +38,7 @@ struct Case {
   bool sessionEnded;
 };
 
-TEST(FirewallAuthorization, EveryStateAndFailureGivesTheDesignedLines) {
+TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
   const unsigned kStopped = 0x800706D9u;
   const unsigned kFail = 0x80004005u;
   const Case cases[] = {
