@@ -271,12 +271,13 @@ void SlideCarousel::showFrame(int frame) {
 void SlideCarousel::showImage(const std::string& name) {
   if (!imagePlay_) return;
   // Shown at its own size from the top left: stretching 650 x 300 onto the
-  // slightly smaller control would blur every frame.
+  // slightly smaller control would blur every frame. A control not laid out
+  // yet (its page hidden) takes the whole slide, stretched, until the next
+  // frame.
   const uikit::Rect& rc = imagePlay_->rect();
-  const int w = std::min(rc.width(), kSlideWidth);
-  const int h = std::min(rc.height(), kSlideHeight);
-  imagePlay_->setBkImage("file='" + name + "' source='0,0," + std::to_string(std::max(1, w)) + "," +
-                         std::to_string(std::max(1, h)) + "'");
+  const int w = rc.empty() ? kSlideWidth : std::min(rc.width(), kSlideWidth);
+  const int h = rc.empty() ? kSlideHeight : std::min(rc.height(), kSlideHeight);
+  imagePlay_->setBkImage("file='" + name + "' source='0,0," + std::to_string(w) + "," + std::to_string(h) + "'");
 }
 
 void SlideCarousel::stop() {

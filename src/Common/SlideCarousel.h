@@ -51,6 +51,7 @@ class SlideCarousel {
   SlideCarousel(const SlideCarousel&) = delete;
   SlideCarousel& operator=(const SlideCarousel&) = delete;
 
+  // After the install page is selected (the slide area is measured here).
   // Counts the slides, builds "Merge" and "FirstFrame" (captions in the
   // language's face, white for Software_id 10, else grey) and makes
   // "FirstFrame" the background of "image_play" (nothing when the skin

@@ -351,6 +351,27 @@ TEST_F(CarouselTest, CaptionFacesAndEveryScriptHasItsGlyphs) {
   }
 }
 
+// The slide area is shown unscaled; measured before its page was shown it
+// takes the whole slide rather than a pixel of it.
+TEST_F(CarouselTest, TheSlideAreaShowsTheFrameUnscaled) {
+  commontest::useVariant(commontest::probeSlides({1, 2, 3}));
+  CarouselWindow& w = open();
+  const uikit::Rect area = w.Find("image_play")->rect();
+  EXPECT_EQ(w.Find("image_play")->bkImage(), "file='FirstFrame' source='0,0," + std::to_string(area.width()) + "," +
+                                                 std::to_string(area.height()) + "'");
+  w.carousel.reset();
+  w.Close();
+  host().pump();
+
+  window_ = new CarouselWindow;  // the welcome page: the slide area never laid out
+  ASSERT_TRUE(window_->Create(nullptr, "Carousel"));
+  window_->core().layoutIfNeeded();
+  ASSERT_TRUE(window_->Find("image_play")->rect().empty());
+  window_->carousel = std::make_unique<SlideCarousel>(*window_);
+  EXPECT_EQ(window_->carousel->Start(0, 0), 3);
+  EXPECT_EQ(window_->Find("image_play")->bkImage(), "file='FirstFrame' source='0,0,650,300'");
+}
+
 TEST_F(CarouselTest, ASecondAttemptKeepsTheFirstStrip) {
   commontest::useVariant(commontest::probeSlides({1, 2, 3}));
   CarouselWindow& w = open();
