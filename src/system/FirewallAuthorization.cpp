@@ -1,0 +1,127 @@
+#include "system/FirewallAuthorization.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/Folders.h"
+
+namespace FuntionImpl {
+
+namespace {
+
+std::string stateLine(const std::string& path, const char* state) {
+  return "Authorized application " + path + " is " + state + " in the firewall.\n";
+}
+
+}  // namespace
+
+void WriteFirewallLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string FirewallFailureLine(std::string_view what, FwResult result) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(static_cast<std::uint32_t>(result)));
+  return std::string(what) + " failed: " + hex + "\n";
+}
+
+FwResult WindowsFirewallInitialize(IFirewallManager& firewall, const FirewallWriter& write) {
+  FwResult hr = firewall.createManager();
+  if (!fw::succeeded(hr)) {
+    write(FirewallFailureLine("CoCreateInstance", hr));
+  } else if (hr = firewall.localPolicy(); !fw::succeeded(hr)) {
+    write(FirewallFailureLine("get_LocalPolicy", hr));
+  } else if (hr = firewall.currentProfile(); !fw::succeeded(hr)) {
+    write(FirewallFailureLine("get_CurrentProfile", hr));
+  }
+  firewall.releaseManager();
+  return hr;
+}
+
+FwResult WindowsFirewallAppIsEnabled(IFirewallManager& firewall, const std::string& path, bool& enabled,
+                                     const FirewallWriter& write) {
+  enabled = false;
+  FwResult hr = firewall.authorizedApplications();
+  if (!fw::succeeded(hr)) {
+    write(FirewallFailureLine("get_AuthorizedApplications", hr));
+  } else if (path.empty() || path.find('\0') != std::string::npos) {
+    hr = fw::kOutOfMemory;
+    write(FirewallFailureLine("SysAllocString", hr));
+  } else if (!fw::succeeded(firewall.item(path))) {
+    // Not in the list at all.
+    hr = fw::kOk;
+    write(stateLine(path, "disabled"));
+  } else if (hr = firewall.itemEnabled(enabled); !fw::succeeded(hr)) {
+    enabled = false;
+    write(FirewallFailureLine("get_Enabled", hr));
+  } else {
+    write(stateLine(path, enabled ? "enabled" : "disabled"));
+  }
+  firewall.releaseApplications();
+  return hr;
+}
+
+FwResult AddAuthorizedApplication(IFirewallManager& firewall, const std::string& path, const std::string& name,
+                                  const FirewallWriter& write) {
+  bool enabled = false;
+  FwResult hr = WindowsFirewallAppIsEnabled(firewall, path, enabled, write);
+  if (!fw::succeeded(hr)) {
+    write(FirewallFailureLine("WindowsFirewallAppIsEnabled", hr));
+    return hr;
+  }
+  if (enabled) return fw::kOk;
+
+  // Each step in turn; the first failure is reported and ends the attempt,
+  // so "is now enabled" only follows an entry that was really made.
+  struct Step {
+    const char* what;
+    std::function<FwResult()> run;
+  };
+  const Step steps[] = {
+      {"get_AuthorizedApplications", [&] { return firewall.authorizedApplications(); }},
+      {"CoCreateInstance", [&] { return firewall.createApplication(); }},
+      {"put_ProcessImageFileName", [&] { return firewall.putProcessImageFileName(path); }},
+      {"put_Scope", [&] { return firewall.putScopeAll(); }},
+      {"put_IpVersion", [&] { return firewall.putIpVersionAny(); }},
+      {"put_Enabled", [&] { return firewall.putEnabled(true); }},
+      {"SysAllocString", [&] { return name.empty() ? fw::kOutOfMemory : fw::kOk; }},
+      {"put_Name", [&] { return firewall.putName(name); }},
+      {"Add", [&] { return firewall.add(); }},
+  };
+  for (const Step& step : steps) {
+    hr = step.run();
+    if (!fw::succeeded(hr)) {
+      write(FirewallFailureLine(step.what, hr));
+      break;
+    }
+  }
+  if (fw::succeeded(hr)) write(stateLine(path, "now enabled"));
+  firewall.releaseApplications();
+  return hr;
+}
+
+int AuthorizeProgramInFirewall(IFirewallManager& firewall, const std::string& path, const FirewallWriter& write) {
+  const FwResult init = firewall.initializeSession();
+  if (!fw::succeeded(init) && init != fw::kChangedMode) {
+    write(FirewallFailureLine("CoInitializeEx", init));
+    return -1;
+  }
+  int result = 0;
+  const FwResult hr = WindowsFirewallInitialize(firewall, write);
+  if (!fw::succeeded(hr)) {
+    write(FirewallFailureLine("WindowsFirewallInitialize", hr));
+    result = -1;
+  } else {
+    AddAuthorizedApplication(firewall, path, kFirewallEntryName, write);
+  }
+  firewall.releaseProfile();
+  if (fw::succeeded(init)) firewall.uninitializeSession();
+  return result;
+}
+
+int AuthorizeOwnProgramInFirewall(IFirewallManager& firewall, const FirewallWriter& write) {
+  return AuthorizeProgramInFirewall(firewall, platform::ownProgramPath(), write);
+}
+
+}  // namespace FuntionImpl
