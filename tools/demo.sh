@@ -141,6 +141,12 @@ drive_window() {
   sleep 1
   xsession_shot "$wid" "$shots/5-finish.png"
   xsession_click "$wid" 330 241 # Start
+  # The transition window shows while the product starts.
+  local card
+  if card=$(xsession_window "Brevio Video Editor" 5); then
+    sleep 0.5
+    xsession_shot "$card" "$shots/6-starting.png"
+  fi
   local _
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break

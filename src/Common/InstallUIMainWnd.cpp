@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "CAlientWnd.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
+#include "SlideCarousel.h"
 #include "config/CConfigure.h"
 #include "config/ILabelSource.h"
 #include "events/IEventSink.h"
@@ -29,10 +31,6 @@
 #include "uikit/frame/UiApplication.h"
 
 namespace {
-
-// The longest wait the transition window may be asked for; a label of
-// "-3" or "99999999" must not keep the process for weeks.
-constexpr int kMaxDisplaySeconds = 60;
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -86,7 +84,7 @@ void InstallUIMainWnd::InitWindow() {
     slideDots_.push_back(dot);
   }
   const StartupLabels ids = setup_.labels ? readStartupLabels(*setup_.labels) : StartupLabels{};
-  displaySeconds_ = std::clamp(ids.gifDuration, 0, kMaxDisplaySeconds);
+  displaySeconds_ = CAlientWnd::ClampDisplaySeconds(ids.gifDuration);
 
   // The configuration is loaded on the session's thread; the window is up
   // meanwhile, and says when it has arrived.
@@ -174,6 +172,7 @@ void InstallUIMainWnd::OnClick(const uikit::Notification& msg) {
 }
 
 uikit::LParam InstallUIMainWnd::HandleMessage(unsigned msg, uikit::WParam wParam, uikit::LParam lParam) {
+  if (msg == uikit::WM_TIMER && carousel_ && carousel_->OnTimer(static_cast<unsigned>(wParam))) return 0;
   switch (msg) {
     case kLinkRefresh:
       setVisible("install_setting", true);
@@ -544,11 +543,22 @@ void InstallUIMainWnd::onStartAppClicked() {
 }
 
 void InstallUIMainWnd::LaunchProduct() {
-  const std::string program = FuntionImpl::productProgramPath(trimmed(GetInstallFolder()), session_.configuration());
+  const CConfigure& config = session_.configuration();
+  // Only a program inside the install folder is started.
+  const std::string program = FuntionImpl::productProgramPath(trimmed(GetInstallFolder()), config);
+  const std::string commandLine = "\"" + program + "\"";
   sendEvent(events::kStartWindow, std::to_string(displaySeconds_), displaySeconds_ == 0);
-  // The product is started here; the transition window that shows while it
-  // starts joins later.
-  const int started = program.empty() ? -1 : FuntionImpl::StartTargetMainExe("\"" + program + "\"", session_.events());
+  if (displaySeconds_ != 0) {
+    // The transition window starts the product, stays the display seconds
+    // and ends the process itself.
+    ShowWindow(false, false);
+    auto* transition = new CAlientWnd(commandLine, config.Software_version, config.Software_name, displaySeconds_,
+                                      languageIndex_, session_.events(), setup_.endProcess);
+    transition->ShowTransition();
+    quit();  // only when there is no process to end (tests)
+    return;
+  }
+  const int started = program.empty() ? -1 : FuntionImpl::StartTargetMainExe(commandLine, session_.events());
   if (started == -1) {
     ShowWindow(false, false);
     uikit::WindowFrame::MessageBox(
@@ -560,13 +570,21 @@ void InstallUIMainWnd::LaunchProduct() {
 // ---------------------------------------------------------------- slides
 
 void InstallUIMainWnd::StartCarousel() {
+  // The install page is selected: the slide area has its place now.
+  core().layoutIfNeeded();
+  carousel_ = std::make_unique<SlideCarousel>(*this);
+  slideCount_ = carousel_->Start(languageIndex_, started_ ? session_.configuration().Software_id : 0);
   nextSlideIndex_ = 1;
+  // Dot 1 asks for the transition 1 -> 1, which moves nothing; selecting it
+  // starts the slide timer.
   if (!slideDots_.empty()) slideDots_.front()->setSelected(true, true);
-  if (auto* play = Find("image_play")) play->setBkImage("skin/anima/1.png");
   if (slideCount_ > 1) SetTimer(kSlideTimer, kSlideIntervalMs);
 }
 
-void InstallUIMainWnd::StopSlideTimer() { KillTimer(kSlideTimer); }
+void InstallUIMainWnd::StopSlideTimer() {
+  KillTimer(kSlideTimer);
+  if (carousel_) carousel_->Stop();
+}
 
 void InstallUIMainWnd::onSelectChanged(const uikit::Notification& msg) {
   for (std::size_t k = 0; k < slideDots_.size() && k < 3; ++k) {
@@ -574,11 +592,7 @@ void InstallUIMainWnd::onSelectChanged(const uikit::Notification& msg) {
     if (!slideDots_[k]->isSelected()) return;
     SetTimer(kSlideTimer, kSlideIntervalMs);
     const int to = static_cast<int>((k + 1) % 3);
-    // The slide shown for dot k (the transition between slides joins later).
-    if (slideCount_ > 0) {
-      if (auto* play = Find("image_play"))
-        play->setBkImage("skin/anima/" + std::to_string(std::min<int>(static_cast<int>(k) + 1, slideCount_)) + ".png");
-    }
+    if (carousel_) carousel_->Transition(nextSlideIndex_, to, 50);
     nextSlideIndex_ = to;
     return;
   }

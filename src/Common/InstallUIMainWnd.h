@@ -35,6 +35,7 @@
 
 class ILabelSource;
 class InstallViewAdapter;
+class SlideCarousel;
 
 namespace uikit {
 class Option;
@@ -63,6 +64,10 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
     std::string brandFolder = "Brevio";
     // Where the default install folder lives ("Program Files").
     std::string programsFolder;
+    // Ends the process from the transition window (the session's end, the
+    // log flushed, then leaving without static destructors). When empty
+    // (tests), the window quits as after a direct start.
+    std::function<void(int exitCode)> endProcess;
   };
 
   explicit InstallUIMainWnd(Setup setup);
@@ -154,6 +159,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   int slideCount_ = 0;
   int nextSlideIndex_ = 1;
   std::vector<uikit::Option*> slideDots_;
+  std::unique_ptr<SlideCarousel> carousel_;
   std::string adviceUrl_;
   std::string defaultInstallFolder_;
   std::string progressTemplate_;

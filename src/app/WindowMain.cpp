@@ -21,6 +21,8 @@
 #include "log/Log.h"
 #include "platform/Folders.h"
 #include "platform/StopSignals.h"
+#include "system/CUnavailableFirewall.h"
+#include "system/FirewallAuthorization.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
 #include "uikit/frame/SingleInstance.h"
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
   auto instance = std::make_unique<uikit::SingleInstance>("qm-downloader");
   if (instance->acquire() == uikit::SingleInstance::Result::Raised) return 0;
 
+  // The program's own entry among the firewall's authorised programs; the
+  // installer runs whether or not it could be made. Its lines show with
+  // "debug" only.
+  CUnavailableFirewall firewall;
+  FuntionImpl::AuthorizeOwnProgramInFirewall(firewall, [debug](std::string_view line) {
+    if (debug) FuntionImpl::WriteFirewallLine(line);
+  });
+
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
@@ -81,14 +91,42 @@ int main(int argc, char** argv) {
     running = &session;
   }
 
+  // How the process leaves once its window is gone, from the end of the
+  // message loop or from the transition window: the install run stopped, the
+  // session ended (within a limit), no static destructors under live threads.
+  InstallUIMainWnd* window = nullptr;
+  auto leave = [&](int code) -> int {
+    // The window is hidden: a new start from here on opens a window of its
+    // own instead of raising this one.
+    instance.reset();
+    if (window != nullptr) window->EndInstallThread();
+    auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
+    const bool ended = ending.wait_for(kSessionEndLimit) == std::future_status::ready;
+    const bool senderEnded = ended && ending.get();
+    {
+      std::lock_guard lock(runningLock);
+      running = nullptr;
+    }
+    if (!ended) qm::log::flush();
+    std::fflush(nullptr);
+    // The reporter's sender may still be inside a request and use the
+    // settings, the registry and the log.
+    if (!senderEnded) std::_Exit(code);
+    return code;
+  };
+
   InstallUIMainWnd::Setup setup;
   setup.session = &session;
   setup.labels = &labels;
   setup.brandFolder = kBrandFolder;
   setup.programsFolder = platform::programFilesFolder();
+  setup.endProcess = [&leave](int code) {
+    leave(code);
+    std::_Exit(code);
+  };
   // Windows delete themselves when they are destroyed; this one lives until
   // the process ends.
-  auto* window = new InstallUIMainWnd(std::move(setup));
+  window = new InstallUIMainWnd(std::move(setup));
   if (!window->Create(nullptr, kWindowTitle, 0, 0, 600, 400)) {
     delete window;
     std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");
@@ -98,26 +136,7 @@ int main(int argc, char** argv) {
   window->ShowWindow(true, true);
   if (stopSignals.received() == 0) uikit::UiApplication::runMessageLoop();
 
-  // The window is hidden: a new start from here on opens a window of its own
-  // instead of raising this one.
-  instance.reset();
-  window->EndInstallThread();
-  const int code = stopSignals.exitCode();
-  auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
-  if (ending.wait_for(kSessionEndLimit) != std::future_status::ready) {
-    // The reporter's sender is still inside a request and uses the settings,
-    // the registry and the log: static destructors must not run under it.
-    qm::log::flush();
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
-  const bool senderEnded = ending.get();
-  {
-    std::lock_guard lock(runningLock);
-    running = nullptr;
-  }
-  std::fflush(nullptr);
-  if (!senderEnded) std::_Exit(code);
+  const int code = leave(stopSignals.exitCode());
   uikit::UiApplication::shutdown();
   return code;
 }

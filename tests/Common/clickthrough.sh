@@ -129,6 +129,14 @@ python3 - "$source_dir/tests/Common/fixtures/funnel.txt" "$scratch/funnel.txt" <
 import sys
 want = [l.rstrip("\n") for l in open(sys.argv[1]) if l.strip() and not l.startswith("#")]
 got = [l.rstrip("\n") for l in open(sys.argv[2])]
+# The reporter's sender sends its launch event once it has identified the
+# machine, whenever that is: it must come once, anywhere after the start.
+launch = "DownloaderInfo00 / launchDownloader001 / "
+if got.count(launch) != 1 or got.index(launch) < 1:
+    print(f"{launch!r} came {got.count(launch)} times")
+    sys.exit(1)
+want = [w for w in want if w != launch]
+got = [g for g in got if g != launch]
 def same(w, g):
     return g.startswith(w[:-1]) if w.endswith("*") else w == g
 ok = len(want) == len(got) and all(same(w, g) for w, g in zip(want, got))
