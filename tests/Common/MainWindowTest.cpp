@@ -287,4 +287,24 @@ TEST_F(MainWindowTest, InstallPressedBeforeTheConfigurationWaitsForIt) {
   EXPECT_LT(indexOfHit(sent, "DownloaderInfo / AgreeProxy / "), indexOfHit(sent, "DownloaderInfo00 / ClickInstall001 / "));
 }
 
+TEST_F(MainWindowTest, DotsAdvanceEverySlideIntervalOnTheInstallPage) {
+  open();
+  // The slide timer runs on the test clock.
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(0));
+  window->ShowInstallPage();
+  EXPECT_TRUE(driver->selected("image_play_option1"));
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(6900));
+  EXPECT_TRUE(driver->selected("image_play_option1"));
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(200));
+  EXPECT_TRUE(driver->selected("image_play_option2"));
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(7000));
+  EXPECT_TRUE(driver->selected("image_play_option3"));
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(7000));
+  EXPECT_TRUE(driver->selected("image_play_option1"));
+  // The end of the road stops the slides.
+  window->EnterFinishState(true);
+  uikit::TestDriver::advanceClock(std::chrono::milliseconds(15000));
+  EXPECT_TRUE(driver->selected("image_play_option1"));
+}
+
 }  // namespace
