@@ -14,7 +14,7 @@ source "$root/bench/lib.sh"
 make_workdir qm-road-bench
 
 for i in $(seq 1 "$runs"); do
-  bash "$root/tools/demo.sh" >"$work/demo.out" 2>&1 || { tail -30 "$work/demo.out" >&2; exit 1; }
+  bash "$root/tools/demo.sh" --cli >"$work/demo.out" 2>&1 || { tail -30 "$work/demo.out" >&2; exit 1; }
   line=$(grep '^road: ' "$work/demo.out")
   echo "run $i: ${line#road:      }"
   own=$(sed -n 's/^road: *\([0-9-]*\) ms of its own (of which \([0-9]*\) ms checking.*/\1 \2/p' <<<"$line")
