@@ -321,8 +321,14 @@ TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
   serveAt("/hang/brevio_video_editor_setup.exe", hang);
   setAddresses({files_.url("/hang/brevio_video_editor_setup.exe")});
   qm::log::LogCapture log;
-  EXPECT_EQ(run().outcome, Outcome::SetupTimedOut);
+  const CInstallRoad::Result result = run();
+  EXPECT_EQ(result.outcome, Outcome::SetupTimedOut);
   EXPECT_TRUE(log.contains(" Cmd nWaitSeconds timed out: 241"));
+  // The setup still runs: the front end is told, so that Try again waits
+  // for it instead of downloading over the file it reads.
+  ASSERT_NE(result.setupLeftRunning, nullptr);
+  EXPECT_EQ(result.setupLeftRunning->wait(std::chrono::milliseconds(0)), platform::ChildProcess::WaitResult::TimedOut);
+  EXPECT_EQ(result.setupLeftRunning->wait(std::chrono::seconds(10)), platform::ChildProcess::WaitResult::Exited);
   EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kInstallRunTimeOut});
   EXPECT_EQ(view_.failurePages(), 1);
   const auto events = events_.events();
