@@ -61,5 +61,6 @@ run() {
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 run probe "$base" "$base"
+run transitions "$base" "$base"
 run first-paint "$silent" "$base"
 run close "$base" "$silent"

@@ -5,6 +5,8 @@
 //   qm-window-bench probe        Install, then a 10 ms timer on the GUI thread
 //                                until the road has ended: how late its ticks
 //                                come (p50, p99, max) while the road downloads.
+//   qm-window-bench transitions  the same timer while the install page's
+//                                carousel runs a dozen slide transitions.
 //   qm-window-bench first-paint  process start to the first painted frame,
 //                                median of 7 starts (the service never answers).
 //   qm-window-bench close        a click on the close button (after the road,
@@ -123,6 +125,37 @@ int probe() {
   return app.end();
 }
 
+// The carousel's transitions on the install page, each dot clicked in turn,
+// with the same probe timer.
+int transitions() {
+  Installer app;
+  if (!app.open()) return 2;
+  if (!Installer::runUntil([&] { return app.window->sessionStarted(); }, std::chrono::seconds(60))) return 3;
+  app.window->ShowInstallPage();
+  std::vector<double> late;
+  long long last = 0;
+  const unsigned timer = uikit::UiApplication::host().addTimer(10, [&] {
+    const long long now = nowNs();
+    if (last) late.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
+    last = now;
+  });
+  uikit::TestDriver driver(*app.window);
+  int clicks = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (const char* dot : {"image_play_option2", "image_play_option3", "image_play_option1"}) {
+      clicks += driver.click(dot) ? 1 : 0;
+      // 25 frames at 50 ms, and a little more.
+      const long long until = nowNs() + 1'400'000'000LL;
+      Installer::runUntil([&] { return nowNs() >= until; }, std::chrono::seconds(5));
+    }
+  }
+  uikit::UiApplication::host().removeTimer(timer);
+  std::printf("transitions: %d dot clicks, %zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+              clicks, late.size(), percentile(late, 0.5), percentile(late, 0.99),
+              late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()));
+  return app.end();
+}
+
 int firstPaintChild(long long spawnNs) {
   Installer app;
   if (!app.open()) return 2;
@@ -203,6 +236,7 @@ int main(int argc, char** argv) {
   if (mode == "first-paint") return firstPaint(argv[0]);
   if (mode == "first-paint-child" && argc > 2) return firstPaintChild(std::atoll(argv[2]));
   if (mode == "close") return closeClick();
-  std::fprintf(stderr, "usage: qm-window-bench probe|first-paint|close\n");
+  if (mode == "transitions") return transitions();
+  std::fprintf(stderr, "usage: qm-window-bench probe|transitions|first-paint|close\n");
   return 2;
 }

@@ -452,6 +452,10 @@ void InstallUIMainWnd::onRunEnded() {
   if (!result) return;
   if (!result->setupFile.empty()) setupFile_ = result->setupFile;
   setupLeftRunning_ = result->setupLeftRunning;
+  if (resetPending_) {
+    resetPending_ = false;
+    removeSetupFiles();
+  }
 }
 
 void InstallUIMainWnd::ShowInstallPage() {
@@ -508,8 +512,17 @@ int InstallUIMainWnd::ShowMessage(MessageKind kind) {
 }
 
 void InstallUIMainWnd::downloadReset() {
-  // Try again starts from zero after a failed check or a setup time-out.
-  if (setupFile_.empty() || installRunning()) return;
+  // Try again starts from zero after a failed check or a setup time-out. The
+  // box asks while its run is still ending: the files go when it has ended.
+  if (installRunning()) {
+    resetPending_ = true;
+    return;
+  }
+  removeSetupFiles();
+}
+
+void InstallUIMainWnd::removeSetupFiles() {
+  if (setupFile_.empty()) return;
   for (const std::string& file : {setupFile_, setupFile_ + ".xml"}) {
     if (std::remove(file.c_str()) == 0) QMLOG << " Removed: " << file;
   }

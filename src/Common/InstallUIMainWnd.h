@@ -137,6 +137,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   void onSlideTick();
   void onRunEnded();
   void downloadReset();
+  void removeSetupFiles();
   void StartCarousel();
   void StopSlideTimer();
   void quit();
@@ -170,6 +171,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   bool started_ = false;          // the session's start-up has finished
   bool installPending_ = false;   // Install was pressed before it had
   bool quitRequested_ = false;
+  bool resetPending_ = false;     // a download reset asked while the run ended
 
   // Events sent before the session started, in order.
   struct PendingEvent {

@@ -160,6 +160,11 @@ for attempt in 1 2; do
   box=$(xsession_window "MSGUIDemo" 120) || fail "no message box after attempt $attempt"
   sleep 0.5
   xsession_click "$box" 275 156 # Confirm
+  # The box's Confirm throws the download away, so that Try again starts
+  # from zero.
+  if [[ $attempt == 1 ]]; then
+    xsession_wait_for "$log" " Removed: " 20 || fail "the failed download was kept"
+  fi
 done
 sleep 0.5
 xsession_click "$wid" 630 15 # the close button: after the road it quits at once
