@@ -3,11 +3,12 @@
 # ImageMagick's import for screenshots. Sourced by tools/demo.sh and the
 # window click-through test; every wait is bounded.
 
-# xsession_start: starts Xvfb on the first free display from :90 and openbox
-# on it; exports DISPLAY. xsession_stop ends both.
+# xsession_start: starts Xvfb on the first free display from :150 (away from
+# the displays xvfb-run -a takes) and openbox on it; exports DISPLAY.
+# xsession_stop ends both.
 xsession_start() {
   local n
-  for n in $(seq 90 130); do
+  for n in $(seq 150 190); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     XSESSION_XVFB=$!
@@ -18,7 +19,8 @@ xsession_start() {
       kill -0 "$XSESSION_XVFB" 2>/dev/null || break
       sleep 0.05
     done
-    if xdotool getdisplaygeometry >/dev/null 2>&1; then
+    # Our own server, not one that another test started on the same number.
+    if kill -0 "$XSESSION_XVFB" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
       openbox --sm-disable >/dev/null 2>&1 &
       XSESSION_WM=$!
       sleep 0.5
