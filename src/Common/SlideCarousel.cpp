@@ -5,6 +5,7 @@
 
 #include "language/LanguageTable.h"
 #include "uikit/core/Control.h"
+#include "uikit/core/SkinPackage.h"
 #include "uikit/frame/WindowFrame.h"
 
 namespace {
@@ -126,9 +127,14 @@ int SlideCarousel::Start(int languageIndex, int softwareId) {
   fonts_.add(kRegularFont, CaptionFont(languageIndex, false), false);
   readCaptions();
 
-  // Counted as the main window counts them: up to the first missing number.
+  // Counted as the main window counts them: up to the first missing number
+  // (looked up in the package first, so the end of the slides is no error).
   slideCount_ = 0;
-  while (slideCount_ < kMaxSlides && window_.GetImage(slideImageName(slideCount_ + 1))) ++slideCount_;
+  const uikit::SkinPackage* package = window_.core().package();
+  while (slideCount_ < kMaxSlides && package && package->contains(slideImageName(slideCount_ + 1)) &&
+         window_.GetImage(slideImageName(slideCount_ + 1))) {
+    ++slideCount_;
+  }
 
   // A second install attempt finds the strip of the first in the store,
   // which keeps the first image of a name; building it again would be lost.

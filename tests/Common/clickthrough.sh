@@ -5,7 +5,9 @@
 #  2. Install, then Start: the product is installed and started, and the
 #     collector receives exactly the funnel in fixtures/funnel.txt;
 #  3. a setup whose signature does not verify, then Try again: the failure
-#     events carry "First", the second run's carry "Retry".
+#     events carry "First", the second run's carry "Retry";
+#  4. a setup that does not end in time, then Try again while it still runs:
+#     refused with the "is running" message.
 # Usage: clickthrough.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=${1:?build folder}
@@ -63,7 +65,7 @@ run_installer() {
     QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt" QM_SERVICE_FALLBACK_URL="$base/svc" \
     QM_LOCATION_URL="$base/csv" QM_COLLECT_URL="$base/collect" QM_ALERT_URL="$base/alert" \
     QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
-    QM_TEST_SETUP_PASS_MS=100 QM_URL_OPENER=/bin/true \
+    QM_TEST_SETUP_PASS_MS=${PASS_MS:-100} QM_URL_OPENER=/bin/true \
     "$build/src/app/qm-downloader" "${@:2}" &
   installer=$!
   run_dir=$run
@@ -173,4 +175,25 @@ collector_events >"$scratch/retry.txt"
 grep -qx "Download / 8-1.ClickTryAgain / First" "$scratch/retry.txt" || fail "no Try again event"
 [[ $(grep -c "^Download / 8.DownFail / First$" "$scratch/retry.txt") == 1 ]] || fail "first failure not First"
 [[ $(grep -c "^Download / 8.DownFail / Retry$" "$scratch/retry.txt") == 1 ]] || fail "second failure not Retry"
-echo "PASS: second start, funnel ($(wc -l <"$scratch/funnel.txt") events), failure and Try again"
+# --- 4: a setup still running from a timed-out run ---------------------------
+start_services "$scratch/product/brevio_setup_hang.exe"
+PASS_MS=10 QM_TESTPRODUCT_HANG_MS=30000 run_installer hang
+wid=$(xsession_window "Brevio Video Editor" 30) || fail "no window"
+find_log || fail "no log"
+xsession_wait_for "$log" " Request For Product Config -- " 30 || fail "no start-up"
+xsession_click "$wid" 331 238 # Install
+box=$(xsession_window "MSGUIDemo" 120) || fail "no time-out message"
+sleep 0.5
+xsession_click "$box" 275 156 # Confirm
+xsession_wait_for "$log" " Removed: " 20 || fail "the timed-out download was kept"
+xsession_click "$wid" 330 241 # Try again
+box=$(xsession_window "MSGUIDemo" 20) || fail "Try again was not refused"
+xsession_wait_for "$log" " Setup of the last run still running" 5 || fail "no refusal in the log"
+xsession_click "$box" 275 156 # OK
+sleep 0.5
+xsession_click "$wid" 630 15 # close
+wait_exit "$installer" 200 || fail "the installer did not end"
+pkill -f "$run_dir/tmp/" 2>/dev/null
+
+echo "PASS: second start, funnel ($(wc -l <"$scratch/funnel.txt") events), failure and Try again, Try again refused"
+
