@@ -14,6 +14,8 @@ packages=(
   nginx-light aria2 curl xvfb xauth xdotool openssl
   # window manager, compositor and screen reader bus for the window tests; screenshots
   openbox xcompmgr at-spi2-core python3-pyatspi dbus imagemagick x11-apps
+  # instruction counts of the start-up (bench/uikit/count_startup.sh)
+  valgrind
   # fonts for all sixteen interface languages
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core fonts-liberation2
 )

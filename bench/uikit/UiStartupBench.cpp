@@ -6,6 +6,10 @@
 //
 // Run: uikit_bench                       (headless host; loads no GTK)
 //      xvfb-run -a uikit_bench_gtk       (the same window in GTK under Xvfb)
+//      xvfb-run -a uikit_bench_gtk_real  (the program's real main window)
+// A child started with a last argument "first" ends at its first frame
+// (count_startup.sh counts its instructions under callgrind); with QM_TRACE
+// set it also prints when GTK was up and when the window was built.
 // Goals: first frame <= 150 ms, repaint <= 5 ms, resident memory <= 60 MiB.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,7 +60,10 @@ class BenchWindow : public uikit::WindowFrame {
   std::string GetSkinFile() override { return QM_BENCH_LAYOUT; }
 };
 
-int child(bool gtk, long long spawnNs) {
+// `firstOnly`: ends the process at its first painted frame (no repaint
+// rounds, no teardown), so an instruction count under callgrind covers
+// exactly the start-up (see count_startup.sh).
+int child(bool gtk, long long spawnNs, bool firstOnly) {
   const long long mainNs = nowNs();
   std::string error;
 #ifdef QM_BENCH_GTK
@@ -68,11 +75,20 @@ int child(bool gtk, long long spawnNs) {
 #else
   uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error);
 #endif
+  const long long hostNs = nowNs();
   auto* w = new BenchWindow();
   if (!w->Create(nullptr, "bench")) return 3;
+  const long long createdNs = nowNs();
   long long firstFrame = 0;
   w->core().onPainted = [&] {
-    if (!firstFrame) firstFrame = nowNs();
+    if (firstFrame) return;
+    firstFrame = nowNs();
+    if (firstOnly) {
+      // Straight from the paint, so nothing after the first frame is counted.
+      std::printf("%.2f\n", (firstFrame - spawnNs) / 1e6);
+      std::fflush(stdout);
+      _exit(0);
+    }
   };
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 560);
   cairo_t* cr = cairo_create(surface);
@@ -93,6 +109,9 @@ int child(bool gtk, long long spawnNs) {
     return 4;
   }
   const double firstMs = (firstFrame - spawnNs) / 1e6;
+  if (std::getenv("QM_TRACE"))
+    std::fprintf(stderr, "main %.1f host %.1f created %.1f first %.1f\n", (mainNs - spawnNs) / 1e6,
+                 (hostNs - spawnNs) / 1e6, (createdNs - spawnNs) / 1e6, firstMs);
   // Repaint of the carousel-sized area, as a slide change does.
   const int rounds = 200;
   const long long t0 = nowNs();
@@ -130,7 +149,17 @@ bool runChild(const char* self, const char* host, double& first, double& repaint
          std::sscanf(buf, "%lf %lf %ld %lf", &first, &repaint, &rss, &toMain) == 4;
 }
 
+// The load average when the runs began: wall-clock figures mean little
+// without it on a machine that others share.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five;
+  in >> one >> five;
+  return one.empty() ? "unknown" : one + " (1 min), " + five + " (5 min)";
+}
+
 void report(const char* self, const char* host) {
+  const std::string load = loadAverage();
   std::vector<double> firsts, repaints, toMains;
   long rss = 0;
   for (int i = 0; i < 7; ++i) {
@@ -153,14 +182,25 @@ void report(const char* self, const char* host) {
               "RSS %6.1f MiB (goal 60, %s)\n",
               host, first, first <= 150 ? "met" : "MISSED", repaint, repaint <= 5 ? "met" : "MISSED", rss / 1024.0,
               rss <= 60 * 1024 ? "met" : "MISSED");
-  std::printf("%-9s (of which loading the program until main: %.1f ms)\n", host, toMains[toMains.size() / 2]);
+  std::printf("%-9s (of which loading the program until main: %.1f ms; fastest run %.1f ms, slowest %.1f ms)\n",
+              host, toMains[toMains.size() / 2], firsts.front(), firsts.back());
+  if (std::strcmp(QM_BENCH_LAYOUT, "InstallMainWnd.xml") == 0) {
+    // The real main window has goals of its own, for a quiet machine and for
+    // one with a compiler running beside it: the load says which applies.
+    std::printf("REAL MAIN WINDOW first frame median %.1f ms over 7 runs (goal 120 quiet: %s; goal 150 with one "
+                "compiler beside it: %s); load average at start %s\n",
+                first, first <= 120 ? "met" : "MISSED", first <= 150 ? "met" : "MISSED", load.c_str());
+  } else {
+    std::printf("%-9s load average at start %s\n", host, load.c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    return child(std::strcmp(argv[2], "gtk") == 0, std::atoll(argv[3]));
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--child") == 0) {
+    const bool firstOnly = argc == 5 && std::strcmp(argv[4], "first") == 0;
+    return child(std::strcmp(argv[2], "gtk") == 0, std::atoll(argv[3]), firstOnly);
   }
   std::printf("median of 7 runs, process start to first painted frame of %s\n", QM_BENCH_LAYOUT);
 #ifdef QM_BENCH_GTK

@@ -1,6 +1,8 @@
 // A small program of the kit's tests: "instance" mode shows the single
 // instance rule across real processes (headless, no display, no D-Bus);
-// "instance-box" does the same with a modal box open over the window.
+// "instance-box" does the same with a modal box open over the window;
+// "second NAME" is only a later start of the program whose first process
+// holds NAME (it asks that one to raise its window and exits).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,9 +65,24 @@ int runInstance(bool withBox) {
 
 }  // namespace
 
+int runSecond(const char* name) {
+  uikit::SingleInstance instance(name);
+  switch (instance.acquire([] {})) {
+    case uikit::SingleInstance::Result::Raised:
+      std::printf("second: raised the first\n");
+      return 0;
+    case uikit::SingleInstance::Result::First:
+      std::printf("second: no first process holds %s\n", name);
+      return 1;
+    default:
+      return 3;
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "instance") == 0) return runInstance(false);
   if (argc > 1 && std::strcmp(argv[1], "instance-box") == 0) return runInstance(true);
-  std::fprintf(stderr, "usage: uikit_probe instance|instance-box\n");
+  if (argc > 2 && std::strcmp(argv[1], "second") == 0) return runSecond(argv[2]);
+  std::fprintf(stderr, "usage: uikit_probe instance|instance-box|second NAME\n");
   return 2;
 }

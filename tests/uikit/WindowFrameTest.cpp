@@ -479,6 +479,60 @@ TEST_F(WindowFrameTest, PrefetchedImagesMatchImagesLoadedOnFirstUse) {
   dropped.prefetch({"skin/btn4.png", "scrollbar.bmp"});
 }
 
+// Decoding ahead must hand out the same pixels as decoding on first use.
+void expectSameImage(cairo_surface_t* a, cairo_surface_t* b, const std::string& name) {
+  ASSERT_TRUE(a && b) << name;
+  ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b)) << name;
+  ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b)) << name;
+  ASSERT_EQ(cairo_image_surface_get_stride(a), cairo_image_surface_get_stride(b)) << name;
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(a)) *
+                     static_cast<std::size_t>(cairo_image_surface_get_height(a));
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes), 0) << name;
+}
+
+// A new window decodes ahead only the images its first frame shows; those of
+// its hidden page (the licence page's scroll bar) wait for that frame, so
+// they take no processor time from it. Taking the package away before any
+// paint leaves only what was decoded ahead.
+TEST_F(WindowFrameTest, HiddenPagesImagesAreDecodedOnlyAfterTheFirstFrame) {
+  const uikit::Color mask = 0xFFFF00FFu;
+  for (bool painted : {false, true}) {
+    uikittest::KitLogCapture log;
+    auto* w = new RecordingWindow("TestMain.xml");
+    ASSERT_TRUE(w->Create(nullptr, "Test"));
+    if (painted) cairo_surface_destroy(w->core().paintImage(1));
+    w->core().images().setPackage(nullptr);
+    EXPECT_NE(w->GetImage("skin\\close4.png"), nullptr) << painted;
+    EXPECT_EQ(w->core().images().get("scrollbar.bmp", mask) != nullptr, painted);
+    delete w;
+  }
+}
+
+// An image held back for after the first frame but wanted sooner is decoded
+// on the spot, with the same pixels; a store that goes away before its first
+// frame does not wait for it.
+TEST_F(WindowFrameTest, HeldBackImagesWantedEarlyAreDecodedOnTheSpot) {
+  std::string error;
+  auto package = UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  uikittest::KitLogCapture log;
+  uikit::ImageStore ahead(package), onUse(package);
+  ahead.prefetch({"skin/btn4.png"},
+                 {"skin/bg.png", "file='scrollbar.bmp' mask='#FFFF00FF'", "skin/missing.png", "skin/combo.png"});
+  expectSameImage(ahead.get("skin/bg.png"), onUse.get("skin/bg.png"), "skin/bg.png");
+  expectSameImage(ahead.get("scrollbar.bmp", 0xFFFF00FFu), onUse.get("scrollbar.bmp", 0xFFFF00FFu), "scrollbar.bmp");
+  EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
+  EXPECT_EQ(ahead.get("skin/missing.png"), nullptr);
+  EXPECT_EQ(log.count("missing.png"), 1);
+  ahead.laterMayStart();
+  ahead.setPackage(nullptr);  // waits for the worker: the rest was decoded after the "frame"
+  expectSameImage(ahead.get("skin/combo.png"), onUse.get("skin/combo.png"), "skin/combo.png");
+  uikit::ImageStore dropped(package);
+  dropped.prefetch({"skin/btn4.png"}, {"skin/bg.png"});
+}
+
 TEST_F(WindowFrameTest, QuitMessageFromAnyThreadEndsTheLoopWithItsCode) {
   std::thread t([] { UiApplication::postQuitMessage(3); });
   EXPECT_EQ(UiApplication::runMessageLoop(), 3);

@@ -56,50 +56,134 @@ std::string ImageStore::keyOf(const std::string& file, Color mask) {
   return attr::normalizePath(file) + "|" + std::to_string(mask);
 }
 
-void ImageStore::prefetch(const std::vector<std::string>& imageStrings) {
+void ImageStore::prefetch(const std::vector<std::string>& imageStrings, const std::vector<std::string>& later) {
   collectPrefetch();
   if (!package_) return;
-  std::vector<std::pair<std::string, Color>> wanted;
-  std::set<std::string> seen;
-  for (const std::string& s : imageStrings) {
+  std::map<std::string, Job> jobs;
+  std::vector<std::string> order;
+  auto want = [&](const std::string& s, bool isLater) {
     const ImageSpec spec = parse(s);
-    if (spec.file.empty() || added_.count(spec.file)) continue;
-    const std::string key = keyOf(spec.file, spec.mask);
-    if (loaded_.count(key) || missing_.count(key) || !seen.insert(key).second) continue;
-    wanted.emplace_back(spec.file, spec.mask);
+    if (spec.file.empty() || added_.count(spec.file)) return;
+    std::string key = keyOf(spec.file, spec.mask);
+    if (loaded_.count(key) || missing_.count(key)) return;
+    Job job;
+    job.file = spec.file;
+    job.mask = spec.mask;
+    job.later = isLater;
+    if (jobs.emplace(key, std::move(job)).second) order.push_back(std::move(key));
+  };
+  for (const std::string& s : imageStrings) want(s, false);
+  for (const std::string& s : later) want(s, true);
+  if (order.empty()) return;
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_ = std::move(jobs);
+    order_ = std::move(order);
+    laterReleased_ = firstFrameShown_;
+    stopWorker_ = false;
   }
-  if (wanted.empty()) return;
   try {
-    prefetcher_ = std::thread([this, package = package_, wanted = std::move(wanted)] {
-      for (const auto& [file, mask] : wanted) {
-        std::string bytes;
-        if (!package->read(file, bytes)) continue;
-        if (cairo_surface_t* s = ImageDecoder::decode(bytes, mask)) prefetched_.push_back({keyOf(file, mask), s});
-      }
-    });
+    prefetcher_ = std::thread([this, package = package_] { runWorker(package); });
   } catch (const std::system_error&) {
     // No thread to spare: the images load on first use.
+    std::lock_guard lock(jobsMutex_);
+    jobs_.clear();
+    order_.clear();
   }
+}
+
+void ImageStore::laterMayStart() {
+  if (firstFrameShown_) return;  // every paint calls this: no lock after the first
+  firstFrameShown_ = true;
+  {
+    std::lock_guard lock(jobsMutex_);
+    laterReleased_ = true;
+  }
+  jobsChanged_.notify_all();
+}
+
+void ImageStore::runWorker(std::shared_ptr<const SkinPackage> package) {
+  std::unique_lock lock(jobsMutex_);
+  for (;;) {
+    Job* job = nullptr;
+    bool laterWaiting = false;
+    for (const std::string& key : order_) {
+      Job& j = jobs_.at(key);
+      if (j.state != Job::Queued) continue;
+      if (j.later && !laterReleased_) {
+        laterWaiting = true;
+        continue;
+      }
+      job = &j;
+      break;
+    }
+    if (!job) {
+      // Ending (setPackage, destructor) drops the images still held back.
+      if (!laterWaiting || stopWorker_) return;
+      jobsChanged_.wait(lock);
+      continue;
+    }
+    job->state = Job::Decoding;
+    const std::string file = job->file;
+    const Color mask = job->mask;
+    lock.unlock();
+    cairo_surface_t* surface = nullptr;
+    std::string bytes;
+    if (package->read(file, bytes)) surface = ImageDecoder::decode(bytes, mask);
+    lock.lock();
+    // jobs_ gains and loses entries only while no worker runs: `job` is valid.
+    job->surface = surface;
+    job->state = Job::Done;
+    jobsChanged_.notify_all();
+  }
+}
+
+cairo_surface_t* ImageStore::takeFromWorker(const std::string& key) {
+  std::unique_lock lock(jobsMutex_);
+  auto it = jobs_.find(key);
+  if (it == jobs_.end()) return nullptr;
+  Job& job = it->second;
+  if (job.state == Job::Queued) {
+    // Wanted before the worker got to it: ours now, decoded by the caller.
+    job.state = Job::Taken;
+    return nullptr;
+  }
+  jobsChanged_.wait(lock, [&job] { return job.state != Job::Decoding; });
+  if (job.state != Job::Done) return nullptr;
+  job.state = Job::Taken;
+  cairo_surface_t* surface = job.surface;
+  job.surface = nullptr;
+  return surface;  // null when unreadable: the caller reads it again and logs why
 }
 
 void ImageStore::collectPrefetch() {
   if (!prefetcher_.joinable()) return;
-  prefetcher_.join();
-  for (Decoded& d : prefetched_) {
-    if (!loaded_.emplace(d.key, d.surface).second) cairo_surface_destroy(d.surface);
+  {
+    std::lock_guard lock(jobsMutex_);
+    stopWorker_ = true;
   }
-  prefetched_.clear();
+  jobsChanged_.notify_all();
+  prefetcher_.join();
+  for (auto& [key, job] : jobs_) {
+    if (job.state != Job::Done || !job.surface) continue;
+    if (!loaded_.emplace(key, job.surface).second) cairo_surface_destroy(job.surface);
+  }
+  jobs_.clear();
+  order_.clear();
 }
 
 cairo_surface_t* ImageStore::get(const std::string& name, Color mask) {
   if (name.empty()) return nullptr;
-  collectPrefetch();
   auto a = added_.find(name);
   if (a != added_.end()) return a->second;
   const std::string key = keyOf(name, mask);
   auto l = loaded_.find(key);
   if (l != loaded_.end()) return l->second;
   if (missing_.count(key)) return nullptr;
+  if (cairo_surface_t* s = takeFromWorker(key)) {
+    loaded_[key] = s;
+    return s;
+  }
   std::string bytes;
   std::string error;
   cairo_surface_t* s = nullptr;

@@ -2,13 +2,18 @@
 // a name wins, later adds are ignored) and those loaded from the skin package
 // on first use. Also draws image strings (LAYOUT.md "Image strings").
 //
-// Threads: GUI thread only. prefetch() starts a worker that reads and decodes
-// into its own list; the GUI thread takes that list over only after joining
-// the worker (the next get(), setPackage() or the destructor).
+// Threads: GUI thread only, apart from the decoding worker that prefetch()
+// starts. The worker and the GUI thread share only the job list, under one
+// lock: the worker takes a queued job, decodes it outside the lock and
+// publishes the image; get() takes a published image over, waits for the one
+// job the worker is busy with, or claims a queued job and decodes it itself.
+// setPackage() and the destructor stop the worker and join it.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,9 +57,14 @@ class ImageStore {
   cairo_surface_t* get(const std::string& name, Color mask = 0);
   // Decodes the images these image strings name on a worker thread, so that
   // a new window's images are ready by its first paint while the GUI thread
-  // creates the host window. Images that cannot be read are left to get(),
-  // which logs them as before.
-  void prefetch(const std::vector<std::string>& imageStrings);
+  // creates the host window. `later` (images the first frame does not show:
+  // hidden pages, other states) waits until laterMayStart(), so it takes no
+  // processor time from the way to the first frame; asked for sooner, such
+  // an image is decoded on the spot. Images that cannot be read are left to
+  // get(), which logs them as before.
+  void prefetch(const std::vector<std::string>& imageStrings, const std::vector<std::string>& later = {});
+  // The first frame is on the screen: the worker goes on with `later`.
+  void laterMayStart();
   // Draws `spec` into `rc`. `source` overrides its own source rectangle
   // (state slices). False when the image is missing.
   bool draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const Rect* source = nullptr);
@@ -68,15 +78,32 @@ class ImageStore {
   }
 
  private:
-  struct Decoded {
-    std::string key;
-    cairo_surface_t* surface;
+  struct Job {
+    enum State { Queued, Decoding, Done, Taken };
+    std::string file;
+    Color mask = 0;
+    bool later = false;
+    State state = Queued;
+    cairo_surface_t* surface = nullptr;  // Done: the decoded image, or null when unreadable
   };
   static std::string keyOf(const std::string& file, Color mask);
+  // Stops the worker, joins it, and moves what it decoded into loaded_.
   void collectPrefetch();
+  void runWorker(std::shared_ptr<const SkinPackage> package);
+  // The worker's decoded image for `key` (waiting while it decodes it), or
+  // null when the job is not the worker's: then get() decodes it itself.
+  cairo_surface_t* takeFromWorker(const std::string& key);
 
   std::thread prefetcher_;
-  std::vector<Decoded> prefetched_;  // the worker's until it is joined
+  // Shared with the worker, under jobsMutex_.
+  std::mutex jobsMutex_;
+  std::condition_variable jobsChanged_;
+  std::map<std::string, Job> jobs_;  // by key; the worker goes through order_
+  std::vector<std::string> order_;
+  bool laterReleased_ = false;
+  bool stopWorker_ = false;
+  bool firstFrameShown_ = false;  // GUI thread only
+
   std::shared_ptr<const SkinPackage> package_;
   std::map<std::string, cairo_surface_t*> added_;
   std::map<std::string, cairo_surface_t*> loaded_;  // normalised path + mask

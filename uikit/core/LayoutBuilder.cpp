@@ -208,14 +208,16 @@ void LayoutBuilder::readFont(tinyxml2::XMLElement* e, WindowCore& core) {
   core.fonts().add(id ? attr::parseInt(id, -1) : -1, spec, flag("default"));
 }
 
-void LayoutBuilder::noteImage(const std::string& name, const std::string& value) {
+void LayoutBuilder::noteImage(const Control& user, const std::string& name, const std::string& value) {
   const std::string n = attr::lower(name);
-  if (!value.empty() && n.size() >= 5 && n.compare(n.size() - 5, 5, "image") == 0) imageStrings.push_back(value);
+  if (!value.empty() && n.size() >= 5 && n.compare(n.size() - 5, 5, "image") == 0) {
+    imageStrings.push_back({&user, value});
+  }
 }
 
 void LayoutBuilder::applyAttributes(Control& c, tinyxml2::XMLElement* e, const std::string& file) {
   auto apply = [&](const std::string& name, const std::string& value) {
-    noteImage(name, value);
+    noteImage(c, name, value);
     if (!c.setAttribute(name, value)) {
       uiLog(" Layout \"" + file + "\": unknown attribute \"" + name + "\" of <" + c.typeName() + "> ignored");
     }
@@ -243,7 +245,7 @@ std::unique_ptr<Control> LayoutBuilder::readControl(tinyxml2::XMLElement* e, con
       auto d = bar ? defaults_.find(name) : defaults_.end();
       if (d != defaults_.end()) {
         for (auto& [k, v] : d->second) {
-          noteImage(k, v);
+          noteImage(*c, k, v);  // the bar shows when its container does
           bar->setAttribute(k, v);
         }
       }

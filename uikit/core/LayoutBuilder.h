@@ -39,8 +39,13 @@ class LayoutBuilder {
   // Extra control types of a window (tried before the kit's own).
   std::function<std::unique_ptr<Control>(std::string_view element)> customControl;
   // Every image string the built controls were given (attributes named
-  // "...image"), so the window can decode them ahead of its first paint.
-  std::vector<std::string> imageStrings;
+  // "...image") with the control that uses it, so the window can decode
+  // ahead of its first paint the images of the controls that frame shows.
+  struct ImageUse {
+    const Control* control;
+    std::string image;
+  };
+  std::vector<ImageUse> imageStrings;
 
  private:
   using AttrList = std::vector<std::pair<std::string, std::string>>;
@@ -55,7 +60,7 @@ class LayoutBuilder {
                     std::string& error, int depth);
   bool includeInto(const std::string& source, Control* parent, WindowCore* core, const std::string& file,
                    std::string& error, int depth);
-  void noteImage(const std::string& name, const std::string& value);
+  void noteImage(const Control& user, const std::string& name, const std::string& value);
   void applyAttributes(Control& c, tinyxml2::XMLElement* e, const std::string& file);
   void readWindowAttributes(tinyxml2::XMLElement* e, WindowCore& core, const std::string& file);
   void readFont(tinyxml2::XMLElement* e, WindowCore& core);

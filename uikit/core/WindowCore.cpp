@@ -91,6 +91,8 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
     cairo_fill(cr);
   }
   cairo_restore(cr);
+  // Images held back for later frames start decoding once one is painted.
+  images_.laterMayStart();
   if (onPainted) onPainted();
 }
 

@@ -122,8 +122,14 @@ bool WindowFrame::Create(WindowFrame* owner, const std::string& title, int x, in
     return false;
   }
   // The second core decodes the images while this thread makes the host
-  // window (for GTK, its first window also loads the theme).
-  core_.images().prefetch(builder.imageStrings);
+  // window (for GTK, its first window also loads the theme): first those of
+  // the controls the first frame shows, the rest (hidden pages) only after
+  // that frame is painted, so they do not delay it.
+  std::vector<std::string> shown, hidden;
+  for (const LayoutBuilder::ImageUse& use : builder.imageStrings) {
+    (use.control->isVisibleInTree() ? shown : hidden).push_back(use.image);
+  }
+  core_.images().prefetch(shown, hidden);
   const Size size = core_.attributes().size;
   // The layout's size wins; a nonsensical one falls back to the caller's.
   const int w = std::clamp(size.cx > 0 ? size.cx : (width > 0 ? width : 600), 1, 8192);

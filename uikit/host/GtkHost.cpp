@@ -58,6 +58,10 @@ std::unique_ptr<GtkHost> GtkHost::create(std::string& error) {
   //   when it makes its settings; a theme change on the desktop later loads
   //   the user's theme, which only changes how tooltips look.
   qm_kit_theme_register_resource();
+  // The font map first: Pango then reads fontconfig's configuration on a
+  // thread of its own while GTK connects to the display and loads its
+  // settings, instead of after them (UiApplication::init would be later).
+  pango_cairo_font_map_get_default();
   const bool ownGl = g_getenv("GDK_GL") == nullptr, ownTheme = g_getenv("GTK_THEME") == nullptr;
   if (ownGl) g_setenv("GDK_GL", "disable", TRUE);
   if (ownTheme) g_setenv("GTK_THEME", "QmKit", TRUE);
