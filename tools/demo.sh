@@ -66,8 +66,8 @@ run_cli() {
     "$build/src/app/qm-downloader-cli" --yes --install-folder "$scratch/opt" "$@"
 }
 set +e
-run_cli "$@" | tee "$scratch/cli.out"
-status=${PIPESTATUS[0]}
+run_cli "$@"
+status=$?
 set -e
 stop_services
 
@@ -79,11 +79,15 @@ case $status in
   4) meaning="set-up timed out or could not start" ;;
   *) meaning="download folder or other failure" ;;
 esac
-log=$(sed -n 's/^log: //p' "$scratch/cli.out" | tail -1)
-outcome=$(grep '^outcome: ' "$scratch/cli.out" | tail -1 || true)
+# The terminal stays quiet; the log and the downloaded setup are in the
+# scratch temporary folder, side by side.
+log=$(find "$scratch/tmp" -name '*.exe.log' -type f 2>/dev/null | head -1)
 # --help or --startup-only end before the road.
-[[ -n $outcome || $status -ne 0 ]] || meaning="the install road did not run"
-bytes=$(sed -n 's/^outcome: .*, \([0-9]*\) bytes, .*/\1/p' <<<"$outcome")
+if [[ $status -eq 0 ]] && ! grep -q -F " Install Totally Take " "$log" 2>/dev/null; then
+  meaning="the install road did not run"
+fi
+bytes=0
+[[ -n $log && -f ${log%.log} ]] && bytes=$(stat -c %s "${log%.log}")
 # The download's own time: from the end of the source choice to the end of
 # the download, by the log's millisecond timestamps.
 log_ms() {
