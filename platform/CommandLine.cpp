@@ -28,16 +28,34 @@ std::optional<int> parse(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
+    // "tool sub --help" shows the subcommand's own options.
+    const CLI::App* shown = &app;
+    while (!shown->get_subcommands().empty()) shown = shown->get_subcommands().front();
+    std::string help = shown->help();
+    if (!help.empty() && help.back() != '\n') help += '\n';
+    std::fputs(help.c_str(), stdout);
     return 0;
   } catch (const CLI::CallForAllHelp&) {
-    std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    std::string help = app.help("", CLI::AppFormatMode::All);
+    if (!help.empty() && help.back() != '\n') help += '\n';
+    std::fputs(help.c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
     std::fputs((app.version() + "\n").c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", app.get_name().c_str(), e.what(),
+    // CLI11 checks for missing arguments before it looks at the ones it did
+    // not know; the unknown one is the likelier mistake, so it is named.
+    std::string reason = e.what();
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+      for (const std::string& extra : app.remaining(true)) {
+        if (extra.rfind("-", 0) == 0) {
+          reason = "The following argument was not expected: " + extra;
+          break;
+        }
+      }
+    }
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", app.get_name().c_str(), reason.c_str(),
                  app.get_name().c_str());
     return kUsageExit;
   }

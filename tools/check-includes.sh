@@ -24,7 +24,7 @@ rules=(
   "src/app:          config engine events install language log platform system telemetry"
   "src/Common:       config engine events install language log platform system telemetry uikit"
   "tools/localservices: platform"
-  "tools/skinsheet:  language uikit"
+  "tools/skinsheet:  language uikit platform"
   "tools/skinart:    uikit platform"
   "tools/qm-fetch:   engine events log platform"
   "tools/qm-sign:    platform system"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "FormText.h"
 #include "RecordingServer.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -34,30 +36,31 @@ struct Options {
   std::string downloaderType = "3";
 };
 
-void printUsage() {
-  std::fputs(
-      "usage: qm-local-services --setup FILE --md5 HEX --ready FILE [--name NAME] [--version V]\n"
-      "                         [--process EXE] [--downloader-type 1|2|3]\n"
-      "  Serves on 127.0.0.1 until SIGINT or SIGTERM; writes the base address to the\n"
-      "  --ready file once it listens; at the end prints the requests it saw.\n",
-      stderr);
-}
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    std::string* target = key == "--setup"             ? &o.setup
-                          : key == "--md5"             ? &o.md5
-                          : key == "--ready"           ? &o.ready
-                          : key == "--name"            ? &o.name
-                          : key == "--version"         ? &o.version
-                          : key == "--process"         ? &o.process
-                          : key == "--downloader-type" ? &o.downloaderType
-                                                       : nullptr;
-    if (!target) return false;
-    *target = argv[i + 1];
-  }
-  return argc % 2 == 1 && !o.setup.empty() && !o.md5.empty() && !o.ready.empty();
+// nullopt: serve; otherwise the exit code (help, version or a bad argument).
+std::optional<int> parse(int argc, char** argv, Options& o) {
+  CLI::App app("The services the installer talks to, on 127.0.0.1 only: the maker's web service, location,\n"
+               "analytics collector, alert service and a ranged file server for the setup.",
+               "qm-local-services");
+  platform::cli::prepare(app,
+                         "Serves until SIGINT or SIGTERM; writes its base address to the --ready file once\n"
+                         "it listens; at the end prints the requests it saw.\n"
+                         "\n"
+                         "Exit status:\n"
+                         "  0    served and ended on a signal\n"
+                         "  1    the setup could not be read or the server could not start\n"
+                         "  2    usage error");
+  app.add_option("--setup", o.setup, "the signed setup the file server hands out")->required()->type_name("FILE");
+  app.add_option("--md5", o.md5, "its MD5, as the configuration answer names it")->required()->type_name("HEX");
+  app.add_option("--ready", o.ready, "file that receives the base address once serving")
+      ->required()
+      ->type_name("FILE");
+  app.add_option("--name", o.name, "product name in the configuration answer")->type_name("NAME");
+  app.add_option("--product-version", o.version, "product version in the configuration answer")->type_name("V");
+  app.add_option("--process", o.process, "the product's program name")->type_name("EXE");
+  app.add_option("--downloader-type", o.downloaderType, "downloader type of the answer")
+      ->type_name("1|2|3")
+      ->check(CLI::IsMember({"1", "2", "3"}));
+  return platform::cli::parse(app, argc, argv);
 }
 
 std::string xmlEscaped(const std::string& text) {
@@ -133,10 +136,7 @@ void printReport(const localsvc::RecordingServer& server) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parse(argc, argv, o)) {
-    printUsage();
-    return 2;
-  }
+  if (const auto ended = parse(argc, argv, o)) return *ended;
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(o.setup, sizeError);
   std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');

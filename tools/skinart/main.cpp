@@ -9,13 +9,21 @@
 
 #include "ArtWriter.h"
 #include "Painters.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: qm_skinart SKIN_FOLDER\n";
-    return 2;
+  std::string folder;
+  {
+    CLI::App app("Paints every image of the skin package into the skin source folder.", "qm_skinart");
+    platform::cli::prepare(app,
+                           "Exit status:\n"
+                           "  0    every image written\n"
+                           "  1    an image could not be written\n"
+                           "  2    usage error");
+    app.add_option("SKIN_FOLDER", folder, "the skin source folder (skin/)")->required();
+    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
   }
-  skinart::ArtWriter out(argv[1]);
+  skinart::ArtWriter out(folder);
   skinart::writeLogos(out);
   skinart::writePages(out);
   skinart::writeControls(out);
