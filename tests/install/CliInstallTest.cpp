@@ -447,7 +447,22 @@ TEST(CliInstall, DoNotTrackKeepsTheRunOnTheMachine) {
     EXPECT_EQ(world.fake.requestsTo("/collect").empty(), !c.reports);
     EXPECT_EQ(world.fake.requestsTo("/csv").empty(), !c.reports);
     EXPECT_TRUE(world.fake.requestsTo("/alert/api/exception/send").empty());
+    // Opted out, the maker's service hears only what the install needs: the
+    // service list, the configuration and the download page.
+    if (!c.reports) {
+      for (const auto& r : world.fake.requests()) {
+        const std::string path = r.target.substr(0, r.target.find('?'));
+        EXPECT_TRUE(path == "/downloads/service/softwarelog.txt" || path == "/svc/QueryDownloader" ||
+                    path == "/page")
+            << r.target;
+      }
+    }
   }
+  // --help says what is sent and how to stop it.
+  const auto help = platform::runCaptured(QM_CLI_PROGRAM, {"qm-downloader-cli", "--help"}, std::chrono::seconds(10));
+  EXPECT_NE(help.output.find("random machine identifier"), std::string::npos);
+  EXPECT_NE(help.output.find("set DO_NOT_TRACK to anything but empty or 0"), std::string::npos);
+  EXPECT_NE(help.output.find("\"do_not_track = 1\" in the settings file"), std::string::npos);
 }
 
 
