@@ -40,5 +40,27 @@ function(qm_brand_require)
   endforeach()
 endfunction()
 
-qm_brand_require(product_name maker_name package_name package_contact package_summary app_id desktop_name
-                 desktop_generic_name desktop_comment)
+qm_brand_require(product_name product_short_name maker_name package_name package_contact package_summary app_id desktop_name
+                 desktop_generic_name desktop_comment private_folder machine_marker_key version_note_name
+                 process_name download_url extra_download_url service_list_url service_fallback_url location_url
+                 collect_url alert_url analytics_property_id site_name site_net_name skin_folder)
+
+# Values land in C++ string literals and XML attributes: a quote, a
+# backslash where not meant, a line break or markup would break them.
+foreach(key PRODUCT_NAME PRODUCT_SHORT_NAME MAKER_NAME PRIVATE_FOLDER PROCESS_NAME DOWNLOAD_URL EXTRA_DOWNLOAD_URL SERVICE_LIST_URL
+            SERVICE_FALLBACK_URL LOCATION_URL COLLECT_URL ALERT_URL ANALYTICS_PROPERTY_ID SITE_NAME SITE_NET_NAME
+            SERVICE_NAME_6 SERVICE_NAME_105 VERSION_NOTE_NAME)
+  if("${QM_BRAND_${key}}" MATCHES "[\"\\<>&{}@]")
+    message(FATAL_ERROR "${QM_BRAND_PATH}: the value of ${key} holds a character it may not (\" \\ < > & { } @)")
+  endif()
+endforeach()
+if(NOT QM_BRAND_PRIVATE_FOLDER MATCHES "^[a-z0-9][a-z0-9._-]*$")
+  message(FATAL_ERROR "${QM_BRAND_PATH}: private_folder must be a lower-case folder name")
+endif()
+# The registry key is written with backslashes; doubled for a C++ literal.
+string(REPLACE "\\" "\\\\" QM_BRAND_MACHINE_MARKER_KEY_C "${QM_BRAND_MACHINE_MARKER_KEY}")
+
+# The header the code reads the identity from, "brand/Brand.h".
+configure_file(${PROJECT_SOURCE_DIR}/cmake/Brand.h.in ${PROJECT_BINARY_DIR}/generated/brand/Brand.h @ONLY)
+add_library(qm_brand INTERFACE)
+target_include_directories(qm_brand INTERFACE ${PROJECT_BINARY_DIR}/generated)

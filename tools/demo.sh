@@ -7,12 +7,24 @@
 # 1 MiB segments. Everything the run writes (temporary folder, registry
 # store, install folder, settings) lives in build/demo/, which is made afresh
 # on every run. Extra arguments go to qm-downloader-cli (e.g. --language de).
+# QM_BRAND=NAME runs another brand of brands/ the same way, built in
+# build-brand-NAME/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+brand=${QM_BRAND:-brevio}
+build=$PWD/build
+if [[ $brand != brevio ]]; then
+  build=$PWD/build-brand-$brand
+  export QM_BUILD_DIR=$build QM_CMAKE_ARGS="-DQM_BRAND=$brand"
+fi
+# What the run needs to know of the brand: the setup's file name (from its
+# download address) and the product's main program.
+brand_value() { sed -n "s/^$1 *= *//p" "brands/$brand/brand.conf" | tail -1; }
+setup_name=$(basename "$(brand_value download_url)")
+main_program=$(brand_value process_name)
 bash tools/build.sh plain qm-downloader-cli qm-local-services qm-sign \
   brevio_setup brevio_setup_fail brevio_setup_hang
-build=$PWD/build
 scratch=$build/demo
 rm -rf "$scratch"
 mkdir -p "$scratch"/{tmp,cache,state,config,registry,www,opt}
@@ -22,8 +34,8 @@ chmod 700 "$scratch"/{tmp,cache,state,config}
 # The signed test product: a throwaway CA and signer, then the setup padded
 # to 24 MiB (the loader ignores what follows the program) and signed again,
 # so its signature and digest cover the padding.
-bash tools/testproduct/sign-test-product.sh "$build" "$scratch/product" >/dev/null
-setup=$scratch/www/brevio_video_editor_setup.exe
+QM_MAKER_NAME=$(brand_value maker_name) bash tools/testproduct/sign-test-product.sh "$build" "$scratch/product" >/dev/null
+setup=$scratch/www/$setup_name
 cp "$build/tools/testproduct/brevio_setup" "$scratch/www/padded"
 truncate -s 24M "$scratch/www/padded"
 "$build/tools/qm-sign/qm-sign" sign "$scratch/www/padded" --key "$scratch/product/signer.key" \
@@ -106,7 +118,7 @@ setup_end=$(log_ms " Cmd Finished, nWaitSeconds: ")
 verified=$(log_ms " VerifyEmbeddedSignature result is ")
 tested=$(grep -c -F " UrlDownloaded " "$log" 2>/dev/null || true)
 requests=$(sed -n 's/^ *[0-9]*\. DownloaderInfo \/ TotalRequestTimes \/ //p' "$scratch/services.report" | tail -1)
-product=$(find "$scratch/opt" -name BrevioVideoEditor.exe -type f 2>/dev/null | head -1)
+product=$(find "$scratch/opt" -name "$main_program" -type f 2>/dev/null | head -1)
 
 echo
 echo "== Summary =="

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "CTerminalView.h"
+#include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
 #include "language/LanguageTable.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // The folder name of the settings files (platform/Settings.h).
-constexpr const char* kPrivateFolder = "quillmarsh";
+constexpr const char* kPrivateFolder = brand::kPrivateFolder;
 
 // What --help ends with (and so the manual page): the quiet terminal, what
 // the run sends and how to stop it, the exit codes.

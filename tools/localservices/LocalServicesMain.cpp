@@ -20,19 +20,18 @@
 
 #include "FormText.h"
 #include "RecordingServer.h"
+#include "brand/Brand.h"
 #include "platform/CommandLine.h"
 
 namespace {
-
-constexpr const char* kSetupPath = "/files/brevio_video_editor_setup.exe";
 
 struct Options {
   std::string setup;
   std::string md5;
   std::string ready;
-  std::string name = "Brevio Video Editor";
+  std::string name = brand::kProductName;
   std::string version = "1.0.0.0";
-  std::string process = "BrevioVideoEditor.exe";
+  std::string process = brand::kProcessName;
   std::string downloaderType = "3";
 };
 
@@ -98,7 +97,7 @@ long long rangeBytes(const std::string& range) {
   return to - from + 1;
 }
 
-void printReport(const localsvc::RecordingServer& server) {
+void printReport(const localsvc::RecordingServer& server, const std::string& setupPath) {
   int heads = 0;
   int ranged = 0;
   int whole = 0;
@@ -107,7 +106,7 @@ void printReport(const localsvc::RecordingServer& server) {
   std::ostringstream events;
   int eventCount = 0;
   for (const auto& r : server.requests()) {
-    if (r.path == kSetupPath) {
+    if (r.path == setupPath) {
       const std::string range = r.header("Range");
       if (r.method == "HEAD") {
         ++heads;
@@ -160,12 +159,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string base = server.base();
+  // The setup is served under its own file name, as the maker's mirror would.
+  const std::string setupPath = "/files/" + std::filesystem::path(o.setup).filename().string();
   server.setBody("/downloads/service/softwarelog.txt", base + "/svc\n");
   server.setBody("/svc/QueryDownloader",
                  "<Downloader><Site_id>106</Site_id><Downloader_type>" + xmlEscaped(o.downloaderType) +
                      "</Downloader_type><Software_name>" + xmlEscaped(o.name) + "</Software_name><Software_version>" +
                      xmlEscaped(o.version) + "</Software_version><Process_name>" + xmlEscaped(o.process) +
-                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + kSetupPath +
+                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + setupPath +
                      "</Download_url></Downloader>");
   // Documentation addresses only: nothing in the run looks them up.
   server.setBody("/csv", "success,Localland,LL,Region,Area,Localtown,192.0.2.1");
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
   setup.kind = localsvc::Reply::Kind::File;
   setup.body = std::move(bytes);
   setup.contentType = "application/octet-stream";
-  server.setReply(kSetupPath, std::move(setup));
+  server.setReply(setupPath, std::move(setup));
 
   // Written whole under another name, then renamed: a reader never sees half.
   const std::string partial = o.ready + ".partial";
@@ -196,6 +197,6 @@ int main(int argc, char** argv) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  printReport(server);
+  printReport(server, setupPath);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SheetWindow.h"
+#include "brand/Brand.h"
 #include "platform/CommandLine.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
@@ -73,7 +74,7 @@ skinsheet::SheetWindow* mainWindow(const language::Language& lang, const Items& 
   for (auto it = items.rbegin(); it != items.rend(); ++it) w->setText(it->name, it->text);
   w->setText("install_label", fill(item(items, "install_label"), "%0.f", "42"));
   w->setText("space_free", fill(item(items, "space_free"), "%.1f", "118.4"));
-  w->setText("install_file_path_edit", "C:\\Program Files\\Brevio Video Editor");
+  w->setText("install_file_path_edit", std::string("C:\\Program Files\\") + brand::kProductName);
   for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) w->setVisible(name, false);
   return w;
 }
