@@ -60,6 +60,12 @@ endif()
 # The registry key is written with backslashes; doubled for a C++ literal.
 string(REPLACE "\\" "\\\\" QM_BRAND_MACHINE_MARKER_KEY_C "${QM_BRAND_MACHINE_MARKER_KEY}")
 
+# The product installer's two default addresses, for the built-in
+# configuration and the skin's: the primary one passes the CDN address test,
+# the second is a service address.
+set(QM_DOWNLOAD_URL "${QM_BRAND_DOWNLOAD_URL}")
+set(QM_EXTRA_DOWNLOAD_URL "${QM_BRAND_EXTRA_DOWNLOAD_URL}")
+
 # The header the code reads the identity from, "brand/Brand.h".
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Brand.h.in ${PROJECT_BINARY_DIR}/generated/brand/Brand.h @ONLY)
 add_library(qm_brand INTERFACE)

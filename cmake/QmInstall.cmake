@@ -97,6 +97,16 @@ add_custom_command(OUTPUT ${QM_DOC_DIR}/changelog.gz
 
 if(NOT QM_SANITIZE)
   add_custom_target(qm_install_files ALL DEPENDS ${qm_man_pages} ${qm_icons} ${QM_DOC_DIR}/changelog.gz)
+  # Everything the install and the package take, and nothing else (the
+  # package of another brand need not build the tests).
+  set(qm_installables qmweblog qm_install_files)
+  foreach(target IN LISTS QM_INSTALL_PROGRAMS)
+    if(TARGET ${target})
+      list(APPEND qm_installables ${target})
+    endif()
+  endforeach()
+  add_custom_target(qm_installables DEPENDS ${qm_installables})
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
   install(FILES ${qm_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
   install(FILES ${QM_DOC_DIR}/copyright ${QM_DOC_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QM_PACKAGE_NAME} COMPONENT runtime)

@@ -12,7 +12,7 @@ bash tools/setup-deps.sh
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DQM_SANITIZE= ${QM_CMAKE_ARGS:-} >/dev/null
-ninja -C "$build" -j2
+ninja -C "$build" -j2 qm_installables
 rm -rf "$build/package"
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$build"/package/*.deb)
