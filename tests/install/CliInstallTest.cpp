@@ -466,4 +466,19 @@ TEST(CliInstall, DoNotTrackKeepsTheRunOnTheMachine) {
 }
 
 
+// Without a temporary folder there is no log file: a quiet run still shows
+// no log line, only the failure on standard error.
+TEST(CliInstall, NoTemporaryFolderKeepsTheTerminalQuiet) {
+  CliWorld world;
+  const std::string plainFile = world.root().path() + "plain";
+  qmtest::writeFile(plainFile, "x");
+  qmtest::ScopedEnv tmpdir("TMPDIR", std::nullopt);
+  qmtest::ScopedEnv cache("XDG_CACHE_HOME", plainFile + "/cache");
+  const auto run = world.runCli(world.root().path() + "opt");
+  EXPECT_EQ(run.exitCode, 5) << run.output << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors.find("Downloader version"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("Protokolldatei"), std::string::npos) << run.errors;
+}
+
 }  // namespace
