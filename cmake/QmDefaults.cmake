@@ -44,6 +44,9 @@ endfunction()
 
 # The version note every program carries (see platform/FileVersion.h).
 set(QM_VERSION_NOTE_SOURCE ${PROJECT_BINARY_DIR}/generated/VersionNote.cpp)
+string(LENGTH "${QM_BRAND_VERSION_NOTE_NAME}" qm_note_length)
+math(EXPR QM_NOTE_NAME_SIZE "${qm_note_length} + 1")
+math(EXPR QM_NOTE_NAME_PADDED "(${QM_NOTE_NAME_SIZE} + 3) / 4 * 4")
 configure_file(${PROJECT_SOURCE_DIR}/platform/VersionNote.cpp.in ${QM_VERSION_NOTE_SOURCE} @ONLY)
 
 # An executable of ours: thin, carries the version note.

@@ -1,5 +1,7 @@
 #include "platform/FileVersion.h"
 
+#include "brand/Brand.h"
+
 #include <elf.h>
 
 #include <cstring>
@@ -11,7 +13,8 @@ namespace platform {
 namespace {
 
 constexpr std::uint32_t kNoteType = 0x5156;
-constexpr std::string_view kNoteName{"Quillmarsh\0", 11};
+// The maker's name and its terminator, as the note of our programs has it.
+constexpr std::string_view kNoteName{brand::kVersionNoteName, std::char_traits<char>::length(brand::kVersionNoteName) + 1};
 constexpr std::uint64_t kMaxNoteSection = 1 << 20;
 
 struct Section {

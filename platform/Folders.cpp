@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "brand/Brand.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,7 +81,7 @@ std::string userTempFolder() {
   if (cache.empty()) return {};
   // Named without the final "/" wherever a link must not be followed: a
   // trailing slash makes lstat and O_NOFOLLOW look through a link.
-  const std::string bare = cache + "quillmarsh";
+  const std::string bare = cache + brand::kPrivateFolder;
   const std::string folder = bare + "/";
   createDirectories(cache, 0700);
   if (mkdir(bare.c_str(), 0700) != 0 && errno != EEXIST) return {};
@@ -107,14 +109,14 @@ std::string programFilesFolder() {
 std::string userStateFolder() {
   const std::string state = xdgFolder("XDG_STATE_HOME", ".local/state/");
   if (state.empty()) return {};
-  const std::string folder = state + "quillmarsh/";
+  const std::string folder = state + brand::kPrivateFolder + "/";
   createDirectories(folder, 0700);
   return folder;
 }
 
 std::string userConfigFolder() {
   const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config/");
-  return config.empty() ? std::string() : config + "quillmarsh/";
+  return config.empty() ? std::string() : config + brand::kPrivateFolder + "/";
 }
 
 std::string ownProgramPath() {

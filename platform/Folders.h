@@ -11,7 +11,7 @@
 namespace platform {
 
 // $TMPDIR when it is a directory owned by this user, not a symlink and not
-// writable by others; else $XDG_CACHE_HOME/quillmarsh/ (~/.cache/...),
+// writable by others; else $XDG_CACHE_HOME/<private_folder>/ (~/.cache/...),
 // created with mode 0700, under the same test. Empty when neither passes:
 // callers then have no folder to download into or run from.
 std::string userTempFolder();
@@ -20,10 +20,10 @@ std::string userTempFolder();
 // ~/.local/opt/.
 std::string programFilesFolder();
 
-// $XDG_STATE_HOME/quillmarsh/ (~/.local/state/...), created on demand.
+// $XDG_STATE_HOME/<private_folder>/ (~/.local/state/...), created on demand.
 std::string userStateFolder();
 
-// $XDG_CONFIG_HOME/quillmarsh/ (~/.config/...); not created.
+// $XDG_CONFIG_HOME/<private_folder>/ (~/.config/...); not created.
 std::string userConfigFolder();
 
 bool runningAsRoot();

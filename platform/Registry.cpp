@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "brand/Brand.h"
 #include "platform/Diagnostics.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
@@ -28,7 +29,7 @@ std::string hiveFolder(Root root) {
   std::string dir = setting(settings::kRegistryDir);
   if (dir.empty()) {
     if (root == Root::LocalMachine && runningAsRoot()) {
-      dir = "/var/lib/quillmarsh/registry/";
+      dir = std::string("/var/lib/") + brand::kPrivateFolder + "/registry/";
     } else {
       const std::string state = userStateFolder();
       if (state.empty()) return {};

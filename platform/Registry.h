@@ -11,7 +11,7 @@
 // the store goes on with an empty hive.
 //
 // Where the hives live: the setting "registry_dir" when set (both hives);
-// else HKLM in /var/lib/quillmarsh/registry/ when running as root and in the
+// else HKLM in /var/lib/<private_folder>/registry/ when running as root and in the
 // user's state folder otherwise, and HKCU always in the user's state folder.
 //
 // Thread-safe; any thread, any process.

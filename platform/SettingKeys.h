@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "brand/Brand.h"
+
 namespace platform::settings {
 
 enum class Type { Text, Path, Milliseconds, Flag };
@@ -24,19 +26,19 @@ struct Key {
   std::string_view meaning;
 };
 
-// Service addresses (reserved example domains until the maker gives real ones).
+// Service addresses: the brand file's (brand/Brand.h).
 inline constexpr Key kServiceListUrl{"service_list_url", Type::Text,
-                                     "https://www.quillmarsh.example/downloads/service/softwarelog.txt",
+                                     brand::kServiceListUrl,
                                      "the service list file; its body is the service base address"};
-inline constexpr Key kServiceFallbackUrl{"service_fallback_url", Type::Text, "https://service.quillmarsh.example",
+inline constexpr Key kServiceFallbackUrl{"service_fallback_url", Type::Text, brand::kServiceFallbackUrl,
                                          "the service base used until discovery finds one"};
-inline constexpr Key kLocationUrl{"location_url", Type::Text, "http://location.quillmarsh.example/csv",
+inline constexpr Key kLocationUrl{"location_url", Type::Text, brand::kLocationUrl,
                                   "the IP-geolocation service"};
-inline constexpr Key kCollectUrl{"collect_url", Type::Text, "http://collect.quillmarsh.example/collect",
+inline constexpr Key kCollectUrl{"collect_url", Type::Text, brand::kCollectUrl,
                                  "where analytics hits go"};
-inline constexpr Key kAlertUrl{"alert_url", Type::Text, "https://alert.quillmarsh.example",
+inline constexpr Key kAlertUrl{"alert_url", Type::Text, brand::kAlertUrl,
                                "the alert service; the exception report goes to it + /api/exception/send"};
-inline constexpr Key kAnalyticsPropertyId{"analytics_property_id", Type::Text, "UA-00000000-1",
+inline constexpr Key kAnalyticsPropertyId{"analytics_property_id", Type::Text, brand::kAnalyticsPropertyId,
                                           "the analytics property every hit names"};
 
 // Trust and the machine.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "brand/Brand.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
 
@@ -45,7 +46,7 @@ std::map<std::string, std::string, std::less<>> loadFiles() {
     return values;
   }
   // The user's file is read last so that it wins over the system's.
-  readSettingsFile("/etc/quillmarsh/settings.conf", values);
+  readSettingsFile(std::string("/etc/") + brand::kPrivateFolder + "/settings.conf", values);
   readSettingsFile(userConfigFolder() + "settings.conf", values);
   return values;
 }

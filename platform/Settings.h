@@ -6,8 +6,8 @@
 //   1. overrides set in this process (tests, command-line options);
 //   2. the environment: QM_ + the key in capitals ("collect_url" -> QM_COLLECT_URL);
 //   3. the settings file named by $QM_SETTINGS_FILE, else the user's file
-//      $XDG_CONFIG_HOME/quillmarsh/settings.conf (~/.config/...), then the
-//      system file /etc/quillmarsh/settings.conf;
+//      $XDG_CONFIG_HOME/<private_folder>/settings.conf (~/.config/...), then the
+//      system file /etc/<private_folder>/settings.conf;
 //   4. the caller's built-in default.
 // Settings files hold "key = value" lines; "#" starts a comment.
 //

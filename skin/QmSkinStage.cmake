@@ -1,9 +1,13 @@
 # qm_stage_skin(<out-var>)
 #
-# Copies the skin package sources into <build>/skin_package at configure time and
-# writes the files that carry build settings from their ".in" templates (today
-# configure/configure.xml with the two download addresses QM_DOWNLOAD_URL and
-# QM_EXTRA_DOWNLOAD_URL). The staged folder is what gets zipped into the program:
+# Copies the skin package sources (the brand's skin folder) into
+# <build>/skin_package at configure time. Texts name the product through the
+# brand file: every XML file and ".in" template has @QM_PRODUCT_NAME@,
+# @QM_PRODUCT_SHORT_NAME@, @QM_MAKER_NAME@ and @QM_PROCESS_NAME@ filled in,
+# and configure/configure.xml (from its template) the two download addresses
+# QM_DOWNLOAD_URL and QM_EXTRA_DOWNLOAD_URL. So the staged package holds the
+# final texts; nothing that reads it sees a placeholder. The staged folder is
+# what gets zipped into the program:
 #
 #   include(${PROJECT_SOURCE_DIR}/skin/QmSkinStage.cmake)
 #   qm_stage_skin(skin_dir)
@@ -13,7 +17,7 @@
 # re-stages it on the next build; files that disappeared from the sources are
 # removed from the staged folder. Build notes (README, CMake files) stay out.
 function(qm_stage_skin out_var)
-  set(src ${PROJECT_SOURCE_DIR}/skin)
+  set(src ${PROJECT_SOURCE_DIR}/${QM_BRAND_SKIN_FOLDER})
   set(dst ${PROJECT_BINARY_DIR}/skin_package)
   set(${out_var} ${dst} PARENT_SCOPE)
   get_property(done GLOBAL PROPERTY QM_SKIN_STAGED)
@@ -25,7 +29,12 @@ function(qm_stage_skin out_var)
   if(NOT DEFINED QM_DOWNLOAD_URL OR NOT DEFINED QM_EXTRA_DOWNLOAD_URL)
     message(FATAL_ERROR "qm_stage_skin: QM_DOWNLOAD_URL and QM_EXTRA_DOWNLOAD_URL are not defined yet")
   endif()
-  # The addresses land inside XML attribute values.
+  set(QM_PRODUCT_NAME "${QM_BRAND_PRODUCT_NAME}")
+  set(QM_PRODUCT_SHORT_NAME "${QM_BRAND_PRODUCT_SHORT_NAME}")
+  set(QM_MAKER_NAME "${QM_BRAND_MAKER_NAME}")
+  set(QM_PROCESS_NAME "${QM_BRAND_PROCESS_NAME}")
+  # The values land inside XML attribute values (the brand's names are
+  # checked free of markup when the brand file is read).
   foreach(var QM_DOWNLOAD_URL QM_EXTRA_DOWNLOAD_URL)
     set(v "${${var}}")
     string(REPLACE "&" "&amp;" v "${v}")
@@ -43,6 +52,9 @@ function(qm_stage_skin out_var)
     endif()
     if(f MATCHES "\\.in$")
       string(REGEX REPLACE "\\.in$" "" out "${f}")
+      configure_file(${src}/${f} ${dst}/${out} @ONLY)
+    elseif(f MATCHES "\\.xml$")
+      set(out "${f}")
       configure_file(${src}/${f} ${dst}/${out} @ONLY)
     else()
       set(out "${f}")

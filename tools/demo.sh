@@ -16,6 +16,8 @@
 #
 # tools/demo.sh --cli [ARGS] runs the unattended terminal installer,
 # qm-downloader-cli, instead; ARGS go to it (e.g. --language de).
+# QM_BRAND=NAME runs another brand of brands/ the same way, built in
+# build-brand-NAME/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=window
@@ -24,9 +26,21 @@ if [[ ${1:-} == --cli ]]; then
   shift
 fi
 
+brand=${QM_BRAND:-brevio}
+build=$PWD/build
+if [[ $brand != brevio ]]; then
+  build=$PWD/build-brand-$brand
+  export QM_BUILD_DIR=$build QM_CMAKE_ARGS="-DQM_BRAND=$brand"
+fi
+# What the run needs to know of the brand: the setup's file name (from its
+# download address), the product's main program and its name (the window's
+# title).
+brand_value() { sed -n "s/^$1 *= *//p" "brands/$brand/brand.conf" | tail -1; }
+setup_name=$(basename "$(brand_value download_url)")
+main_program=$(brand_value process_name)
+product_name=$(brand_value product_name)
 bash tools/build.sh plain qm-downloader qm-downloader-cli qm-local-services qm-sign \
   brevio_setup brevio_setup_fail brevio_setup_hang
-build=$PWD/build
 scratch=$build/demo
 rm -rf "$scratch"
 mkdir -p "$scratch"/{tmp,cache,state,config,registry,www,opt}
@@ -36,8 +50,8 @@ chmod 700 "$scratch"/{tmp,cache,state,config}
 # The signed test product: a throwaway CA and signer, then the setup padded
 # to 24 MiB (the loader ignores what follows the program) and signed again,
 # so its signature and digest cover the padding.
-bash tools/testproduct/sign-test-product.sh "$build" "$scratch/product" >/dev/null
-setup=$scratch/www/brevio_video_editor_setup.exe
+QM_MAKER_NAME=$(brand_value maker_name) bash tools/testproduct/sign-test-product.sh "$build" "$scratch/product" >/dev/null
+setup=$scratch/www/$setup_name
 cp "$build/tools/testproduct/brevio_setup" "$scratch/www/padded"
 truncate -s 24M "$scratch/www/padded"
 "$build/tools/qm-sign/qm-sign" sign "$scratch/www/padded" --key "$scratch/product/signer.key" \
@@ -80,8 +94,8 @@ run_cli() {
   "${demo_env[@]}" "$build/src/app/qm-downloader-cli" --yes --install-folder "$scratch/opt" "$@"
 }
 
-# The window's run, told in the terminal view's words so that the summary
-# below reads both alike.
+# The window's run: clicked through by the user on their display, or by
+# drive_window on a private one.
 run_window() {
   local own_x= pid status=0
   if ! { [[ -n ${DISPLAY:-} ]] && xdotool getdisplaygeometry >/dev/null 2>&1; }; then
@@ -99,15 +113,6 @@ run_window() {
     drive_window "$pid" || status=$?
     wait "$pid" || status=$?
   fi
-  local log
-  log=$(ls -t "$scratch"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1 || true)
-  echo "log: $log"
-  local file bytes=0
-  file=$(sed -n 's/.* \[Download File Path\]: //p' "$log" 2>/dev/null | tail -1)
-  [[ -f $file ]] && bytes=$(stat -c %s "$file")
-  # A window closed before the end of the road installed nothing.
-  if ! grep -qF " Install Totally Take " "$log" 2>/dev/null && [[ $status -eq 0 ]]; then status=1; fi
-  echo "outcome: $status, download result 1, $bytes bytes, setup $file"
   [[ -n $own_x ]] && xsession_stop
   return "$status"
 }
@@ -117,7 +122,7 @@ run_window() {
 drive_window() {
   local pid=$1 wid shots=$scratch/screens log
   mkdir -p "$shots"
-  wid=$(xsession_window "Brevio Video Editor" 30) || { echo "the installer's window did not appear" >&2; return 1; }
+  wid=$(xsession_window "$product_name" 30) || { echo "the installer's window did not appear" >&2; return 1; }
   sleep 1
   xsession_shot "$wid" "$shots/1-welcome.png"
   xsession_click "$wid" 578 329 # "Install Setting"
@@ -143,7 +148,7 @@ drive_window() {
   xsession_click "$wid" 330 241 # Start
   # The transition window shows while the product starts.
   local card
-  if card=$(xsession_window "Brevio Video Editor" 5); then
+  if card=$(xsession_window "$product_name" 5); then
     sleep 0.5
     xsession_shot "$card" "$shots/6-starting.png"
   fi
@@ -157,11 +162,11 @@ drive_window() {
 
 set +e
 if [[ $mode == cli ]]; then
-  run_cli "$@" | tee "$scratch/cli.out"
-  status=${PIPESTATUS[0]}
+  run_cli "$@"
+  status=$?
 else
-  run_window | tee "$scratch/cli.out"
-  status=${PIPESTATUS[0]}
+  run_window
+  status=$?
 fi
 set -e
 stop_services
@@ -174,11 +179,15 @@ case $status in
   4) meaning="set-up timed out or could not start" ;;
   *) meaning="download folder or other failure" ;;
 esac
-log=$(sed -n 's/^log: //p' "$scratch/cli.out" | tail -1)
-outcome=$(grep '^outcome: ' "$scratch/cli.out" | tail -1 || true)
+# The terminal stays quiet; the log and the downloaded setup are in the
+# scratch temporary folder, side by side.
+log=$(find "$scratch/tmp" -name '*.exe.log' -type f 2>/dev/null | head -1)
 # --help or --startup-only end before the road.
-[[ -n $outcome || $status -ne 0 ]] || meaning="the install road did not run"
-bytes=$(sed -n 's/^outcome: .*, \([0-9]*\) bytes, .*/\1/p' <<<"$outcome")
+if [[ $status -eq 0 ]] && ! grep -q -F " Install Totally Take " "$log" 2>/dev/null; then
+  meaning="the install road did not run"
+fi
+bytes=0
+[[ -n $log && -f ${log%.log} ]] && bytes=$(stat -c %s "${log%.log}")
 # The download's own time: from the end of the source choice to the end of
 # the download, by the log's millisecond timestamps.
 log_ms() {
@@ -197,7 +206,7 @@ setup_end=$(log_ms " Cmd Finished, nWaitSeconds: ")
 verified=$(log_ms " VerifyEmbeddedSignature result is ")
 tested=$(grep -c -F " UrlDownloaded " "$log" 2>/dev/null || true)
 requests=$(sed -n 's/^ *[0-9]*\. DownloaderInfo \/ TotalRequestTimes \/ //p' "$scratch/services.report" | tail -1)
-product=$(find "$scratch/opt" -name BrevioVideoEditor.exe -type f 2>/dev/null | head -1)
+product=$(find "$scratch/opt" -name "$main_program" -type f 2>/dev/null | head -1)
 
 echo
 echo "== Summary =="

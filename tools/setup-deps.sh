@@ -10,6 +10,8 @@ packages=(
   libgtk-3-dev libcairo2-dev libpango1.0-dev libzip-dev libtinyxml2-dev
   libeasyloggingpp-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # command lines (header-only), manual pages from --help, package and desktop-file checks
+  libcli11-dev help2man man-db dpkg-dev lintian desktop-file-utils file
   # test peers and display
   nginx-light aria2 curl xvfb xauth xdotool openssl
   # window manager, compositor and screen reader bus for the window tests; screenshots

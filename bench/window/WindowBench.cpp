@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Common/InstallUIMainWnd.h"
+#include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "platform/Folders.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -78,8 +79,9 @@ struct Installer {
     setup.session = session.get();
     setup.labels = &labels;
     setup.programsFolder = platform::programFilesFolder();
+    setup.brandFolder = brand::kProductShortName;
     window = new InstallUIMainWnd(setup);
-    if (!window->Create(nullptr, "Brevio Video Editor", 0, 0, 600, 400)) return false;
+    if (!window->Create(nullptr, brand::kProductName, 0, 0, 600, 400)) return false;
     window->CenterWindow();
     window->ShowWindow(true, true);
     return true;

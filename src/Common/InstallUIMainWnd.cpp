@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CAlientWnd.h"
+#include "brand/Brand.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
 #include "SlideCarousel.h"
@@ -62,6 +63,12 @@ InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), sess
 }
 
 InstallUIMainWnd::~InstallUIMainWnd() { EndInstallThread(); }
+
+std::string InstallUIMainWnd::GetWindowClassName() const {
+  std::string name = brand::kPrivateFolder;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name + "_UI_Frame";
+}
 
 // ---------------------------------------------------------------- start-up
 

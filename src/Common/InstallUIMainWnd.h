@@ -60,8 +60,9 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
     InstallerSession* session = nullptr;
     // The skin's configuration labels ("Gif_duration", "ProductSize"...).
     const ILabelSource* labels = nullptr;
-    // The folder name the Browse button appends, and the default folder's.
-    std::string brandFolder = "Brevio";
+    // The folder name the Browse button appends, and the default folder's
+    // (the product's short name).
+    std::string brandFolder;
     // Where the default install folder lives ("Program Files").
     std::string programsFolder;
     // Ends the process from the transition window (the session's end, the
@@ -73,7 +74,8 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   explicit InstallUIMainWnd(Setup setup);
   ~InstallUIMainWnd() override;
 
-  std::string GetWindowClassName() const override { return "QUILLMARSH_UI_Frame"; }
+  // "<MAKER>_UI_Frame", the maker's private folder name in capitals.
+  std::string GetWindowClassName() const override;
   std::string GetSkinFolder() override { return "skin\\"; }
   std::string GetSkinFile() override { return "InstallMainWnd.xml"; }
   void InitWindow() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brand/Brand.h"
 #include "language/LanguageTable.h"
 #include "platform/Registry.h"
 
@@ -50,7 +51,8 @@ ProductLanguageValue productLanguageValue(std::int32_t downloaderId, std::string
     return value;
   }
   if (downloaderId >= 113 && downloaderId <= 115) {
-    value.key = "Software\\Quillmarsh\\Peltrix";
+    // The maker's own product of these ids keeps its language here.
+    value.key = std::string("Software\\") + brand::kMakerName + "\\Peltrix";
     value.name = "Lang";
     value.text = localeCode(languageIndex);
     return value;

@@ -1,19 +1,22 @@
 // qm-downloader-cli: the installer without a window, a terminal view on the
 // installer session: the session's start-up, the checks before an install
 // and the install road, then an exit code per outcome.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "CTerminalView.h"
+#include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
 #include "language/LanguageTable.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
@@ -22,24 +25,44 @@
 
 namespace {
 
-void printUsage() {
-  std::puts(
-      "usage: qm-downloader-cli [--quiet] [--install-folder DIR] [--language INDEX|CODE] [--yes]\n"
-      "                         [--startup-only]\n"
-      "  Loads the product configuration, downloads, verifies and silently installs\n"
-      "  the product, and reports the run to the analytics service (not with\n"
-      "  DO_NOT_TRACK set).\n"
-      "  --quiet               write the log to its file only\n"
-      "  --install-folder DIR  install below DIR (default: the programs folder)\n"
-      "  --language L          0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar,\n"
-      "                        it, zhtw, ko, nl, id, tr, hi); default from the locale\n"
-      "  --yes                 do not wait for Enter after a message\n"
-      "  --startup-only        stop after the start-up (configuration, log, start event)\n"
-      "exit codes: 0 installed, 1 download failed, 2 usage, 3 signature not valid,\n"
-      "  4 set-up failed, timed out or could not start, 5 a check before the install refused\n"
-      "  (product running, too little space, folder not creatable), download folder\n"
-      "  or other failure; 130 and 143 stopped by Ctrl-C or SIGTERM (a download is\n"
-      "  kept and resumed by the next run)");
+// The folder name of the settings files (platform/Settings.h).
+constexpr const char* kPrivateFolder = brand::kPrivateFolder;
+
+// What --help ends with (and so the manual page): the quiet terminal, what
+// the run sends and how to stop it, the exit codes.
+std::string platformFooter() {
+  std::string footer =
+    "By default the terminal shows a progress bar, the messages that need you and\n"
+    "one line at the end; the log goes to its file only (--verbose shows it too).\n"
+    "Failures and their messages go to standard error.\n"
+    "\n"
+    "Analytics: each run reports its steps to the maker's analytics service:\n"
+    "events such as start, download begun and finished, download speed and\n"
+    "time, install result and time, each with the downloader's and product's\n"
+    "name and version, the site and channel of the download, the locale's\n"
+    "country and language, the operating system, the screen size, the country\n"
+    "of a location look-up and a random machine identifier kept in the user's\n"
+    "registry store. A failed check of the download also sends an exception\n"
+    "report (product number and error code). No file names or contents.\n"
+    "To stop it, set DO_NOT_TRACK to anything but empty or 0, or put\n"
+    "\"do_not_track = 1\" in the settings file (~/.config/@QM_FOLDER@/settings.conf\n"
+    "or /etc/@QM_FOLDER@/settings.conf); the run then stays on this machine.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    installed (or --startup-only ended)\n"
+    "  1    the download failed\n"
+    "  2    usage error\n"
+    "  3    the downloaded setup's signature is not valid\n"
+    "  4    the setup failed, timed out or could not start\n"
+    "  5    a check before the install refused (product running, too little\n"
+    "       space, folder not creatable), download folder or other failure\n"
+    "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
+    "       resumed by the next run)";
+  for (std::string::size_type at = footer.find("@QM_FOLDER@"); at != std::string::npos;
+       at = footer.find("@QM_FOLDER@", at)) {
+    footer.replace(at, 11, kPrivateFolder);
+  }
+  return footer;
 }
 
 int exitCodeFor(CInstallRoad::Outcome outcome) {
@@ -79,35 +102,43 @@ int main(int argc, char** argv) {
     std::lock_guard lock(runningLock);
     if (running != nullptr) running->requestStop();
   });
-  bool toStandardOutput = true;
+  bool verbose = false;
   bool answerYes = false;
   bool startupOnly = false;
   const std::string defaultFolder = platform::programFilesFolder();
   std::string installFolder = defaultFolder;
   std::optional<int> chosenLanguage;
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (std::strcmp(argv[i], "--quiet") == 0) {
-      toStandardOutput = false;
-    } else if (std::strcmp(argv[i], "--yes") == 0) {
-      answerYes = true;
-    } else if (std::strcmp(argv[i], "--startup-only") == 0) {
-      startupOnly = true;
-    } else if (std::strcmp(argv[i], "--install-folder") == 0 && hasValue) {
-      installFolder = argv[++i];
-    } else if (std::strcmp(argv[i], "--language") == 0 && hasValue && language::indexOf(argv[i + 1]) >= 0) {
-      chosenLanguage = language::indexOf(argv[++i]);
-    } else {
-      printUsage();
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
-    }
+  {
+    CLI::App app("Downloads, verifies and silently installs the product, then reports the run.",
+                 "qm-downloader-cli");
+    platform::cli::prepare(app, platformFooter());
+    app.add_flag("-v,--verbose", verbose, "also show the log's lines on the terminal");
+    // Quiet is the default now; the switch stays for scripts that pass it.
+    bool quiet = false;
+    app.add_flag("--quiet", quiet, "show no log lines (the default)");
+    app.add_option("--install-folder", installFolder, "install below DIR (default: the programs folder)")
+        ->type_name("DIR");
+    app.add_option_function<std::string>(
+           "--language",
+           [&](const std::string& value) { chosenLanguage = language::indexOf(value); },
+           "0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar, it, zhtw, ko, nl, id, tr, hi); default from "
+           "the locale")
+        ->type_name("L")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+              return language::indexOf(value) >= 0 ? std::string() : "'" + value + "' is not a language of the list";
+            },
+            ""));
+    app.add_flag("-y,--yes", answerYes, "do not wait for Enter after a message");
+    app.add_flag("--startup-only", startupOnly, "stop after the start-up (configuration, log, start event)");
+    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
   }
 
   const CMapLabelSource labels = builtinConfigurationLabels();
   InstallerSession::Options options;
   options.labels = &labels;
   options.makeClient = makeWebServiceClient;
-  options.logToStandardOutput = toStandardOutput;
+  options.logToStandardOutput = verbose;
   options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
   // The entry point alone touches the process-wide reporter; the session
   // asks for it once the configuration is loaded.
@@ -125,7 +156,10 @@ int main(int argc, char** argv) {
   if (language != startup.languageIndex) session.languageApplied(language);
 
   const CConfigure& config = session.configuration();
-  CTerminalView view(installFolder, config.Software_name, language, answerYes);
+  CTerminalView::Streams streams;
+  streams.barOnOut = isatty(STDOUT_FILENO) == 1;
+  streams.askOnInput = !answerYes && isatty(STDIN_FILENO) == 1;
+  CTerminalView view(installFolder, config.Software_name, language, streams, verbose);
   CInstallRoad::Result result;
   result.outcome = CInstallRoad::Outcome::Installed;
   bool refused = false;
@@ -137,26 +171,26 @@ int main(int argc, char** argv) {
     if (!refused && !session.stopRequested()) {
       RoadInputs inputs;
       inputs.languageIndex = language;
-      inputs.installLabelTemplate = "%0.f%%";
+      // The window's progress label, as plain text.
+      inputs.installLabelTemplate = view.text("install_label");
       inputs.installFolder = view.GetInstallFolder();
       inputs.productPageUrl = session.productPageUrl(language);
       result = session.runRoad(view, inputs);
     }
   }
   const bool senderEnded = session.finish();
-  // Both paths carry the product's name or version, which a server chose.
-  if (!startup.logPath.empty()) std::printf("log: %s\n", platform::printableText(startup.logPath).c_str());
   {
     std::lock_guard lock(runningLock);
     running = nullptr;
   }
   int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (stopSignals.received() != 0) code = stopSignals.exitCode();
-  if (refused) {
-    std::printf("outcome: 5, install not started\n");
-  } else if (!startupOnly) {
-    std::printf("outcome: %d, download result %d, %lld bytes, setup %s\n", code, toInt(result.downloadResult),
-                static_cast<long long>(view.lastDownloaded()), platform::printableText(result.setupFile).c_str());
+  // The one line at the end: the road has shown the result or the failure;
+  // a stop and the log of a failure are said here.
+  if (stopSignals.received() != 0) {
+    view.showStopped();
+  } else if (!startup.logPath.empty() && (code != 0 || verbose)) {
+    view.showLogFile(startup.logPath, code != 0);
   }
   if (!senderEnded) {
     // The analytics sender is still inside a request and uses the settings,

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Common/InstallUIMainWnd.h"
+#include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
 #include "log/Log.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr const char* kWindowTitle = "Brevio Video Editor";
-constexpr const char* kBrandFolder = "Brevio";
 
 // The window is gone when the session ends; the queued events and the
 // "Close" event get this long (the queue's own limit is 10 s) before the
@@ -118,7 +117,7 @@ int main(int argc, char** argv) {
   InstallUIMainWnd::Setup setup;
   setup.session = &session;
   setup.labels = &labels;
-  setup.brandFolder = kBrandFolder;
+  setup.brandFolder = brand::kProductShortName;
   setup.programsFolder = platform::programFilesFolder();
   setup.endProcess = [&leave](int code) {
     leave(code);
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
   // Windows delete themselves when they are destroyed; this one lives until
   // the process ends.
   window = new InstallUIMainWnd(std::move(setup));
-  if (!window->Create(nullptr, kWindowTitle, 0, 0, 600, 400)) {
+  if (!window->Create(nullptr, brand::kProductName, 0, 0, 600, 400)) {
     delete window;
     std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");
     return 1;

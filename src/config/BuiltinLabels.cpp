@@ -1,3 +1,4 @@
+#include "brand/Brand.h"
 #include "config/ILabelSource.h"
 
 #ifndef QM_DOWNLOAD_URL
@@ -10,9 +11,9 @@ CMapLabelSource builtinConfigurationLabels() {
       {"Software_id", "0"},
       {"Site_id", "123"},
       {"Language_id", "1033"},
-      {"Software_name", "Brevio Video Editor"},
+      {"Software_name", brand::kProductName},
       {"Software_version", "1.0.0.0"},
-      {"Process_name", "BrevioVideoEditor.exe"},
+      {"Process_name", brand::kProcessName},
       {"Download_url", QM_DOWNLOAD_URL},
       {"Extra_download_url", QM_EXTRA_DOWNLOAD_URL},
       {"Install_url", ""},

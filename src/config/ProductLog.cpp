@@ -7,7 +7,9 @@
 std::string configureProductLog(const CConfigure& config, bool toStandardOutput) {
   const std::string temp = platform::userTempFolder();
   if (temp.empty()) {
-    qm::log::keepDefaults();
+    // No file to log into: the lines go where the caller wants them (the
+    // terminal only when asked), never in the library's own format.
+    qm::log::configure(std::string(), toStandardOutput);
     return {};
   }
   const DownloadNames names = makeDownloadNames(config.Download_url, config.Software_name, config.Software_version);

@@ -102,7 +102,8 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   downloader.start();
   const std::int64_t segments = downloader.segmentCount();
   const std::int64_t length = downloader.contentLength();
-  std::int64_t lastBytes = 0;
+  // Bytes a resumed download already has are no part of any speed.
+  std::int64_t lastBytes = downloader.progress().downloaded;
   std::uint32_t lastTick = downloader.progress().tick;
   bool noSpeedSent = false;
   double slowest = 102400.0;

@@ -49,6 +49,11 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
     shared.validator = tasks_.validatorFileInUse() ? tasks_.remoteValidator() : std::string();
     worked_.store(false);
     planned_.store(true);
+    // The record starts from what an earlier run left on disk, so the first
+    // speed after a resume counts only the bytes that arrive now.
+    const std::int64_t resumed = tasks_.downloadedBytes();
+    std::lock_guard lock(infoMutex_);
+    info_.downloaded = resumed;
   } else {
     QMLOG << " [Error]: " << "error to loadDownloadTask";
   }

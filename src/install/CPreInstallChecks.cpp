@@ -1,5 +1,6 @@
 #include "install/CPreInstallChecks.h"
 
+#include "brand/Brand.h"
 #include "config/CConfigure.h"
 #include "install/IInstallView.h"
 #include "install/InstallFolder.h"
@@ -92,9 +93,9 @@ bool CPreInstallChecks::prepareInstallFolder() {
 std::string CPreInstallChecks::serviceNameFor(std::int32_t softwareId) {
   switch (softwareId) {
     case 6:
-      return "QuillmarshWinAdService";
+      return brand::kServiceName6;
     case 105:
-      return "QuillmarshDataRecoveryService";
+      return brand::kServiceName105;
     default:
       return {};
   }

@@ -35,6 +35,7 @@
 #include <string>
 #include <thread>
 
+#include "brand/Brand.h"
 #include "config/CConfigure.h"
 #include "config/ILabelSource.h"
 #include "config/LoadProductConfiguration.h"
@@ -71,8 +72,8 @@ class InstallerSession {
     std::string country;    // the "Country" event's label
   };
 
-  // "SOFTWARE\\Quillmarsh\\Downloader2.5.0" below HKEY_LOCAL_MACHINE.
-  static constexpr const char* kMachineMarkerKey = "SOFTWARE\\Quillmarsh\\Downloader2.5.0";
+  // The brand's marker key below HKEY_LOCAL_MACHINE.
+  static constexpr const char* kMachineMarkerKey = brand::kMachineMarkerKey;
   static constexpr const char* kMachineMarkerValue = "GA_PC";
 
   using ReporterSource = std::function<AnalyticsReporter&()>;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "brand/Brand.h"
 #include "platform/FileVersion.h"
 #include "platform/Locale.h"
 #include "platform/OsInfo.h"
@@ -139,9 +140,9 @@ std::string GetChannelTag(int siteId, std::string_view downloadUrl) {
     case 114: return "RV";
     case 116: return "RVNET";
     case 118: return "ZHCN";
-    case 123: return "Brevio";
+    case 123: return brand::kSiteName;
     case 124: return "Norrik";
-    case 125: return "BrevioNet";
+    case 125: return brand::kSiteNetName;
     case 126: return has("_norrikbing.") ? "Vezirivor-bing" : "Vezirivor";
     case 127: return "MOBRA";
     default: return std::to_string(siteId);

@@ -16,6 +16,7 @@
 
 #include "Common/InstallUIMainWnd.h"
 #include "TestSupport.h"
+#include "brand/Brand.h"
 #include "config/ILabelSource.h"
 #include "config/LoadProductConfiguration.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -105,6 +106,7 @@ class MainWindowTest : public ::testing::Test {
     setup.session = session_.get();
     setup.labels = &labels;
     setup.programsFolder = programs.path();
+    setup.brandFolder = brand::kProductShortName;
     window = new InstallUIMainWnd(setup);
     ASSERT_TRUE(window->Create(nullptr, "Brevio Video Editor", 0, 0, 600, 400));
     window->CenterWindow();

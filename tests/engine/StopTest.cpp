@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -106,6 +109,71 @@ TEST(Stop, CtrlCStopsQmFetchAndTheNextRunResumesByteIdentical) {
   ASSERT_TRUE(second.started);
   EXPECT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(qmtest::readFile(out), slow.content);
+}
+
+// The speeds a resumed download shows, until the test has its first one.
+class SpeedReceiver : public IProgressReceiver {
+ public:
+  void UpdateDownloadProgress(std::int64_t, std::int64_t, std::string_view speedText, std::string_view) override {
+    if (!speedText.empty() && !first_.has_value()) {
+      first_ = std::string(speedText);
+      onFirst_();
+    }
+  }
+  std::optional<std::string> first_;
+  std::function<void()> onFirst_;
+};
+
+// After a resume the first speed shown is what arrives now, not the bytes
+// the earlier run left on disk spread over the first second.
+TEST(Stop, TheFirstSpeedAfterAResumeIsTheRealSpeed) {
+  qmtest::TempDir dir;
+  const std::string setup = dir.file("setup.exe");
+  const std::string content = qmtest::patternContent(8 * 1048576 + 5, 4);
+  std::atomic<bool> resumed{false};
+  FaultServer server;
+  server.on("/f.exe", [&](const FaultRequest& req, FaultConnection& conn) {
+    ServeOptions o;
+    // First run: the first four segments whole, the rest stalls. Second
+    // run: every range trickles 64 KiB and stalls, a few hundred KiB/s.
+    if (resumed) {
+      o.stallAfter = 65536;
+      o.stallMs = 20000;
+    } else if (req.rangeFrom >= 4 * 1048576) {
+      o.stallAfter = 0;
+      o.stallMs = 20000;
+    } else {
+      o.dropAfter = 4 * 1048576 - std::max<std::int64_t>(req.rangeFrom, 0);
+    }
+    FaultServer::serve(content, req, conn, o);
+  });
+  {
+    qmtest::RecordingSink sink;
+    std::stop_source stop;
+    auto run = std::async(std::launch::async, [&] {
+      return CDownLoadImpl().SuperDownloadFile(server.url("/f.exe"), setup, sink, nullptr, stop.get_token());
+    });
+    ASSERT_TRUE(waitForSize(setup + ".xml", 1));
+    std::this_thread::sleep_for(1500ms);
+    stop.request_stop();
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(run.get(), DownloadResult::kStopped);
+    server.releaseStalls();
+  }
+  resumed = true;
+  qmtest::RecordingSink sink;
+  std::stop_source stop;
+  SpeedReceiver receiver;
+  receiver.onFirst_ = [&] { stop.request_stop(); };
+  auto run = std::async(std::launch::async, [&] {
+    return CDownLoadImpl().SuperDownloadFile(server.url("/f.exe"), setup, sink, &receiver, stop.get_token());
+  });
+  ASSERT_EQ(run.wait_for(20s), std::future_status::ready);
+  server.releaseStalls();
+  EXPECT_EQ(run.get(), DownloadResult::kStopped);
+  ASSERT_TRUE(receiver.first_.has_value());
+  // Four resumed MiB counted as new would show 4 MB/s or more.
+  EXPECT_LT(std::stod(*receiver.first_), 1.5) << *receiver.first_;
 }
 
 }  // namespace

@@ -85,14 +85,28 @@ struct CliWorld {
 
   const qmtest::TempDir& root() const { return folders.root(); }
 
-  platform::CapturedRun runCli(const std::string& installFolder, bool quiet = true,
-                               const std::string& program = QM_CLI_PROGRAM,
-                               std::vector<std::string> languageArgs = {"--language", "de"}) {
-    std::vector<std::string> args = {"qm-downloader-cli", "--yes"};
-    if (quiet) args.push_back("--quiet");
+  // Standard output in output, standard error apart in errors.
+  struct CliRun : platform::CapturedRun {
+    std::string errors;
+  };
+
+  CliRun runCli(const std::string& installFolder, bool verbose = false, const std::string& program = QM_CLI_PROGRAM,
+                std::vector<std::string> languageArgs = {"--language", "de"}) {
+    std::vector<std::string> args = {"--yes"};
+    if (verbose) args.push_back("--verbose");
     args.insert(args.end(), languageArgs.begin(), languageArgs.end());
     args.insert(args.end(), {"--install-folder", installFolder});
-    return platform::runCaptured(program, args, std::chrono::seconds(60));
+    return runSplit(program, args);
+  }
+
+  CliRun runSplit(const std::string& program, const std::vector<std::string>& args) {
+    const std::string errorFile = root().path() + "stderr.txt";
+    std::vector<std::string> shell = {"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", errorFile, program};
+    shell.insert(shell.end(), args.begin(), args.end());
+    CliRun run;
+    static_cast<platform::CapturedRun&>(run) = platform::runCaptured("/bin/sh", shell, std::chrono::seconds(60));
+    run.errors = qmtest::readFile(errorFile);
+    return run;
   }
 
   std::vector<std::string> collectedActions() {
@@ -146,7 +160,7 @@ TEST(CliInstall, PageLinkWinsTheSpeedTestAndTheProductInstalls) {
 TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheLog) {
   const std::string forged = "\n2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, nWaitSeconds: 0";
   CliWorld world("Brevio \x1b]0;owned\x07Video\x1b[2J\x1b[31m Editor\xc2\x9b" + forged);
-  const auto run = world.runCli(world.root().path() + "opt", false);
+  const auto run = world.runCli(world.root().path() + "opt", true);
   ASSERT_TRUE(run.started);
   for (const char c : {'\x1b', '\x07'}) EXPECT_EQ(run.output.find(c), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("\xc2\x9b"), std::string::npos) << run.output;
@@ -173,8 +187,10 @@ TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
     std::string folder;
     bool productRuns;
     const char* message;
-  } cases[] = {{"product running", world.root().path() + "opt", true, "[message 3]"},
-               {"folder cannot be made", plainFile + "/opt", false, "[message 4]"}};
+  } cases[] = {{"product running", world.root().path() + "opt", true,
+                "Brevio Video Editor wird gerade ausgeführt. Bitte schließen Sie das Programm"},
+               {"folder cannot be made", plainFile + "/opt", false,
+                "Der ausgewählte Installationspfad ist ungültig. Bitte wählen Sie einen anderen aus."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<platform::ChildProcess> running;
@@ -185,9 +201,12 @@ TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
     const auto run = world.runCli(c.folder);
     if (running) running->kill();
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 5) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("outcome: 5, install not started"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 5) << run.output << run.errors;
+    // The refusal is a failure: standard error, in German, the log's place
+    // after it; nothing on standard output.
+    EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("\nProtokolldatei: "), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
     const std::vector<std::string> actions = world.collectedActions();
     EXPECT_EQ(std::find(actions.begin(), actions.end(), "BeginDownload001"), actions.end());
   }
@@ -300,7 +319,7 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     qmtest::ScopedEnv hang("QM_TESTPRODUCT_HANG_MS", "15000");
     const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
     auto cli = platform::ChildProcess::start(
-        QM_CLI_PROGRAM, {"qm-downloader-cli", "--quiet", "--yes", "--install-folder", world.root().path() + "opt"});
+        QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", world.root().path() + "opt"});
     ASSERT_TRUE(cli);
     bool begun = false;
     for (int i = 0; i < 600 && !begun; ++i) {
@@ -349,11 +368,117 @@ TEST(CliInstall, TextsComeFromThePackageInsideTheProgram) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qmtest::ScopedEnv locale("LC_ALL", c.locale);
-    const auto run = world.runCli(plainFile + "/opt", true, moved, c.languageArgs);
+    const auto run = world.runCli(plainFile + "/opt", false, moved, c.languageArgs);
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 5) << run.output;
-    EXPECT_NE(run.output.find(std::string("[message 4] ") + c.text), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 5) << run.errors;
+    EXPECT_EQ(run.errors.rfind(c.text, 0), 0u) << run.errors;
   }
+}
+
+// Quiet by default: a whole install prints one line, the result, in the
+// language asked for; no log line reaches the terminal unless --verbose.
+TEST(CliInstall, AQuietRunPrintsOneLineAndVerboseAddsTheLog) {
+  CliWorld world;
+  const std::string opt = world.root().path() + "opt";
+  const auto quiet = world.runCli(opt);
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.output << quiet.errors;
+  EXPECT_EQ(quiet.output, "Brevio Video Editor wurde erfolgreich auf Ihrem Computer installiert! Installationspfad: " +
+                              opt + "/Brevio Video Editor\n");
+  EXPECT_EQ(quiet.errors, "");
+
+  const auto verbose = world.runCli(world.root().path() + "opt2", true);
+  ASSERT_EQ(verbose.exitCode, 0) << verbose.errors;
+  EXPECT_NE(verbose.output.find(" Downloader version: "), std::string::npos) << verbose.output;
+  EXPECT_NE(verbose.output.find("\nProtokolldatei: "), std::string::npos) << verbose.output;
+  EXPECT_EQ(verbose.errors, "");
+}
+
+// On a terminal (script gives the program a pseudo-terminal): the progress
+// bar in the language asked for, then the result line; a failed download
+// says so on standard error in the same language.
+TEST(CliInstall, TheTerminalShowsTheBarAndTheResultInJapanese) {
+  CliWorld world;
+  const std::string opt = world.root().path() + "opt";
+  const std::string command = std::string("'") + QM_CLI_PROGRAM + "' --yes --language ja --install-folder '" + opt + "'";
+  const auto run = platform::runCaptured("/usr/bin/script", {"script", "-qec", command, "/dev/null"},
+                                         std::chrono::seconds(60));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("\r[##"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("] ダウンロード中 100%"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nBrevio Video Editor のインストールが正常に完了しました。 インストール先： " + opt),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Downloader version"), std::string::npos) << run.output;
+
+  // Every address of the product answers nothing now.
+  world.fake.setBody("/page", "<html>no link</html>");
+  const auto failed = world.runCli(world.root().path() + "opt2", false, QM_CLI_PROGRAM, {"--language", "ja"});
+  EXPECT_EQ(failed.exitCode, 1) << failed.errors;
+  EXPECT_EQ(failed.output, "");
+  EXPECT_NE(failed.errors.find("インストールに失敗しました。もう一度お試しください。"), std::string::npos) << failed.errors;
+  EXPECT_NE(failed.errors.find("ログファイル： "), std::string::npos) << failed.errors;
+}
+
+// Opting out as people write it: DO_NOT_TRACK set to anything but empty or
+// "0", or the settings file's switch. An opted-out install still works and
+// sends nothing to the collector, the location look-up or the alert service.
+TEST(CliInstall, DoNotTrackKeepsTheRunOnTheMachine) {
+  const struct {
+    const char* name;
+    std::optional<std::string> environment;
+    const char* settingsLine;
+    bool reports;
+  } cases[] = {
+      {"DO_NOT_TRACK=true", "true", "", false},
+      {"DO_NOT_TRACK=1", "1", "", false},
+      {"DO_NOT_TRACK=0", "0", "", true},
+      {"DO_NOT_TRACK empty", "", "", true},
+      {"settings file", std::nullopt, "do_not_track = 1\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliWorld world;
+    const std::string settings = world.root().path() + "settings.conf";
+    qmtest::writeFile(settings, c.settingsLine);
+    qmtest::ScopedEnv file("QM_SETTINGS_FILE", settings);
+    qmtest::ScopedEnv dnt("DO_NOT_TRACK", c.environment);
+    const auto run = world.runCli(world.root().path() + "opt");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(world.fake.requestsTo("/collect").empty(), !c.reports);
+    EXPECT_EQ(world.fake.requestsTo("/csv").empty(), !c.reports);
+    EXPECT_TRUE(world.fake.requestsTo("/alert/api/exception/send").empty());
+    // Opted out, the maker's service hears only what the install needs: the
+    // service list, the configuration and the download page.
+    if (!c.reports) {
+      for (const auto& r : world.fake.requests()) {
+        const std::string path = r.target.substr(0, r.target.find('?'));
+        EXPECT_TRUE(path == "/downloads/service/softwarelog.txt" || path == "/svc/QueryDownloader" ||
+                    path == "/page")
+            << r.target;
+      }
+    }
+  }
+  // --help says what is sent and how to stop it.
+  const auto help = platform::runCaptured(QM_CLI_PROGRAM, {"qm-downloader-cli", "--help"}, std::chrono::seconds(10));
+  EXPECT_NE(help.output.find("random machine identifier"), std::string::npos);
+  EXPECT_NE(help.output.find("set DO_NOT_TRACK to anything but empty or 0"), std::string::npos);
+  EXPECT_NE(help.output.find("\"do_not_track = 1\" in the settings file"), std::string::npos);
+}
+
+
+// Without a temporary folder there is no log file: a quiet run still shows
+// no log line, only the failure on standard error.
+TEST(CliInstall, NoTemporaryFolderKeepsTheTerminalQuiet) {
+  CliWorld world;
+  const std::string plainFile = world.root().path() + "plain";
+  qmtest::writeFile(plainFile, "x");
+  qmtest::ScopedEnv tmpdir("TMPDIR", std::nullopt);
+  qmtest::ScopedEnv cache("XDG_CACHE_HOME", plainFile + "/cache");
+  const auto run = world.runCli(world.root().path() + "opt");
+  EXPECT_EQ(run.exitCode, 5) << run.output << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors.find("Downloader version"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("Protokolldatei"), std::string::npos) << run.errors;
 }
 
 }  // namespace

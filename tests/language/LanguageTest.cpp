@@ -109,10 +109,10 @@ TEST(Languages, RowsInListOrder) {
   EXPECT_EQ(language::at(99).eventName, "English");
 }
 
-// Both pages of every language hold the items of the English file, in its
+// Every page of every language holds the items of the English file, in its
 // order: a front end that shows one language shows every other.
 TEST(LanguageFiles, EveryLanguageHasTheEnglishItemsInOrder) {
-  for (const char* page : {"install_page", "message_page"}) {
+  for (const char* page : {"install_page", "message_page", "terminal_page"}) {
     std::vector<std::string> english;
     for (const auto& item : language::LoadLanguagePage(page, 0)) english.push_back(item.name);
     ASSERT_FALSE(english.empty()) << page;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,45 +20,46 @@
 
 #include "FormText.h"
 #include "RecordingServer.h"
+#include "brand/Brand.h"
+#include "platform/CommandLine.h"
 
 namespace {
-
-constexpr const char* kSetupPath = "/files/brevio_video_editor_setup.exe";
 
 struct Options {
   std::string setup;
   std::string md5;
   std::string ready;
-  std::string name = "Brevio Video Editor";
+  std::string name = brand::kProductName;
   std::string version = "1.0.0.0";
-  std::string process = "BrevioVideoEditor.exe";
+  std::string process = brand::kProcessName;
   std::string downloaderType = "3";
 };
 
-void printUsage() {
-  std::fputs(
-      "usage: qm-local-services --setup FILE --md5 HEX --ready FILE [--name NAME] [--version V]\n"
-      "                         [--process EXE] [--downloader-type 1|2|3]\n"
-      "  Serves on 127.0.0.1 until SIGINT or SIGTERM; writes the base address to the\n"
-      "  --ready file once it listens; at the end prints the requests it saw.\n",
-      stderr);
-}
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    std::string* target = key == "--setup"             ? &o.setup
-                          : key == "--md5"             ? &o.md5
-                          : key == "--ready"           ? &o.ready
-                          : key == "--name"            ? &o.name
-                          : key == "--version"         ? &o.version
-                          : key == "--process"         ? &o.process
-                          : key == "--downloader-type" ? &o.downloaderType
-                                                       : nullptr;
-    if (!target) return false;
-    *target = argv[i + 1];
-  }
-  return argc % 2 == 1 && !o.setup.empty() && !o.md5.empty() && !o.ready.empty();
+// nullopt: serve; otherwise the exit code (help, version or a bad argument).
+std::optional<int> parse(int argc, char** argv, Options& o) {
+  CLI::App app("The services the installer talks to, on 127.0.0.1 only: the maker's web service, location,\n"
+               "analytics collector, alert service and a ranged file server for the setup.",
+               "qm-local-services");
+  platform::cli::prepare(app,
+                         "Serves until SIGINT or SIGTERM; writes its base address to the --ready file once\n"
+                         "it listens; at the end prints the requests it saw.\n"
+                         "\n"
+                         "Exit status:\n"
+                         "  0    served and ended on a signal\n"
+                         "  1    the setup could not be read or the server could not start\n"
+                         "  2    usage error");
+  app.add_option("--setup", o.setup, "the signed setup the file server hands out")->required()->type_name("FILE");
+  app.add_option("--md5", o.md5, "its MD5, as the configuration answer names it")->required()->type_name("HEX");
+  app.add_option("--ready", o.ready, "file that receives the base address once serving")
+      ->required()
+      ->type_name("FILE");
+  app.add_option("--name", o.name, "product name in the configuration answer")->type_name("NAME");
+  app.add_option("--product-version", o.version, "product version in the configuration answer")->type_name("V");
+  app.add_option("--process", o.process, "the product's program name")->type_name("EXE");
+  app.add_option("--downloader-type", o.downloaderType, "downloader type of the answer")
+      ->type_name("1|2|3")
+      ->check(CLI::IsMember({"1", "2", "3"}));
+  return platform::cli::parse(app, argc, argv);
 }
 
 std::string xmlEscaped(const std::string& text) {
@@ -95,7 +97,7 @@ long long rangeBytes(const std::string& range) {
   return to - from + 1;
 }
 
-void printReport(const localsvc::RecordingServer& server) {
+void printReport(const localsvc::RecordingServer& server, const std::string& setupPath) {
   int heads = 0;
   int ranged = 0;
   int whole = 0;
@@ -104,7 +106,7 @@ void printReport(const localsvc::RecordingServer& server) {
   std::ostringstream events;
   int eventCount = 0;
   for (const auto& r : server.requests()) {
-    if (r.path == kSetupPath) {
+    if (r.path == setupPath) {
       const std::string range = r.header("Range");
       if (r.method == "HEAD") {
         ++heads;
@@ -133,10 +135,7 @@ void printReport(const localsvc::RecordingServer& server) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parse(argc, argv, o)) {
-    printUsage();
-    return 2;
-  }
+  if (const auto ended = parse(argc, argv, o)) return *ended;
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(o.setup, sizeError);
   std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
@@ -160,12 +159,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string base = server.base();
+  // The setup is served under its own file name, as the maker's mirror would.
+  const std::string setupPath = "/files/" + std::filesystem::path(o.setup).filename().string();
   server.setBody("/downloads/service/softwarelog.txt", base + "/svc\n");
   server.setBody("/svc/QueryDownloader",
                  "<Downloader><Site_id>106</Site_id><Downloader_type>" + xmlEscaped(o.downloaderType) +
                      "</Downloader_type><Software_name>" + xmlEscaped(o.name) + "</Software_name><Software_version>" +
                      xmlEscaped(o.version) + "</Software_version><Process_name>" + xmlEscaped(o.process) +
-                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + kSetupPath +
+                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + setupPath +
                      "</Download_url></Downloader>");
   // Documentation addresses only: nothing in the run looks them up.
   server.setBody("/csv", "success,Localland,LL,Region,Area,Localtown,192.0.2.1");
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
   setup.kind = localsvc::Reply::Kind::File;
   setup.body = std::move(bytes);
   setup.contentType = "application/octet-stream";
-  server.setReply(kSetupPath, std::move(setup));
+  server.setReply(setupPath, std::move(setup));
 
   // Written whole under another name, then renamed: a reader never sees half.
   const std::string partial = o.ready + ".partial";
@@ -196,6 +197,6 @@ int main(int argc, char** argv) {
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  printReport(server);
+  printReport(server, setupPath);
   return 0;
 }

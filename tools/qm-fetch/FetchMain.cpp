@@ -4,10 +4,8 @@
 // supervisor, segments, task-info file FILE.xml, resume). The server's
 // validator (ETag or Last-Modified) is kept in FILE.validator and sent as
 // If-Range: a file changed on the server is downloaded afresh. Exit status:
-// 0 complete, 1 not set up or incomplete, 2 offline, 3 no progress for 30 s,
-// 4 CDN address failing, 6 no room, 64 usage error, 130 / 143 stopped by
-// Ctrl-C / SIGTERM (the next run resumes). The log goes to FILE.log (and to
-// standard output with --verbose).
+// as in --help below. The log goes to FILE.log (and to standard output with
+// --verbose).
 #include <csignal>
 #include <cstdio>
 #include <stop_token>
@@ -16,6 +14,7 @@
 #include "TerminalProgress.h"
 #include "engine/CDownLoadImpl.h"
 #include "log/Log.h"
+#include "platform/CommandLine.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "events/IEventSink.h"
@@ -31,9 +30,38 @@ class LogEventSink : public IEventSink {
   }
 };
 
-int usage() {
-  std::fprintf(stderr, "usage: qm-fetch URL FILE [--workers N] [--verbose]\n");
-  return 64;
+const char* const kFooter =
+    "The download is kept in FILE with its task-info file FILE.xml; the next run\n"
+    "resumes it. The server's validator (ETag or Last-Modified) is kept in\n"
+    "FILE.validator and sent as If-Range, so a file changed on the server is\n"
+    "fetched afresh. The log goes to FILE.log.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    complete\n"
+    "  1    not set up or incomplete\n"
+    "  2    usage error\n"
+    "  3    no progress for 30 s\n"
+    "  4    CDN address failing\n"
+    "  5    offline\n"
+    "  6    no room for the file\n"
+    "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (the next run resumes)";
+
+// Exit codes: 2 belongs to usage errors in every tool of ours.
+int exitCodeFor(DownloadResult result) {
+  switch (result) {
+    case DownloadResult::kComplete:
+      return 0;
+    case DownloadResult::kNoConnection:
+      return 5;
+    case DownloadResult::kNoProgress:
+      return 3;
+    case DownloadResult::kCdnRefused:
+      return 4;
+    case DownloadResult::kNoSpace:
+      return 6;
+    default:
+      return 1;
+  }
 }
 
 }  // namespace
@@ -47,24 +75,15 @@ int main(int argc, char** argv) {
   std::string file;
   int workers = CDownLoadImpl::kWorkers;
   bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--workers" && i + 1 < argc) {
-      workers = platform::toInt32OrZero(argv[++i]);
-      if (workers < 1 || workers > 64) return usage();
-    } else if (arg == "--verbose") {
-      verbose = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return usage();
-    } else if (url.empty()) {
-      url = arg;
-    } else if (file.empty()) {
-      file = arg;
-    } else {
-      return usage();
-    }
+  {
+    CLI::App app("Downloads URL into FILE with the installer's download engine.", "qm-fetch");
+    platform::cli::prepare(app, kFooter);
+    app.add_option("URL", url, "address of the file (http or https)")->required();
+    app.add_option("FILE", file, "where the file goes")->required();
+    app.add_option("--workers", workers, "parallel transfers, 1 to 64")->type_name("N")->check(CLI::Range(1, 64));
+    app.add_flag("-v,--verbose", verbose, "also show the log's lines on the terminal");
+    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
   }
-  if (url.empty() || file.empty()) return usage();
 
   // A file-size limit (a full disk in tests) must end in a write error the
   // engine reports, not in a killed process.
@@ -83,6 +102,7 @@ int main(int argc, char** argv) {
   qm::log::flush();
   if (result == DownloadResult::kComplete) return 0;
   if (result == DownloadResult::kStopped) return stopSignals.exitCode();
-  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", toInt(result), file.c_str());
-  return -toInt(result);
+  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", toInt(result),
+               platform::printableText(file).c_str());
+  return exitCodeFor(result);
 }

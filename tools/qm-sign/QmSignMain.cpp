@@ -1,24 +1,15 @@
 // qm-sign: signs a file with the embedded signature the installer checks,
 // or verifies one. See README.md.
 #include <cstdio>
-#include <map>
 #include <string>
-#include <string_view>
 
+#include "platform/CommandLine.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Settings.h"
 
 namespace {
 
 using platform::EmbeddedSignature;
-
-int usage() {
-  std::fputs(
-      "usage: qm-sign sign FILE --key KEY --cert CERT [--chain CHAIN] [--out OUT]\n"
-      "       qm-sign verify FILE [--ca CA] [--deny DENY]\n",
-      stderr);
-  return 2;
-}
 
 const char* statusName(EmbeddedSignature::Status s) {
   switch (s) {
@@ -43,51 +34,53 @@ const char* statusName(EmbeddedSignature::Status s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string_view command = argv[1];
-  const std::string file = argv[2];
-  std::map<std::string, std::string> options;
-  for (int i = 3; i < argc; i += 2) {
-    const std::string_view key = argv[i];
-    if (!key.starts_with("--") || i + 1 >= argc) return usage();
-    options[std::string(key.substr(2))] = argv[i + 1];
-  }
-  auto option = [&](const std::string& name) {
-    auto it = options.find(name);
-    return it == options.end() ? std::string() : it->second;
-  };
+  CLI::App app("Signs a file with the embedded signature the installer checks, or verifies one.", "qm-sign");
+  platform::cli::prepare(app,
+                         "Without --ca or --deny, verify uses the installer's own trust store and deny list\n"
+                         "(the settings signature_trust_store and signature_deny_list).\n"
+                         "\n"
+                         "Exit status:\n"
+                         "  0    signed, or the signature is valid\n"
+                         "  1    signing failed, or the file is not validly signed\n"
+                         "  2    usage error");
+  app.require_subcommand(1);
+  std::string file;
+  std::string key;
+  std::string cert;
+  std::string chain;
+  std::string out;
+  CLI::App* sign = app.add_subcommand("sign", "sign FILE (in place, or into --out)");
+  sign->add_option("FILE", file, "the program to sign")->required();
+  sign->add_option("--key", key, "the signer's private key (PEM)")->required()->type_name("KEY");
+  sign->add_option("--cert", cert, "the signer's certificate (PEM)")->required()->type_name("CERT");
+  sign->add_option("--chain", chain, "intermediate certificates to embed (PEM)")->type_name("CHAIN");
+  sign->add_option("--out", out, "write the signed file here instead")->type_name("OUT");
+  std::string ca;
+  std::string deny;
+  CLI::App* verify = app.add_subcommand("verify", "check the embedded signature of FILE");
+  verify->add_option("FILE", file, "the program to check")->required();
+  verify->add_option("--ca", ca, "trusted root certificates (PEM)")->type_name("CA");
+  verify->add_option("--deny", deny, "certificates or keys that are refused")->type_name("DENY");
+  if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
 
-  if (command == "sign") {
-    for (const auto& [k, v] : options) {
-      if (k != "key" && k != "cert" && k != "chain" && k != "out") return usage();
-    }
-    if (option("key").empty() || option("cert").empty()) return usage();
-    const std::string out = option("out").empty() ? file : option("out");
-    const std::string error = EmbeddedSignature::sign(file, out, option("key"), option("cert"), option("chain"));
+  if (sign->parsed()) {
+    const std::string target = out.empty() ? file : out;
+    const std::string error = EmbeddedSignature::sign(file, target, key, cert, chain);
     if (!error.empty()) {
       std::fprintf(stderr, "qm-sign: %s\n", error.c_str());
       return 1;
     }
-    std::printf("signed: %s\n", out.c_str());
+    std::printf("signed: %s\n", target.c_str());
     return 0;
   }
-  if (command == "verify") {
-    for (const auto& [k, v] : options) {
-      if (k != "ca" && k != "deny") return usage();
-    }
-    // Without either option the check is the installer's own, settings and all.
-    const bool ownStores = !option("ca").empty() || !option("deny").empty();
-    const EmbeddedSignature::Result result = [&] {
-      if (!ownStores) return EmbeddedSignature::verify(file);
-      const std::string ca =
-          option("ca").empty() ? platform::setting(platform::settings::kSignatureTrustStore)
-                               : option("ca");
-      const std::string deny = option("deny").empty() ? platform::setting(platform::settings::kSignatureDenyList) : option("deny");
-      return EmbeddedSignature::verify(file, ca, deny);
-    }();
-    std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",
-                result.detail.c_str());
-    return result.status == EmbeddedSignature::Status::Verified ? 0 : 1;
-  }
-  return usage();
+  // Without either option the check is the installer's own, settings and all.
+  const bool ownStores = !ca.empty() || !deny.empty();
+  const EmbeddedSignature::Result result = [&] {
+    if (!ownStores) return EmbeddedSignature::verify(file);
+    return EmbeddedSignature::verify(file, ca.empty() ? platform::setting(platform::settings::kSignatureTrustStore) : ca,
+                                     deny.empty() ? platform::setting(platform::settings::kSignatureDenyList) : deny);
+  }();
+  std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",
+              result.detail.c_str());
+  return result.status == EmbeddedSignature::Status::Verified ? 0 : 1;
 }

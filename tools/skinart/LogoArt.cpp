@@ -78,4 +78,15 @@ void writeLogos(ArtWriter& out) {
   }
 }
 
+void writeAppIcons(ArtWriter& out, const std::string& name) {
+  // The freedesktop icon theme's usual sizes; each painted at its own size
+  // rather than scaled, so the small ones stay sharp.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    ArtCanvas c(size, size, ArtCanvas::Kind::Transparent);
+    paintLogo(c.cr(), 0, 0, size);
+    const std::string box = std::to_string(size) + "x" + std::to_string(size);
+    out.savePng(c, "hicolor/" + box + "/apps/" + name + ".png", size, size);
+  }
+}
+
 }  // namespace skinart

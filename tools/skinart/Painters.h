@@ -1,6 +1,8 @@
 // Entry points of the painters; each writes its group of skin images.
 #pragma once
 
+#include <string>
+
 #include <cairo.h>
 
 #include "ArtWriter.h"
@@ -12,6 +14,8 @@ namespace skinart {
 void paintLogo(cairo_t* cr, double x, double y, double size);
 
 void writeLogos(ArtWriter& out);
+// The logo as the program's icon, DIR/hicolor/<n>x<n>/apps/<name>.png.
+void writeAppIcons(ArtWriter& out, const std::string& name);
 void writePages(ArtWriter& out);
 void writeControls(ArtWriter& out);
 void writeIcons(ArtWriter& out);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "SheetWindow.h"
+#include "brand/Brand.h"
+#include "platform/CommandLine.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "uikit/controls/Combo.h"
@@ -72,7 +74,7 @@ skinsheet::SheetWindow* mainWindow(const language::Language& lang, const Items& 
   for (auto it = items.rbegin(); it != items.rend(); ++it) w->setText(it->name, it->text);
   w->setText("install_label", fill(item(items, "install_label"), "%0.f", "42"));
   w->setText("space_free", fill(item(items, "space_free"), "%.1f", "118.4"));
-  w->setText("install_file_path_edit", "C:\\Program Files\\Brevio Video Editor");
+  w->setText("install_file_path_edit", std::string("C:\\Program Files\\") + brand::kProductName);
   for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) w->setVisible(name, false);
   return w;
 }
@@ -150,11 +152,21 @@ bool renderLanguage(const language::Language& lang, const std::filesystem::path&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qm-skinsheet OUTDIR\n");
-    return 2;
+  std::string outdir;
+  {
+    CLI::App app("Paints every page of the linked skin package in each of the sixteen interface languages and\n"
+                 "writes one contact sheet per language, OUTDIR/sheet_<language>.png.",
+                 "qm-skinsheet");
+    platform::cli::prepare(app,
+                           "Exit status:\n"
+                           "  0    every sheet written\n"
+                           "  1    a sheet could not be painted or written\n"
+                           "  2    usage error");
+    app.add_option("OUTDIR", outdir, "folder for the sheets (made if missing)")->required();
+    // Nothing is written before the arguments are all understood.
+    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
   }
-  const std::filesystem::path out = argv[1];
+  const std::filesystem::path out = outdir;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   std::string error;

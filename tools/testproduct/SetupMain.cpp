@@ -33,9 +33,10 @@ extern "C" const unsigned char qm_testproduct_payload_end[];
 
 namespace {
 
+// The brand's product names (set by the build).
 constexpr const char* kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Brevio Video Editor}_is1";
-constexpr const char* kMainProgram = "BrevioVideoEditor.exe";
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{" QM_PRODUCT_NAME "}_is1";
+constexpr const char* kMainProgram = QM_PROCESS_NAME;
 
 enum class Mode { Install, Fail, Hang };
 #ifndef QM_SETUP_MODE
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
   }
   using platform::registry::Root;
   const bool registered = platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayName",
-                                                          "Brevio Video Editor") &&
+                                                          QM_PRODUCT_NAME) &&
                           platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayVersion",
                                                           "1.0.0.0") &&
                           platform::registry::writeString(Root::LocalMachine, kUninstallKey, "InstallLocation",

@@ -4,8 +4,10 @@
 # certificates in code). Nothing here is kept in the repository.
 # Usage: tools/testproduct/sign-test-product.sh BUILD_DIR OUT_DIR
 # Afterwards: OUT_DIR/ca.pem is the trust store (setting signature_trust_store)
-# and OUT_DIR/brevio_setup*.exe are the signed setups.
+# and OUT_DIR/brevio_setup*.exe are the signed setups. QM_MAKER_NAME names the
+# maker in the certificates (default Quillmarsh).
 set -euo pipefail
+maker=${QM_MAKER_NAME:-Quillmarsh}
 build=${1:?build folder}
 out=${2:?output folder}
 mkdir -p "$out"
@@ -26,10 +28,10 @@ authorityKeyIdentifier = keyid
 CNF
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 7 \
-  -subj "/O=Quillmarsh Tests/CN=Quillmarsh Demo CA" -keyout ca.key -out ca.pem \
+  -subj "/O=$maker Tests/CN=$maker Demo CA" -keyout ca.key -out ca.pem \
   -extensions ca -config ext.cnf 2>/dev/null
 openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes \
-  -subj "/O=Quillmarsh Tests/CN=Quillmarsh Demo Signer" -keyout signer.key -out signer.csr 2>/dev/null
+  -subj "/O=$maker Tests/CN=$maker Demo Signer" -keyout signer.key -out signer.csr 2>/dev/null
 openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 7 \
   -extfile ext.cnf -extensions signer -out signer.pem 2>/dev/null
 rm -f signer.csr ca.key ext.cnf ca.srl

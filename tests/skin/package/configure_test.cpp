@@ -25,14 +25,15 @@ std::vector<std::pair<std::string, std::string>> labels(const std::string& path)
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> shipped(const std::string& download, const std::string& extra) {
+std::vector<std::pair<std::string, std::string>> shipped(const std::string& download, const std::string& extra,
+                                                         const std::string& name, const std::string& process) {
   return {{"Downloader_id", "170"},
           {"Software_id", "0"},
           {"Site_id", "123"},
           {"Language_id", "1033"},
-          {"Software_name", "Brevio Video Editor"},
+          {"Software_name", name},
           {"Software_version", "1.0.0.0"},
-          {"Process_name", "BrevioVideoEditor.exe"},
+          {"Process_name", process},
           {"Download_url", download},
           {"Extra_download_url", extra},
           {"Install_url", ""},
@@ -58,13 +59,14 @@ std::vector<std::pair<std::string, std::string>> shipped(const std::string& down
 
 TEST(SkinConfiguration, TemplateCarriesEveryLabelWithPlaceholdersForTheAddresses) {
   const auto got = labels(SkinFolder::sources().root() + "/configure/configure.xml.in");
-  EXPECT_EQ(got, shipped("@QM_DOWNLOAD_URL@", "@QM_EXTRA_DOWNLOAD_URL@"));
+  EXPECT_EQ(got, shipped("@QM_DOWNLOAD_URL@", "@QM_EXTRA_DOWNLOAD_URL@", "@QM_PRODUCT_NAME@", "@QM_PROCESS_NAME@"));
 }
 
 TEST(SkinConfiguration, StagedFileCarriesTheBuildsAddresses) {
   const auto path = SkinFolder::staged().find("configure/configure.xml");
   ASSERT_TRUE(path);
-  EXPECT_EQ(labels(*path), shipped(QM_DOWNLOAD_URL, QM_EXTRA_DOWNLOAD_URL));
+  // The brand's names filled in.
+  EXPECT_EQ(labels(*path), shipped(QM_DOWNLOAD_URL, QM_EXTRA_DOWNLOAD_URL, QM_PRODUCT_NAME, QM_PROCESS_NAME));
   // The template itself and build notes stay out of the package.
   EXPECT_FALSE(SkinFolder::staged().find("configure/configure.xml.in"));
   EXPECT_FALSE(SkinFolder::staged().find("README.md"));

@@ -25,9 +25,12 @@ LanguageFile::LanguageFile(const std::string& path) {
   }
   if (const char* name = language->Attribute("name")) layoutName_ = name;
 
-  static const char* const kPages[] = {"install_page", "message_page"};
+  // The terminal page holds the texts only the command-line installer shows;
+  // it comes last so the windows' pages keep their designed place.
+  static const char* const kPages[] = {"install_page", "message_page", "terminal_page"};
   const tinyxml2::XMLElement* page = language->FirstChildElement();
   for (const char* wanted : kPages) {
+    std::vector<LanguageItem>& into = std::strcmp(wanted, "terminal_page") == 0 ? terminalItems_ : items_;
     if (page == nullptr || std::strcmp(page->Name(), "VerticalLayout") != 0 || page->Attribute("name") == nullptr ||
         std::strcmp(page->Attribute("name"), wanted) != 0) {
       faults_.push_back(std::string("expected VerticalLayout \"") + wanted + "\"");
@@ -41,11 +44,11 @@ LanguageFile::LanguageFile(const std::string& path) {
         faults_.push_back(std::string("in ") + wanted + ": element without Label name/text");
         continue;
       }
-      items_.push_back({wanted, name, text});
+      into.push_back({wanted, name, text});
     }
     page = page->NextSiblingElement();
   }
-  if (page != nullptr) faults_.push_back("unexpected element after message_page");
+  if (page != nullptr) faults_.push_back("unexpected element after terminal_page");
 }
 
 }  // namespace qm::skintest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +167,38 @@ TEST_P(LanguageFileTest, EveryTextRendersWithInstalledFonts) {
         measure.measure(formatted(file_->items()[i].text), inMessageBox ? 0 : 1, -1,
                         inMessageBox ? TextMeasure::FontList::MessageBox : TextMeasure::FontList::MainWindow);
     EXPECT_EQ(metrics.unknownGlyphs, 0) << kDesigned[i].name << ": " << file_->items()[i].text;
+  }
+}
+
+// The terminal's texts: the English items in every language, translated
+// (only the key name "Enter" may stay as it is), plain text without markup,
+// conversions or line breaks, and drawable with the installed fonts.
+const DesignedItem kTerminal[] = {
+    {"terminal_page", "terminal_downloading", "Downloading"},
+    {"terminal_page", "terminal_press_enter", "Press Enter to continue."},
+    {"terminal_page", "terminal_log_file", "Log file:"},
+    {"terminal_page", "terminal_product_page", "Product page:"},
+    {"terminal_page", "terminal_stopped", "Stopped. The next run resumes the download."},
+};
+
+TEST_P(LanguageFileTest, HasTheTerminalTextsTranslated) {
+  const auto& items = file_->terminalItems();
+  ASSERT_EQ(items.size(), std::size(kTerminal));
+  const bool english = GetParam().index == 0;
+  TextMeasure measure(GetParam().pangoLanguage);
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].name + ": " + items[i].text);
+    EXPECT_EQ(items[i].name, kTerminal[i].name);
+    if (english) {
+      EXPECT_EQ(items[i].text, kTerminal[i].english);
+    } else {
+      EXPECT_NE(items[i].text, kTerminal[i].english);
+    }
+    EXPECT_FALSE(items[i].text.empty());
+    EXPECT_TRUE(TextMarkup::tags(items[i].text).empty());
+    EXPECT_TRUE(TextMarkup::printfConversions(items[i].text).empty());
+    EXPECT_EQ(items[i].text.find_first_of("\n\r\t"), std::string::npos);
+    EXPECT_EQ(measure.measure(items[i].text, 1, -1, TextMeasure::FontList::MainWindow).unknownGlyphs, 0);
   }
 }
 

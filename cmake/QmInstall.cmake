@@ -1,0 +1,139 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of it.
+# Included last, once every folder has made its targets.
+#
+# The installed programs are one list: a new program is one more name in
+# QM_INSTALL_PROGRAMS and a one-line summary QM_SUMMARY_<target> for its
+# manual page. A name whose target this build does not make is skipped.
+include(GNUInstallDirs)
+
+set(QM_INSTALL_PROGRAMS qm-downloader qm-downloader-cli qm-sign qm_skinsheet qm-fetch)
+set(QM_SUMMARY_qm-downloader "${QM_BRAND_PACKAGE_SUMMARY}")
+set(QM_SUMMARY_qm-downloader-cli "${QM_BRAND_PACKAGE_SUMMARY}, in a terminal")
+set(QM_SUMMARY_qm-sign "sign a program with the embedded signature the installer checks, or verify one")
+set(QM_SUMMARY_qm_skinsheet "contact sheets of the installer's skin in every interface language")
+set(QM_SUMMARY_qm-fetch "download one file with the installer's resumable multi-segment engine")
+# The windowed program is what the desktop entry starts.
+set(QM_WINDOW_TARGET qm-downloader)
+
+# The service library is ours alone: a private folder, found through the
+# programs' run path relative to their own place (so an unpacked package
+# runs where it lies, too).
+set(QM_PRIVATE_LIBDIR lib/${QM_BRAND_PACKAGE_NAME})
+install(TARGETS qmweblog LIBRARY DESTINATION ${QM_PRIVATE_LIBDIR} COMPONENT runtime)
+
+set(QM_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+set(qm_man_pages "")
+foreach(target IN LISTS QM_INSTALL_PROGRAMS)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN/../${QM_PRIVATE_LIBDIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  get_target_property(program ${target} OUTPUT_NAME)
+  if(NOT program)
+    set(program ${target})
+  endif()
+  # The manual page is the program's own --help and --version, so the two
+  # never disagree; the exit codes are the help's "Exit status" section.
+  # Sanitizer builds are for tests and skip it.
+  if(NOT QM_SANITIZE)
+    add_custom_command(OUTPUT ${QM_MAN_DIR}/${program}.1.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_MAN_DIR}
+      COMMAND help2man --no-info --section=1 --name=${QM_SUMMARY_${target}} --output=${QM_MAN_DIR}/${program}.1
+              $<TARGET_FILE:${target}>
+      COMMAND gzip -9nf ${QM_MAN_DIR}/${program}.1
+      DEPENDS ${target}
+      COMMENT "Manual page of ${program}"
+      VERBATIM)
+    list(APPEND qm_man_pages ${QM_MAN_DIR}/${program}.1.gz)
+  endif()
+endforeach()
+
+# The desktop entry and its icon, for the windowed program.
+set(QM_APP_ID ${QM_BRAND_APP_ID})
+set(QM_DESKTOP_NAME ${QM_BRAND_DESKTOP_NAME})
+set(QM_DESKTOP_GENERIC_NAME ${QM_BRAND_DESKTOP_GENERIC_NAME})
+set(QM_DESKTOP_COMMENT ${QM_BRAND_DESKTOP_COMMENT})
+set(QM_WINDOW_PROGRAM ${QM_WINDOW_TARGET})
+set(QM_DESKTOP_FILE ${PROJECT_BINARY_DIR}/packaging/${QM_APP_ID}.desktop)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/desktop.in ${QM_DESKTOP_FILE} @ONLY)
+# The icon: the brand's own PNGs when its folder has icons/hicolor/, else
+# the skin's logo painted at every size by the skin's art tool.
+set(QM_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(QM_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
+set(qm_icons "")
+if(EXISTS ${QM_BRAND_DIR}/icons/hicolor)
+  foreach(size IN LISTS QM_ICON_SIZES)
+    configure_file(${QM_BRAND_DIR}/icons/hicolor/${size}x${size}/apps/icon.png
+                   ${QM_ICON_DIR}/hicolor/${size}x${size}/apps/${QM_APP_ID}.png COPYONLY)
+  endforeach()
+elseif(TARGET qm_skinart AND NOT QM_SANITIZE)
+  foreach(size IN LISTS QM_ICON_SIZES)
+    list(APPEND qm_icons ${QM_ICON_DIR}/hicolor/${size}x${size}/apps/${QM_APP_ID}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${qm_icons}
+    COMMAND qm_skinart --icons ${QM_APP_ID} ${QM_ICON_DIR}
+    DEPENDS qm_skinart
+    COMMENT "Program icon in the hicolor sizes"
+    VERBATIM)
+endif()
+
+# Licences and the package's change log, in the Debian places.
+set(QM_PACKAGE_NAME ${QM_BRAND_PACKAGE_NAME})
+set(QM_PACKAGE_VERSION ${PROJECT_VERSION})
+set(QM_PACKAGE_CONTACT ${QM_BRAND_PACKAGE_CONTACT})
+set(QM_MAKER_NAME ${QM_BRAND_MAKER_NAME})
+set(QM_PRODUCT_NAME ${QM_BRAND_PRODUCT_NAME})
+string(TIMESTAMP QM_COPYRIGHT_YEAR "%Y" UTC)
+# The change log's date is the configuration's, in the Debian format.
+string(TIMESTAMP QM_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(QM_DOC_DIR ${PROJECT_BINARY_DIR}/packaging/doc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${QM_DOC_DIR}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${QM_DOC_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${QM_DOC_DIR}/changelog.gz
+  COMMAND gzip -9nkf ${QM_DOC_DIR}/changelog
+  DEPENDS ${QM_DOC_DIR}/changelog
+  VERBATIM)
+
+if(NOT QM_SANITIZE)
+  add_custom_target(qm_install_files ALL DEPENDS ${qm_man_pages} ${qm_icons} ${QM_DOC_DIR}/changelog.gz)
+  # Everything the install and the package take, and nothing else (the
+  # package of another brand need not build the tests).
+  set(qm_installables qmweblog qm_install_files)
+  foreach(target IN LISTS QM_INSTALL_PROGRAMS)
+    if(TARGET ${target})
+      list(APPEND qm_installables ${target})
+    endif()
+  endforeach()
+  add_custom_target(qm_installables DEPENDS ${qm_installables})
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+  install(FILES ${qm_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  install(FILES ${QM_DOC_DIR}/copyright ${QM_DOC_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QM_PACKAGE_NAME} COMPONENT runtime)
+  if(TARGET ${QM_WINDOW_TARGET})
+    install(FILES ${QM_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT runtime)
+    install(DIRECTORY ${QM_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons COMPONENT runtime)
+  endif()
+endif()
+
+# The Debian package: what `cmake --install` puts, under /usr, with the
+# dependencies dpkg-shlibdeps finds in the programs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${QM_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR ${QM_BRAND_MAKER_NAME})
+set(CPACK_PACKAGE_CONTACT ${QM_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${QM_BRAND_PACKAGE_SUMMARY})
+# The synopsis is the summary above; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "The installer downloads ${QM_BRAND_PRODUCT_NAME} from its maker, checks the\nfile's digest and signature, and runs its setup silently, in a window or in\na terminal.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/weblog)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
+include(CPack)
