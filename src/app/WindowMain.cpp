@@ -20,6 +20,7 @@
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
 #include "log/Log.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/StopSignals.h"
 #include "system/CUnavailableFirewall.h"
@@ -32,6 +33,37 @@
 
 namespace {
 
+
+std::string helpFooter() {
+  std::string footer =
+      "The installer's window: pick the install folder and the two consents, press\n"
+      "Install; the product is downloaded, verified and installed silently, and\n"
+      "Start opens it. One installer runs per user: a second start brings the\n"
+      "first one's window to the front. \"debug\" also shows the log on standard\n"
+      "output. qm-downloader-cli installs from a terminal instead.\n"
+      "\n"
+      "Analytics: each run reports its steps to the maker's analytics service:\n"
+      "events such as start, clicks, download begun and finished, download speed\n"
+      "and time, install result and time, each with the downloader's and product's\n"
+      "name and version, the site and channel of the download, the locale's\n"
+      "country and language, the operating system, the screen size, the country\n"
+      "of a location look-up and a random machine identifier kept in the user's\n"
+      "registry store. A failed check of the download also sends an exception\n"
+      "report (product number and error code). No file names or contents.\n"
+      "To stop it, set DO_NOT_TRACK to anything but empty or 0, or put\n"
+      "\"do_not_track = 1\" in the settings file (~/.config/@QM_FOLDER@/settings.conf\n"
+      "or /etc/@QM_FOLDER@/settings.conf); the run then stays on this machine.\n"
+      "\n"
+      "Exit status:\n"
+      "  0    the window was closed (installed or not)\n"
+      "  1    no display to show the window on, or the window could not be built\n"
+      "  2    usage error\n"
+      "  130  stopped by Ctrl-C, 143 stopped by SIGTERM";
+  const std::string folder = brand::kPrivateFolder;
+  for (auto at = footer.find("@QM_FOLDER@"); at != std::string::npos; at = footer.find("@QM_FOLDER@", at))
+    footer.replace(at, 11, folder);
+  return footer;
+}
 
 // The window is gone when the session ends; the queued events and the
 // "Close" event get this long (the queue's own limit is 10 s) before the
@@ -57,7 +89,14 @@ int main(int argc, char** argv) {
     if (running != nullptr) running->requestStop();
     uikit::UiApplication::postQuitMessage(0);
   });
+  // The one word the program takes, "debug", exactly; and the manners every
+  // program of ours shares (--help, --version, a reason for a bad argument).
   const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
+  if (!debug) {
+    CLI::App app("The installer of " + std::string(brand::kProductName) + ", in a window.", "qm-downloader");
+    platform::cli::prepare(app, helpFooter());
+    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
+  }
 
   auto instance = std::make_unique<uikit::SingleInstance>("qm-downloader");
   if (instance->acquire() == uikit::SingleInstance::Result::Raised) return 0;

@@ -57,6 +57,10 @@ const Tool kTools[] = {
      "--downloader-type", {"--setup=s", "--md5=m"}},
     {"qm-skinsheet", QM_SKINSHEET, {"--bogus=1"}, "--bogus", {}},
     {"qm_skinart", QM_SKINART, {"--bogus=1"}, "--bogus", {}},
+#ifdef QM_WINDOW_PROGRAM
+    // Only "debug" may follow the windowed installer's name.
+    {"qm-downloader", QM_WINDOW_PROGRAM, {"--debug=1"}, "--debug", {}},
+#endif
 };
 
 class CommandLine : public ::testing::TestWithParam<Tool> {
