@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "brand/Brand.h"
 #include "platform/Folders.h"
 
 namespace FuntionImpl {
+
+std::string firewallEntryName() { return std::string(brand::kMakerName) + "_steup1.0.0.1"; }
 
 namespace {
 
@@ -113,7 +116,7 @@ int AuthorizeProgramInFirewall(IFirewallManager& firewall, const std::string& pa
     write(FirewallFailureLine("WindowsFirewallInitialize", hr));
     result = -1;
   } else {
-    AddAuthorizedApplication(firewall, path, kFirewallEntryName, write);
+    AddAuthorizedApplication(firewall, path, firewallEntryName(), write);
   }
   firewall.releaseProfile();
   if (fw::succeeded(init)) firewall.uninitializeSession();

@@ -15,8 +15,9 @@
 
 namespace FuntionImpl {
 
-// The name of the list entry (spelled as it always was).
-inline constexpr const char* kFirewallEntryName = "Quillmarsh_steup1.0.0.1";
+// The name of the list entry: the maker's name and "_steup1.0.0.1" (spelled
+// as it always was).
+std::string firewallEntryName();
 
 using FirewallWriter = std::function<void(std::string_view line)>;
 // Writes to standard output.

@@ -33,6 +33,7 @@ struct Options {
   std::string version = "1.0.0.0";
   std::string process = brand::kProcessName;
   std::string downloaderType = "3";
+  std::string downloadBase;  // where the answer sends the download; empty: here
 };
 
 // nullopt: serve; otherwise the exit code (help, version or a bad argument).
@@ -56,6 +57,10 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
   app.add_option("--name", o.name, "product name in the configuration answer")->type_name("NAME");
   app.add_option("--product-version", o.version, "product version in the configuration answer")->type_name("V");
   app.add_option("--process", o.process, "the product's program name")->type_name("EXE");
+  app.add_option("--download-base", o.downloadBase,
+                 "base address the configuration answer gives for the setup, e.g. a throttling proxy in front of "
+                 "this server (default: this server)")
+      ->type_name("URL");
   app.add_option("--downloader-type", o.downloaderType, "downloader type of the answer")
       ->type_name("1|2|3")
       ->check(CLI::IsMember({"1", "2", "3"}));
@@ -166,7 +171,8 @@ int main(int argc, char** argv) {
                  "<Downloader><Site_id>106</Site_id><Downloader_type>" + xmlEscaped(o.downloaderType) +
                      "</Downloader_type><Software_name>" + xmlEscaped(o.name) + "</Software_name><Software_version>" +
                      xmlEscaped(o.version) + "</Software_version><Process_name>" + xmlEscaped(o.process) +
-                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" + base + setupPath +
+                     "</Process_name><Md5>" + xmlEscaped(o.md5) + "</Md5><Download_url>" +
+                     xmlEscaped(o.downloadBase.empty() ? base : o.downloadBase) + setupPath +
                      "</Download_url></Downloader>");
   // Documentation addresses only: nothing in the run looks them up.
   server.setBody("/csv", "success,Localland,LL,Region,Area,Localtown,192.0.2.1");
