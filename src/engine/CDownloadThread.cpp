@@ -25,9 +25,17 @@ int CDownloadThread::run() {
   // The loop is about to stop: nothing of a changed file is fetched.
   if (shared_.remoteChanged.load()) return 1;
   if (!tool_) tool_ = std::make_unique<CLibcurlTool>();
-  const CURLcode rc = shared_.rangesIgnored.load()
-                          ? tool_->httpDownloadInOrder(task->RemotePath, this)
-                          : tool_->httpDownloadContent(task->RemotePath, from, task->EndPos, this);
+  const bool inOrder = shared_.rangesIgnored.load();
+  // A server that ignores Range is read over one connection: a worker handed
+  // a segment before that was known, or while another reads the body, leaves
+  // the segment to the reader (it goes back in line untouched).
+  if (inOrder && shared_.inOrderReader.exchange(true)) {
+    task->TaskStatus.store(STATUS_ATTEMPTED);
+    return 1;
+  }
+  const CURLcode rc = inOrder ? tool_->httpDownloadInOrder(task->RemotePath, this)
+                              : tool_->httpDownloadContent(task->RemotePath, from, task->EndPos, this);
+  if (inOrder) shared_.inOrderReader.store(false);
   task->RequestTimes.fetch_add(1);
   task->TaskStatus.store(STATUS_ATTEMPTED);
 

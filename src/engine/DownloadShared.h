@@ -24,6 +24,9 @@ struct DownloadShared {
   // A server answered a ranged request with the whole body (the same file,
   // of the planned size): from now on one connection takes it in order.
   std::atomic<bool> rangesIgnored{false};
+  // Taken by the one worker that reads a range-ignoring server's body in
+  // order; others leave their segment to it.
+  std::atomic<bool> inOrderReader{false};
   // An answer named another validator than ours: the remote file changed
   // under the download, and no byte of it may be mixed with ours.
   std::atomic<bool> remoteChanged{false};
