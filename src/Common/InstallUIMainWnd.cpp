@@ -124,8 +124,12 @@ void InstallUIMainWnd::onSessionStarted() {
   pendingEvents_.clear();
   if (installPending_) {
     installPending_ = false;
-    if (auto* install = Find("install_btn")) install->setEnabled(true);
-    onInstallClicked();
+    // The Install pressed meanwhile goes on, unless the licence was
+    // declined since.
+    auto* licence = Find<uikit::Option>("license_checkbox");
+    const bool agreed = licence == nullptr || licence->isSelected();
+    if (auto* install = Find("install_btn")) install->setEnabled(agreed);
+    if (agreed) onInstallClicked();
   }
 }
 
