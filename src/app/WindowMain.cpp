@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
   window->ShowWindow(true, true);
   if (stopSignals.received() == 0) uikit::UiApplication::runMessageLoop();
 
-  const int code = leave(stopSignals.exitCode());
-  uikit::UiApplication::shutdown();
-  return code;
+  // The window lives until the process ends, and with it the threads of
+  // the kit that serve it (its image decoder): the process leaves without
+  // static destructors, its session already ended and its log flushed.
+  std::_Exit(leave(stopSignals.exitCode()));
 }
