@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "CTerminalView.h"
+#include "InstallerPrograms.h"
 #include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-// The folder name of the settings files (platform/Settings.h).
-constexpr const char* kPrivateFolder = brand::kPrivateFolder;
-
 // What --help ends with (and so the manual page): the quiet terminal, what
 // the run sends and how to stop it, the exit codes.
 std::string platformFooter() {
@@ -35,18 +33,8 @@ std::string platformFooter() {
     "By default the terminal shows a progress bar, the messages that need you and\n"
     "one line at the end; the log goes to its file only (--verbose shows it too).\n"
     "Failures and their messages go to standard error.\n"
-    "\n"
-    "Analytics: each run reports its steps to the maker's analytics service:\n"
-    "events such as start, download begun and finished, download speed and\n"
-    "time, install result and time, each with the downloader's and product's\n"
-    "name and version, the site and channel of the download, the locale's\n"
-    "country and language, the operating system, the screen size, the country\n"
-    "of a location look-up and a random machine identifier kept in the user's\n"
-    "registry store. A failed check of the download also sends an exception\n"
-    "report (product number and error code). No file names or contents.\n"
-    "To stop it, set DO_NOT_TRACK to anything but empty or 0, or put\n"
-    "\"do_not_track = 1\" in the settings file (~/.config/@QM_FOLDER@/settings.conf\n"
-    "or /etc/@QM_FOLDER@/settings.conf); the run then stays on this machine.\n"
+    "\n" +
+    analyticsHelpText() +
     "\n"
     "Exit status:\n"
     "  0    installed (or --startup-only ended)\n"
@@ -58,10 +46,6 @@ std::string platformFooter() {
     "       space, folder not creatable), download folder or other failure\n"
     "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
     "       resumed by the next run)";
-  for (std::string::size_type at = footer.find("@QM_FOLDER@"); at != std::string::npos;
-       at = footer.find("@QM_FOLDER@", at)) {
-    footer.replace(at, 11, kPrivateFolder);
-  }
   return footer;
 }
 
@@ -79,14 +63,6 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
     default:
       return 5;
   }
-}
-
-// The maker's web service through the service client library; the stand-in
-// answers as an unreachable service when no object can be made.
-ServiceClientPtr makeWebServiceClient() {
-  IWebLog* client = CreateExportObj();
-  if (!client) return makeUnreachableServiceClient();
-  return ServiceClientPtr(client, &DestroyExportObj);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Common/InstallUIMainWnd.h"
+#include "InstallerPrograms.h"
 #include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
@@ -41,27 +42,14 @@ std::string helpFooter() {
       "Start opens it. One installer runs per user: a second start brings the\n"
       "first one's window to the front. \"debug\" also shows the log on standard\n"
       "output. qm-downloader-cli installs from a terminal instead.\n"
-      "\n"
-      "Analytics: each run reports its steps to the maker's analytics service:\n"
-      "events such as start, clicks, download begun and finished, download speed\n"
-      "and time, install result and time, each with the downloader's and product's\n"
-      "name and version, the site and channel of the download, the locale's\n"
-      "country and language, the operating system, the screen size, the country\n"
-      "of a location look-up and a random machine identifier kept in the user's\n"
-      "registry store. A failed check of the download also sends an exception\n"
-      "report (product number and error code). No file names or contents.\n"
-      "To stop it, set DO_NOT_TRACK to anything but empty or 0, or put\n"
-      "\"do_not_track = 1\" in the settings file (~/.config/@QM_FOLDER@/settings.conf\n"
-      "or /etc/@QM_FOLDER@/settings.conf); the run then stays on this machine.\n"
+      "\n" +
+      analyticsHelpText() +
       "\n"
       "Exit status:\n"
       "  0    the window was closed (installed or not)\n"
       "  1    no display to show the window on, or the window could not be built\n"
       "  2    usage error\n"
       "  130  stopped by Ctrl-C, 143 stopped by SIGTERM";
-  const std::string folder = brand::kPrivateFolder;
-  for (auto at = footer.find("@QM_FOLDER@"); at != std::string::npos; at = footer.find("@QM_FOLDER@", at))
-    footer.replace(at, 11, folder);
   return footer;
 }
 
@@ -71,11 +59,6 @@ std::string helpFooter() {
 // keep an invisible installer alive for minutes.
 constexpr std::chrono::seconds kSessionEndLimit{15};
 
-ServiceClientPtr makeWebServiceClient() {
-  IWebLog* client = CreateExportObj();
-  if (!client) return makeUnreachableServiceClient();
-  return ServiceClientPtr(client, &DestroyExportObj);
-}
 
 }  // namespace
 

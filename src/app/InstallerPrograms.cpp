@@ -1,0 +1,29 @@
+#include "InstallerPrograms.h"
+
+#include "brand/Brand.h"
+#include "config/LoadProductConfiguration.h"
+
+ServiceClientPtr makeWebServiceClient() {
+  IWebLog* client = CreateExportObj();
+  if (!client) return makeUnreachableServiceClient();
+  return ServiceClientPtr(client, &DestroyExportObj);
+}
+
+std::string analyticsHelpText() {
+  std::string text =
+      "Analytics: each run reports its steps to the maker's analytics service:\n"
+      "events such as start, download begun and finished, download speed and\n"
+      "time, install result and time, each with the downloader's and product's\n"
+      "name and version, the site and channel of the download, the locale's\n"
+      "country and language, the operating system, the screen size, the country\n"
+      "of a location look-up and a random machine identifier kept in the user's\n"
+      "registry store. A failed check of the download also sends an exception\n"
+      "report (product number and error code). No file names or contents.\n"
+      "To stop it, set DO_NOT_TRACK to anything but empty or 0, or put\n"
+      "\"do_not_track = 1\" in the settings file (~/.config/@QM_FOLDER@/settings.conf\n"
+      "or /etc/@QM_FOLDER@/settings.conf); the run then stays on this machine.\n";
+  const std::string folder = brand::kPrivateFolder;
+  for (auto at = text.find("@QM_FOLDER@"); at != std::string::npos; at = text.find("@QM_FOLDER@", at))
+    text.replace(at, 11, folder);
+  return text;
+}
