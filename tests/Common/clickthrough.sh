@@ -19,7 +19,9 @@ chmod 700 "$scratch"
 services=
 cleanup() {
   [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
-  pkill -TERM -f "^$build/src/app/qm-downloader\$" 2>/dev/null
+  # Only the installers this script started: other tests run their own.
+  local pid
+  for pid in ${first:-} ${second:-} ${installer:-}; do kill -TERM "$pid" 2>/dev/null; done
   xsession_stop
   rm -rf "$scratch"
 }

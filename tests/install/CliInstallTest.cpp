@@ -44,7 +44,8 @@ struct CliWorld {
   std::vector<std::unique_ptr<qmtest::ScopedEnv>> env;
 
   explicit CliWorld(const std::string& softwareName = "Brevio Video Editor",
-                    const std::string& product = "brevio_setup") {
+                    const std::string& product = "brevio_setup",
+                    const std::string& processName = "BrevioVideoEditor.exe") {
     const std::string signedSetup = folders.root().path() + "setup.exe";
     fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + product, signedSetup);
     EXPECT_EQ(platform::EmbeddedSignature::sign(signedSetup, signedSetup, pki.signerKey, pki.signerCert), "");
@@ -60,7 +61,7 @@ struct CliWorld {
     fake.setBody("/svc/QueryDownloader",
                  "<Downloader><Site_id>106</Site_id><Downloader_type>3</Downloader_type>"
                  "<Software_name>" + softwareName + "</Software_name><Software_version>1.0.0.0</Software_version>"
-                 "<Process_name>BrevioVideoEditor.exe</Process_name><Md5>" +
+                 "<Process_name>" + processName + "</Process_name><Md5>" +
                      md5 + "</Md5><Download_url>" + dead +
                      "/brevio_video_editor_setup.exe</Download_url><Cnet_download_url>" + fake.base() +
                      "/page</Cnet_download_url></Downloader>");
@@ -174,9 +175,11 @@ TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheL
 // The checks the window runs before an install guard the CLI too: a refusal
 // shows its message, downloads nothing and ends with 5.
 TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
-  CliWorld world;
-  // The product runs when any program runs under its file name.
-  const std::string product = world.root().path() + "BrevioVideoEditor.exe";
+  // The product runs when any program runs under its file name: a name of
+  // this test's own, so that installers of other tests beside it go on.
+  const std::string processName = "QmBrevio" + std::to_string(::getpid()) + ".exe";
+  CliWorld world("Brevio Video Editor", "brevio_setup", processName);
+  const std::string product = world.root().path() + processName;
   fs::copy_file("/bin/sleep", product);
   ASSERT_TRUE(platform::makeFileExecutable(product));
   // No folder can be made below a plain file.
@@ -195,7 +198,7 @@ TEST(CliInstall, ARefusingCheckBeforeTheInstallDownloadsNothing) {
     SCOPED_TRACE(c.name);
     std::optional<platform::ChildProcess> running;
     if (c.productRuns) {
-      running = platform::ChildProcess::start(product, {"BrevioVideoEditor.exe", "30"});
+      running = platform::ChildProcess::start(product, {processName, "30"});
       ASSERT_TRUE(running);
     }
     const auto run = world.runCli(c.folder);
@@ -335,10 +338,15 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     const std::vector<std::string> actions = world.collectedActions();
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "DownloaderFailed"), 0);
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "Close"), 1);
-    // The setup that was left running.
+    // The setup that was left running: only this run's, found by its path.
+    // Other tests beside this one run setups of the same name.
+    const std::string ours = fs::weakly_canonical(folder).string();
     if (const auto processes = platform::listProcesses()) {
       for (const auto& p : *processes) {
-        if (p.exeName == "brevio_video_editor_setup1.0.0.0.exe") ::kill(p.pid, SIGKILL);
+        if (p.exeName != "brevio_video_editor_setup1.0.0.0.exe") continue;
+        std::error_code error;
+        const std::string exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", error).string();
+        if (!error && exe.starts_with(ours)) ::kill(p.pid, SIGKILL);
       }
     }
   }
