@@ -27,6 +27,8 @@
 #include "uikit/frame/UiApplication.h"
 #include "uikit/frame/WindowFrame.h"
 #ifdef QM_BENCH_GTK
+#include <gdk/gdk.h>
+
 #include "uikit/host/GtkHost.h"
 #endif
 
@@ -204,6 +206,14 @@ int main(int argc, char** argv) {
   }
   std::printf("median of 7 runs, process start to first painted frame of %s\n", QM_BENCH_LAYOUT);
 #ifdef QM_BENCH_GTK
+  // An X server with no client left resets itself, and Xvfb does so between
+  // two children of a bare `xvfb-run` while the next one connects: 40-60 ms
+  // a start that no desktop costs (its window manager stays connected).
+  // The bench stays connected while its children run.
+  if (!gdk_init_check(nullptr, nullptr)) {
+    std::printf("gtk       cannot open the display\n");
+    return 1;
+  }
   report(argv[0], "gtk");
 #else
   report(argv[0], "headless");

@@ -129,6 +129,43 @@ TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
   }
 }
 
+// An underline is part of the font's design: on a doubled screen it lies
+// twice as far under the text and is twice as thick, as everything else.
+TEST_F(TextPaintTest, UnderlinesScaleWithTheScreen) {
+  uikit::Control* control = put("t_big", "mnmnm", "en");
+  struct Measure {
+    int gap = -1;        // rows between the letters' foot and the underline
+    int thickness = 0;   // rows of the underline
+  };
+  auto measure = [&](int scale) {
+    Frame f(*window_, scale);
+    const uikit::Rect r = control->rect();
+    const uikit::Rect rc{r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+    const auto ink = f.ink(rc, uikittest::bluish);
+    Measure m;
+    int lastLetters = -1;
+    for (int y = rc.top; y < rc.bottom && ink.count > 0; ++y) {
+      int run = 0, best = 0, any = 0;
+      for (int x = rc.left; x < rc.right; ++x) {
+        const bool on = uikittest::bluish(f.rgb(x, y));
+        any += on;
+        run = on ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+      if (best > 0.8 * (ink.right - ink.left + 1)) {
+        if (m.thickness++ == 0) m.gap = y - lastLetters - 1;
+      } else if (any > 0 && m.thickness == 0) {
+        lastLetters = y;
+      }
+    }
+    return m;
+  };
+  const Measure one = measure(1), two = measure(2);
+  ASSERT_GT(one.thickness, 0);
+  EXPECT_NEAR(two.thickness, 2 * one.thickness, 1) << one.thickness;
+  EXPECT_NEAR(two.gap, 2 * one.gap, 2) << one.gap;
+}
+
 // A colour written inside a link is the designer's choice for that link (the
 // shipped language files colour their links so, matching the settings
 // button); a link inside a coloured text, or with no colour of its own, takes

@@ -1,5 +1,6 @@
 #include "uikit/core/TextPainter.h"
 
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -9,6 +10,35 @@
 
 namespace uikit {
 namespace {
+
+// A font's underline in Pango units: its position above the baseline
+// (negative below it) and its thickness, as the font's tables give them.
+// These are the values pango_font_get_metrics hands out, read without it:
+// it also measures an average character width by shaping a sample text,
+// which at the first frame loads and hints a few dozen glyphs per font.
+struct Underline {
+  int position = -PANGO_SCALE;
+  int thickness = PANGO_SCALE;
+};
+
+Underline underlineOf(PangoFont* font, PangoLanguage* language) {
+  Underline u;
+  hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
+  if (hb == nullptr) {
+    PangoFontMetrics* metrics = pango_font_get_metrics(font, language);
+    u.position = pango_font_metrics_get_underline_position(metrics);
+    u.thickness = pango_font_metrics_get_underline_thickness(metrics);
+    pango_font_metrics_unref(metrics);
+    return u;
+  }
+  // Pango scales its HarfBuzz font to the font's size in user units, so the
+  // values need no conversion (pango_font_get_metrics halves them again on
+  // a doubled screen, which put the line too close under the text).
+  hb_position_t value = 0;
+  if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &value) && value != 0) u.thickness = value;
+  if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &value) && value != 0) u.position = value;
+  return u;
+}
 
 void setColor(PangoAttrList* list, Color c, guint start, guint end) {
   PangoAttribute* a = pango_attr_foreground_new(static_cast<guint16>(((c >> 16) & 0xFF) * 257),
@@ -125,11 +155,9 @@ void TextPainter::drawUnderlines(cairo_t* cr, PangoLayout* layout, const std::ve
     const auto runEnd = runStart + static_cast<std::size_t>(item->length);
     // The underline of the font that drew the run (a fallback CJK face has
     // its own), moved up when the control's bottom edge would cut it.
-    PangoFontMetrics* metrics = pango_font_get_metrics(item->analysis.font, language);
-    const double position = pango_font_metrics_get_underline_position(metrics) / double(PANGO_SCALE);
-    const double thickness =
-        std::max(1.0, std::round(pango_font_metrics_get_underline_thickness(metrics) / double(PANGO_SCALE)));
-    pango_font_metrics_unref(metrics);
+    const Underline underline = underlineOf(item->analysis.font, language);
+    const double position = underline.position / double(PANGO_SCALE);
+    const double thickness = std::max(1.0, std::round(underline.thickness / double(PANGO_SCALE)));
     const double baseline = y + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
     const double top = std::min(std::round(baseline - position), bottom - thickness);
     PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
