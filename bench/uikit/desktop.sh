@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The start-up figures as a desktop gives them: the real main window's bench
 # (uikit_bench_gtk_real) on a private Xvfb with the openbox window manager,
-# which is how a user's session maps a window. (Under a bare `xvfb-run -a`,
-# with no window manager, the first frame comes some 20-40 ms later.)
+# which is how a user's session maps a window.
 # Usage: bench/uikit/desktop.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
