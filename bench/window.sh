@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 source bench/lib.sh
 source tools/xsession.sh
+source tools/private-world.sh
 make_workdir qm-window-bench
 ninja -C "$build" -j2 qm-window-bench qm-local-services qm-sign qm-throttle-proxy brevio_setup >/dev/null
 
@@ -58,13 +59,8 @@ trap 'xsession_stop; bench_cleanup' EXIT
 # run MODE SERVICE COLLECTOR: one mode in a fresh private world.
 run() {
   local run=$work/run-$1
-  rm -rf "$run"
-  mkdir -p "$run"/{tmp,cache,state,config,registry,opt}
-  chmod 700 "$run"/{tmp,cache,state,config}
-  : >"$run/settings.conf"
-  env -u DO_NOT_TRACK TMPDIR="$run/tmp" XDG_CACHE_HOME="$run/cache" XDG_STATE_HOME="$run/state" \
-    XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run" QM_SETTINGS_FILE="$run/settings.conf" \
-    QM_REGISTRY_DIR="$run/registry" QM_PROGRAMS_DIR="$run/opt" LC_ALL=C.UTF-8 \
+  private_world "$run"
+  env -u DO_NOT_TRACK "${PRIVATE_WORLD[@]}" XDG_RUNTIME_DIR="$run" LC_ALL=C.UTF-8 \
     QM_SERVICE_LIST_URL="$2/downloads/service/softwarelog.txt" QM_SERVICE_FALLBACK_URL="$2/svc" \
     QM_LOCATION_URL="$2/csv" QM_COLLECT_URL="$3/collect" QM_ALERT_URL="$base/alert" \
     QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$work/product/ca.pem" \

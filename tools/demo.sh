@@ -42,10 +42,9 @@ product_name=$(brand_value product_name)
 bash tools/build.sh plain qm-downloader qm-downloader-cli qm-local-services qm-sign \
   brevio_setup brevio_setup_fail brevio_setup_hang
 scratch=$build/demo
-rm -rf "$scratch"
-mkdir -p "$scratch"/{tmp,cache,state,config,registry,www,opt}
-chmod 700 "$scratch"/{tmp,cache,state,config}
-: >"$scratch/settings.conf"
+source tools/private-world.sh
+private_world "$scratch"
+mkdir -p "$scratch/www"
 
 # The signed test product: a throwaway CA and signer, then the setup padded
 # to 24 MiB (the loader ignores what follows the program) and signed again,
@@ -80,9 +79,7 @@ base=$(cat "$scratch/services.address")
 
 # Every address is the local one; nothing the run reads or writes is outside
 # the scratch folder.
-demo_env=(env -u DO_NOT_TRACK TMPDIR="$scratch/tmp" XDG_CACHE_HOME="$scratch/cache" XDG_STATE_HOME="$scratch/state"
-  XDG_CONFIG_HOME="$scratch/config" QM_SETTINGS_FILE="$scratch/settings.conf"
-  QM_REGISTRY_DIR="$scratch/registry" QM_PROGRAMS_DIR="$scratch/opt"
+demo_env=(env -u DO_NOT_TRACK "${PRIVATE_WORLD[@]}"
   QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt"
   QM_SERVICE_FALLBACK_URL="$base/svc"
   QM_LOCATION_URL="$base/csv"

@@ -56,6 +56,40 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// A 10 ms timer on the GUI thread that notes how late each tick comes: a
+// GUI thread held up anywhere shows as lateness.
+class LatenessProbe {
+ public:
+  LatenessProbe()
+      : timer_(uikit::UiApplication::host().addTimer(10, [this] {
+          const long long now = nowNs();
+          if (last_) late_.push_back(std::max(0.0, (now - last_) / 1e6 - 10.0));
+          last_ = now;
+        })) {}
+  ~LatenessProbe() { stop(); }
+  LatenessProbe(const LatenessProbe&) = delete;
+  LatenessProbe& operator=(const LatenessProbe&) = delete;
+
+  void stop() {
+    if (timer_ == 0) return;
+    uikit::UiApplication::host().removeTimer(timer_);
+    timer_ = 0;
+  }
+  // "N ticks of a 10 ms timer: lateness p50 …, p99 …, max …"
+  std::string summary() const {
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms",
+                  late_.size(), percentile(late_, 0.5), percentile(late_, 0.99),
+                  late_.empty() ? 0.0 : *std::max_element(late_.begin(), late_.end()));
+    return text;
+  }
+
+ private:
+  std::vector<double> late_;
+  long long last_ = 0;
+  unsigned timer_;
+};
+
 // The program's own set-up, as qm-downloader makes it.
 struct Installer {
   CMapLabelSource labels = builtinConfigurationLabels();
@@ -110,20 +144,13 @@ int probe() {
   Installer app;
   if (!app.open()) return 2;
   if (!Installer::runUntil([&] { return app.window->sessionStarted(); }, std::chrono::seconds(60))) return 3;
-  std::vector<double> late;
-  long long last = 0;
-  const unsigned timer = uikit::UiApplication::host().addTimer(10, [&] {
-    const long long now = nowNs();
-    if (last) late.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
-    last = now;
-  });
+  LatenessProbe lateness;
   uikit::TestDriver(*app.window).click("install_btn");
   const long long t0 = nowNs();
   const bool ended = Installer::runUntil([&] { return app.window->closeMode() == 1; }, std::chrono::seconds(300));
-  uikit::UiApplication::host().removeTimer(timer);
-  std::printf("probe: %s after %.1f s; %zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-              ended ? "road ended" : "road still running", (nowNs() - t0) / 1e9, late.size(), percentile(late, 0.5),
-              percentile(late, 0.99), late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()));
+  lateness.stop();
+  std::printf("probe: %s after %.1f s; %s\n", ended ? "road ended" : "road still running", (nowNs() - t0) / 1e9,
+              lateness.summary().c_str());
   return app.end();
 }
 
@@ -134,13 +161,7 @@ int transitions() {
   if (!app.open()) return 2;
   if (!Installer::runUntil([&] { return app.window->sessionStarted(); }, std::chrono::seconds(60))) return 3;
   app.window->ShowInstallPage();
-  std::vector<double> late;
-  long long last = 0;
-  const unsigned timer = uikit::UiApplication::host().addTimer(10, [&] {
-    const long long now = nowNs();
-    if (last) late.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
-    last = now;
-  });
+  LatenessProbe lateness;
   uikit::TestDriver driver(*app.window);
   int clicks = 0;
   for (int round = 0; round < 4; ++round) {
@@ -151,10 +172,8 @@ int transitions() {
       Installer::runUntil([&] { return nowNs() >= until; }, std::chrono::seconds(5));
     }
   }
-  uikit::UiApplication::host().removeTimer(timer);
-  std::printf("transitions: %d dot clicks, %zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-              clicks, late.size(), percentile(late, 0.5), percentile(late, 0.99),
-              late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()));
+  lateness.stop();
+  std::printf("transitions: %d dot clicks, %s\n", clicks, lateness.summary().c_str());
   return app.end();
 }
 

@@ -13,6 +13,7 @@ set -uo pipefail
 build=${1:?build folder}
 source_dir=${2:?source folder}
 source "$source_dir/tools/xsession.sh"
+source "$source_dir/tools/private-world.sh"
 
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
@@ -57,13 +58,8 @@ start_services() {
 run_installer() {
   local run=$scratch/$1 base
   base=$(cat "$scratch/address")
-  rm -rf "$run"
-  mkdir -p "$run"/{tmp,cache,state,config,registry,opt}
-  chmod 700 "$run"/{tmp,cache,state,config}
-  : >"$run/settings.conf"
-  env -u DO_NOT_TRACK TMPDIR="$run/tmp" XDG_CACHE_HOME="$run/cache" XDG_STATE_HOME="$run/state" \
-    XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$scratch" QM_SETTINGS_FILE="$run/settings.conf" \
-    QM_REGISTRY_DIR="$run/registry" QM_PROGRAMS_DIR="$run/opt" LC_ALL=en_US.UTF-8 \
+  private_world "$run"
+  env -u DO_NOT_TRACK "${PRIVATE_WORLD[@]}" XDG_RUNTIME_DIR="$scratch" LC_ALL=en_US.UTF-8 \
     QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt" QM_SERVICE_FALLBACK_URL="$base/svc" \
     QM_LOCATION_URL="$base/csv" QM_COLLECT_URL="$base/collect" QM_ALERT_URL="$base/alert" \
     QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
