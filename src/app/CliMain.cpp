@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +18,6 @@
 #include "language/LanguageTable.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
-#include "platform/StopSignals.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -70,14 +68,7 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
 int main(int argc, char** argv) {
   // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
   // to stop instead of reaching the log's crash handler.
-  // The session the signals reach; the lock keeps it alive while a signal's
-  // request is under way.
-  std::mutex runningLock;
-  InstallerSession* running = nullptr;
-  platform::StopSignals stopSignals([&](int) {
-    std::lock_guard lock(runningLock);
-    if (running != nullptr) running->requestStop();
-  });
+  SessionStopSignals stopSignals;
   bool verbose = false;
   bool answerYes = false;
   bool startupOnly = false;
@@ -119,11 +110,7 @@ int main(int argc, char** argv) {
   // The entry point alone touches the process-wide reporter; the session
   // asks for it once the configuration is loaded.
   InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
-  {
-    std::lock_guard lock(runningLock);
-    running = &session;
-  }
-  if (stopSignals.received() != 0) session.requestStop();
+  stopSignals.reach(&session);
   const InstallerSession::Startup startup = session.start();
   // The start-up language is applied as the window applies it; a language
   // asked for on the command line then as a choice in the list would be.
@@ -155,10 +142,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool senderEnded = session.finish();
-  {
-    std::lock_guard lock(runningLock);
-    running = nullptr;
-  }
+  stopSignals.reach(nullptr);
   int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (stopSignals.received() != 0) code = stopSignals.exitCode();
   // The one line at the end: the road has shown the result or the failure;

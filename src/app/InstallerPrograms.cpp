@@ -27,3 +27,18 @@ std::string analyticsHelpText() {
     text.replace(at, 11, folder);
   return text;
 }
+
+SessionStopSignals::SessionStopSignals(std::function<void()> also)
+    : also_(std::move(also)), signals_([this](int) {
+        {
+          std::lock_guard hold(lock_);
+          if (session_ != nullptr) session_->requestStop();
+        }
+        if (also_) also_();
+      }) {}
+
+void SessionStopSignals::reach(InstallerSession* session) {
+  std::lock_guard hold(lock_);
+  session_ = session;
+  if (session_ != nullptr && signals_.received() != 0) session_->requestStop();
+}

@@ -1,12 +1,17 @@
 // What both installer programs (the window and the terminal one) share at
-// their entry: the maker's web service client, and the paragraph of --help
-// (and so of the manual pages) that says what the analytics send and how to
-// stop them. Entry-point thread.
+// their entry: the maker's web service client, the paragraph of --help (and
+// so of the manual pages) that says what the analytics send and how to stop
+// them, and what Ctrl-C and SIGTERM do. Entry-point thread, but for the
+// signals' own thread where said.
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "config/CConfigure.h"
+#include "install/InstallerSession.h"
+#include "platform/StopSignals.h"
 
 // The maker's web service through the service client library; the stand-in
 // answers as an unreachable service when no object can be made.
@@ -15,3 +20,25 @@ ServiceClientPtr makeWebServiceClient();
 // "Analytics: each run reports ..." up to the opt-out, with the settings
 // folders of this brand; ends with a line break.
 std::string analyticsHelpText();
+
+// Ctrl-C and SIGTERM ask the session in hand to stop, then run `also` (on the
+// signals' thread). Made first in main, before any thread starts, so that a
+// signal never reaches the log's crash handler.
+class SessionStopSignals {
+ public:
+  explicit SessionStopSignals(std::function<void()> also = {});
+  SessionStopSignals(const SessionStopSignals&) = delete;
+  SessionStopSignals& operator=(const SessionStopSignals&) = delete;
+
+  // The session signals reach from now on (nullptr: none). A signal that came
+  // before a session was in hand stops it at once.
+  void reach(InstallerSession* session);
+  int received() const { return signals_.received(); }
+  int exitCode() const { return signals_.exitCode(); }
+
+ private:
+  std::mutex lock_;  // keeps the session alive while a signal's request is under way
+  InstallerSession* session_ = nullptr;
+  std::function<void()> also_;
+  platform::StopSignals signals_;  // last: its thread uses the members above
+};

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -23,7 +22,6 @@
 #include "log/Log.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
-#include "platform/StopSignals.h"
 #include "system/CUnavailableFirewall.h"
 #include "system/FirewallAuthorization.h"
 #include "system/SystemInfo.h"
@@ -59,19 +57,12 @@ std::string helpFooter() {
 // keep an invisible installer alive for minutes.
 constexpr std::chrono::seconds kSessionEndLimit{15};
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts: Ctrl-C and SIGTERM end the program as its
   // close button would.
-  std::mutex runningLock;
-  InstallerSession* running = nullptr;
-  platform::StopSignals stopSignals([&](int) {
-    std::lock_guard lock(runningLock);
-    if (running != nullptr) running->requestStop();
-    uikit::UiApplication::postQuitMessage(0);
-  });
+  SessionStopSignals stopSignals([] { uikit::UiApplication::postQuitMessage(0); });
   // The one word the program takes, "debug", exactly; and the manners every
   // program of ours shares (--help, --version, a reason for a bad argument).
   const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
@@ -107,10 +98,7 @@ int main(int argc, char** argv) {
   options.logToStandardOutput = debug;
   options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
   InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
-  {
-    std::lock_guard lock(runningLock);
-    running = &session;
-  }
+  stopSignals.reach(&session);
 
   // How the process leaves once its window is gone, from the end of the
   // message loop or from the transition window: the install run stopped, the
@@ -124,10 +112,7 @@ int main(int argc, char** argv) {
     auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
     const bool ended = ending.wait_for(kSessionEndLimit) == std::future_status::ready;
     const bool senderEnded = ended && ending.get();
-    {
-      std::lock_guard lock(runningLock);
-      running = nullptr;
-    }
+    stopSignals.reach(nullptr);
     if (!ended) qm::log::flush();
     std::fflush(nullptr);
     // The reporter's sender may still be inside a request and use the
