@@ -53,8 +53,8 @@ pids+=($!)
 wait_port "$silent_port"
 silent=http://127.0.0.1:$silent_port
 
-xsession_start
 trap 'xsession_stop; bench_cleanup' EXIT
+xsession_start
 
 # run MODE SERVICE COLLECTOR: one mode in a fresh private world.
 run() {

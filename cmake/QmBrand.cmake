@@ -54,6 +54,10 @@ foreach(key PRODUCT_NAME PRODUCT_SHORT_NAME MAKER_NAME PRIVATE_FOLDER PROCESS_NA
     message(FATAL_ERROR "${QM_BRAND_PATH}: the value of ${key} holds a character it may not (\" \\ < > & { } @)")
   endif()
 endforeach()
+# A registry key path: its backslashes are meant (Brand.h escapes them), a quote is not.
+if("${QM_BRAND_MACHINE_MARKER_KEY}" MATCHES "[\"<>&{}@]")
+  message(FATAL_ERROR "${QM_BRAND_PATH}: the value of MACHINE_MARKER_KEY holds a character it may not (\" < > & { } @)")
+endif()
 if(NOT QM_BRAND_PRIVATE_FOLDER MATCHES "^[a-z0-9][a-z0-9._-]*$")
   message(FATAL_ERROR "${QM_BRAND_PATH}: private_folder must be a lower-case folder name")
 endif()

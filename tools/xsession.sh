@@ -26,6 +26,9 @@ xsession_start() {
       sleep 0.5
       return 0
     fi
+    # Ours did not answer (or lost the number to another): it goes.
+    kill "$XSESSION_XVFB" 2>/dev/null && wait "$XSESSION_XVFB" 2>/dev/null
+    XSESSION_XVFB=
   done
   echo "xsession: no X server could be started" >&2
   return 1

@@ -9,8 +9,8 @@ build=$(realpath "${1:-build}")
 runs=${2:-3}
 source tools/xsession.sh
 ninja -C "$build" -j2 uikit_bench_gtk_real >/dev/null
-xsession_start
 trap xsession_stop EXIT
+xsession_start
 for _ in $(seq 1 "$runs"); do
   "$build/bench/uikit/uikit_bench_gtk_real" 2>/dev/null | grep "REAL MAIN"
 done

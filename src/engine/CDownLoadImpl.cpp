@@ -103,8 +103,10 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   const std::int64_t segments = downloader.segmentCount();
   const std::int64_t length = downloader.contentLength();
   // Bytes a resumed download already has are no part of any speed.
-  std::int64_t lastBytes = downloader.progress().downloaded;
-  std::uint32_t lastTick = downloader.progress().tick;
+  // One reading: the loop already runs and may update between two.
+  const auto first = downloader.progress();
+  std::int64_t lastBytes = first.downloaded;
+  std::uint32_t lastTick = first.tick;
   bool noSpeedSent = false;
   double slowest = 102400.0;
   double fastest = 0.0;

@@ -21,8 +21,13 @@ services=
 cleanup() {
   [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
   # Only the installers this script started: other tests run their own.
-  local pid
+  local pid exe root
   for pid in ${first:-} ${second:-} ${installer:-}; do kill -TERM "$pid" 2>/dev/null; done
+  # The setups and products they started: programs inside the scratch folder.
+  root=$(realpath "$scratch")
+  for exe in /proc/[0-9]*/exe; do
+    [[ $(readlink "$exe" 2>/dev/null) == "$root"/* ]] && kill -KILL "${exe//[!0-9]/}" 2>/dev/null
+  done
   xsession_stop
   rm -rf "$scratch"
 }
@@ -54,8 +59,9 @@ start_services() {
   fail "the local services did not start"
 }
 
-# run_installer RUN: starts qm-downloader with a fresh private world.
-run_installer() {
+# start_installer RUN [ARGS]: starts qm-downloader in a fresh private world
+# against the local services; its pid in $started.
+start_installer() {
   local run=$scratch/$1 base
   base=$(cat "$scratch/address")
   private_world "$run"
@@ -65,8 +71,14 @@ run_installer() {
     QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
     QM_TEST_SETUP_PASS_MS=${PASS_MS:-100} QM_URL_OPENER=/bin/true \
     "$build/src/app/qm-downloader" "${@:2}" &
-  installer=$!
-  run_dir=$run
+  started=$!
+}
+
+# run_installer RUN [ARGS]: the installer a step drives ($installer, $run_dir).
+run_installer() {
+  start_installer "$@"
+  installer=$started
+  run_dir=$scratch/$1
 }
 
 # The log of the current run, once it exists.
@@ -105,8 +117,8 @@ find_log || fail "no log"
 xsession_wait_for "$log" " Request For Product Config -- " 30 || fail "no start-up"
 xdotool windowminimize "$wid"
 sleep 0.5
-XDG_RUNTIME_DIR="$scratch" "$build/src/app/qm-downloader" &
-second=$!
+start_installer second
+second=$started
 wait_exit "$second" 100 || fail "a second start did not leave with 0 ($?)"
 sleep 0.5
 [[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] || fail "the second start did not raise the first window"
@@ -191,7 +203,6 @@ xsession_click "$box" 275 156 # OK
 sleep 0.5
 xsession_click "$wid" 630 15 # close
 wait_exit "$installer" 200 || fail "the installer did not end"
-pkill -f "$run_dir/tmp/" 2>/dev/null
 
 echo "PASS: second start, funnel ($(wc -l <"$scratch/funnel.txt") events), failure and Try again, Try again refused"
 

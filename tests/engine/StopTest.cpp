@@ -114,13 +114,16 @@ TEST(Stop, CtrlCStopsQmFetchAndTheNextRunResumesByteIdentical) {
 // The speeds a resumed download shows, until the test has its first one.
 class SpeedReceiver : public IProgressReceiver {
  public:
-  void UpdateDownloadProgress(std::int64_t, std::int64_t, std::string_view speedText, std::string_view) override {
+  void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t, std::string_view speedText,
+                              std::string_view) override {
     if (!speedText.empty() && !first_.has_value()) {
       first_ = std::string(speedText);
+      downloadedAtFirst_ = downloaded;
       onFirst_();
     }
   }
   std::optional<std::string> first_;
+  std::int64_t downloadedAtFirst_ = 0;
   std::function<void()> onFirst_;
 };
 
@@ -172,6 +175,8 @@ TEST(Stop, TheFirstSpeedAfterAResumeIsTheRealSpeed) {
   server.releaseStalls();
   EXPECT_EQ(run.get(), DownloadResult::kStopped);
   ASSERT_TRUE(receiver.first_.has_value());
+  // The first run left its four MiB (else there is nothing to count wrongly).
+  ASSERT_GE(receiver.downloadedAtFirst_, 4 * 1048576);
   // Four resumed MiB counted as new would show 4 MB/s or more.
   EXPECT_LT(std::stod(*receiver.first_), 1.5) << *receiver.first_;
 }
