@@ -35,11 +35,6 @@ std::optional<int> parse(CLI::App& app, int argc, char** argv) {
     if (!help.empty() && help.back() != '\n') help += '\n';
     std::fputs(help.c_str(), stdout);
     return 0;
-  } catch (const CLI::CallForAllHelp&) {
-    std::string help = app.help("", CLI::AppFormatMode::All);
-    if (!help.empty() && help.back() != '\n') help += '\n';
-    std::fputs(help.c_str(), stdout);
-    return 0;
   } catch (const CLI::CallForVersion&) {
     std::fputs((app.version() + "\n").c_str(), stdout);
     return 0;

@@ -27,26 +27,8 @@
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Option.h"
 #include "uikit/controls/Progress.h"
-#include "uikit/core/SkinPackage.h"
 #include "uikit/core/TabLayout.h"
 #include "uikit/frame/UiApplication.h"
-
-namespace {
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), session_(*setup_.session) {
   adapter_ = std::make_unique<InstallViewAdapter>(static_cast<IInstallView&>(*this),
@@ -74,15 +56,6 @@ std::string InstallUIMainWnd::GetWindowClassName() const {
 
 void InstallUIMainWnd::InitWindow() {
   retry_ = false;
-  // The slides the package carries: anima/1.png, 2.png, ... up to the first gap.
-  const uikit::SkinPackage* package = core().package();
-  slideCount_ = 0;
-  for (int n = 1; package && n < 100; ++n) {
-    char name[48];
-    std::snprintf(name, sizeof name, "skin/anima/%d.png", n);
-    if (!package->contains(name)) break;
-    slideCount_ = n;
-  }
   for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
   adviceUrl_.clear();
   for (int n = 1;; ++n) {
@@ -144,7 +117,7 @@ void InstallUIMainWnd::sendEvent(const events::EventName& event, std::string_vie
 // ------------------------------------------------------------ notifications
 
 void InstallUIMainWnd::Notify(const uikit::Notification& msg) {
-  if (sameNoCase(msg.type, "link") && msg.sender) {
+  if (platform::iequalsAscii(msg.type, "link") && msg.sender) {
     const std::string& name = msg.sender->name();
     if (name == "install_setting") onPanelTrigger(mainwnd::PanelRule::Trigger::SettingLink);
     else if (name == "license_link") onPanelTrigger(mainwnd::PanelRule::Trigger::LicenceLink);
@@ -569,7 +542,7 @@ void InstallUIMainWnd::onStartAppClicked() {
 void InstallUIMainWnd::LaunchProduct() {
   const CConfigure& config = session_.configuration();
   // Only a program inside the install folder is started.
-  const std::string program = FuntionImpl::productProgramPath(trimmed(GetInstallFolder()), config);
+  const std::string program = FuntionImpl::productProgramPath(GetInstallFolder(), config);
   const std::string commandLine = "\"" + program + "\"";
   sendEvent(events::kStartWindow, std::to_string(displaySeconds_), displaySeconds_ == 0);
   if (displaySeconds_ != 0) {

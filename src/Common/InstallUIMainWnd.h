@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "MainWindowRules.h"
+#include "MessageBoxWnd.h"
 #include "engine/IProgressReceiver.h"
 #include "events/EventCatalogue.h"
 #include "install/IGuiDispatcher.h"
@@ -49,8 +50,9 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   // Private messages.
   static constexpr unsigned kLinkRefresh = uikit::WM_USER + 1;
   static constexpr unsigned kRestore = uikit::WM_USER + 2;
-  static constexpr unsigned kQuitRequest = uikit::WM_USER + 3;
-  static constexpr unsigned kDownloadReset = uikit::WM_USER + 4;
+  // The message box's requests to its owner.
+  static constexpr unsigned kQuitRequest = MessageBoxWnd::kQuitRequest;
+  static constexpr unsigned kDownloadReset = MessageBoxWnd::kDownloadResetRequest;
   static constexpr unsigned kSessionStarted = uikit::WM_USER + 10;  // from the session's thread
   static constexpr unsigned kRunEnded = uikit::WM_USER + 11;        // from the install thread
   static constexpr unsigned kSlideTimer = 2000;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/CDownLoadImpl.h"
+#include "install/InstallFolder.h"
+#include "platform/Text.h"
 
 namespace mainwnd {
 
@@ -16,16 +18,10 @@ float downloadPercentage(std::int64_t downloaded, std::int64_t total, std::int32
 }
 
 std::string browsedFolder(std::string picked, std::string_view brandFolder) {
-  if (picked.find(brandFolder) != std::string::npos) return picked;
-  if (picked.empty() || picked.back() != '/') picked += '/';
-  picked += brandFolder;
-  return picked;
+  return installFolderFor(picked, brandFolder);
 }
 
-bool isBlankFolderText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-}
+bool isBlankFolderText(std::string_view text) { return platform::trimBlanks(text).empty(); }
 
 int panelHeight(bool useHeight, bool folded) { return useHeight && folded ? kFoldedHeight : kOpenHeight; }
 

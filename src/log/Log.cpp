@@ -110,8 +110,6 @@ void configure(const std::string& filePath, bool toStandardOutput) {
   releaseHeld();
 }
 
-void keepDefaults() { releaseHeld(); }
-
 void flush() {
   // A program that ends before configuring still shows its lines.
   releaseHeld();

@@ -36,8 +36,8 @@ class LogLine {
 inline constexpr const char* kLineFormat = "%datetime--[Thread](%thread) %msg";
 
 // Lines logged before the log is configured are held (in order, up to a
-// bound) and written when configure() or keepDefaults() is called, so the
-// product log holds them too.
+// bound) and written when configure() is called, so the product log holds
+// them too, or by flush() with the library's defaults.
 
 // Points the Info level at a file (and standard output when asked), in the
 // line format above; the other levels keep the library's defaults. Also
@@ -45,10 +45,6 @@ inline constexpr const char* kLineFormat = "%datetime--[Thread](%thread) %msg";
 // lines there. Call once, before other threads log; an empty path leaves
 // the file off.
 void configure(const std::string& filePath, bool toStandardOutput = true);
-
-// For a run that will not configure the log (no temporary folder): the held
-// lines, and all later ones, go out with the library's defaults.
-void keepDefaults();
 
 // Writes the held lines (with the configuration in force) and buffered
 // lines to their file.

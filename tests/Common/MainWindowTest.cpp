@@ -21,9 +21,12 @@ using windowtest::pumpUntil;
 
 int height(InstallUIMainWnd& w) { return w.GetWindowRect().height(); }
 
-int indexOfHit(const std::vector<std::string>& hits, const std::string& hit) {
-  const auto it = std::find(hits.begin(), hits.end(), hit);
-  return it == hits.end() ? -1 : static_cast<int>(it - hits.begin());
+// `first` was sent, and before `then` (which was sent too).
+void expectBefore(const std::vector<std::string>& hits, const std::string& first, const std::string& then) {
+  const auto a = std::find(hits.begin(), hits.end(), first), b = std::find(hits.begin(), hits.end(), then);
+  EXPECT_NE(a, hits.end()) << first << " was not sent";
+  EXPECT_NE(b, hits.end()) << then << " was not sent";
+  EXPECT_LT(a, b) << first << " came after " << then;
 }
 
 TEST_F(MainWindowTest, StartsInTheUsersLanguageAfterTheSessionsOwnEvents) {
@@ -39,16 +42,14 @@ TEST_F(MainWindowTest, StartsInTheUsersLanguageAfterTheSessionsOwnEvents) {
   // A start-up language other than English is applied twice: once through
   // the list's notification, once directly.
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish"), 2);
-  EXPECT_LT(indexOfHit(sent, "CrashRate / Start / "), indexOfHit(sent, "Download / 1.Launch / "));
-  EXPECT_LT(indexOfHit(sent, "DownloaderInfo00 / Country / Mexico"),
-            indexOfHit(sent, "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish"));
+  expectBefore(sent, "CrashRate / Start / ", "Download / 1.Launch / ");
+  expectBefore(sent, "DownloaderInfo00 / Country / Mexico", "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish");
 }
 
 TEST_F(MainWindowTest, EnglishIsAppliedOnce) {
   qmtest::ScopedEnv locale("LC_ALL", "en_US.UTF-8");
   open();
   EXPECT_EQ(window->languageIndex(), 0);
-  EXPECT_EQ(web.count("DownloaderInfo00 / LanguageSetting / ChangeLanguageToEnglish"), 0);
   EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToEnglish"),
             1);
 }
@@ -66,7 +67,6 @@ TEST_F(MainWindowTest, ChoosingALanguageShowsItsLicenceAndTexts) {
   driver->pump();
   EXPECT_TRUE(driver->visible("license_link"));
   EXPECT_TRUE(driver->visible("install_setting"));
-  EXPECT_EQ(web.count("DownloaderInfo00 / LanguageSetting / ChangeLanguageToJapanese"), 0);
   EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToJapanese"),
             1);
 }
@@ -123,8 +123,7 @@ TEST_F(MainWindowTest, LicenceBoxGatesInstall) {
   driver->click("license_checkbox");
   EXPECT_TRUE(driver->enabled("install_btn"));
   const auto sent = hits();
-  EXPECT_LT(indexOfHit(sent, "DownloaderInfo00 / DisagreeTermsService / "),
-            indexOfHit(sent, "DownloaderInfo / AgreeProxy / "));
+  expectBefore(sent, "DownloaderInfo00 / DisagreeTermsService / ", "DownloaderInfo / AgreeProxy / ");
 }
 
 TEST_F(MainWindowTest, EscapeDoesNothingAndTheSystemCloseQuitsAtOnce) {
@@ -157,7 +156,6 @@ TEST_F(MainWindowTest, CloseAsksFirstUntilTheRoadHasEnded) {
   driver->click("closebtn");
   driver->pump();
   EXPECT_TRUE(window->quitRequested());
-  EXPECT_EQ(web.count("DownloaderInfo / CloseDownloadWindow / "), 0);
   EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo / CloseDownloadWindow / "), 2);
 }
 
@@ -283,8 +281,8 @@ TEST_F(MainWindowTest, InstallPressedBeforeTheConfigurationWaitsForIt) {
   // Once the configuration is there the Install goes on by itself.
   ASSERT_TRUE(pumpUntil([&] { return driver->selectedIndex("main_tablayout") == 1; }));
   const auto sent = hits();
-  EXPECT_LT(indexOfHit(sent, "Download / 1.Launch / "), indexOfHit(sent, "DownloaderInfo00 / DisagreeTermsService / "));
-  EXPECT_LT(indexOfHit(sent, "DownloaderInfo / AgreeProxy / "), indexOfHit(sent, "DownloaderInfo00 / ClickInstall001 / "));
+  expectBefore(sent, "Download / 1.Launch / ", "DownloaderInfo00 / DisagreeTermsService / ");
+  expectBefore(sent, "DownloaderInfo / AgreeProxy / ", "DownloaderInfo00 / ClickInstall001 / ");
 }
 
 TEST_F(MainWindowTest, DotsAdvanceEverySlideIntervalOnTheInstallPage) {

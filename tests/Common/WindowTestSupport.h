@@ -119,7 +119,7 @@ class MainWindowTest : public ::testing::Test {
 
   // The hits so far, once the queue has been sent.
   std::vector<std::string> hits() {
-    reporter_->waitUntilIdle(std::chrono::seconds(5));
+    EXPECT_TRUE(reporter_->waitUntilIdle(std::chrono::seconds(5))) << "the queue was not sent";
     return web.hits();
   }
 

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -222,7 +223,11 @@ TEST_F(GtkWindowManagerTest, CaptionDragMovesTheWindow) {
       EXPECT_EQ(origin(*w), std::make_pair(x0, y0)) << c.name;
     }
     // The button let go outside itself: no click.
-    EXPECT_TRUE(w->IsWindowVisible()) << c.name;
+    EXPECT_EQ(std::count_if(w->events.begin(), w->events.end(),
+                            [](const std::string& e) { return e.rfind("click:", 0) == 0; }),
+              0)
+        << c.name;
+    w->events.clear();
   }
   w->Close();
   drain();
