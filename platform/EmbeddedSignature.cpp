@@ -50,7 +50,9 @@ using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free
 using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 
-void freeCertStack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
+void freeCertStack(STACK_OF(X509) * s) {
+  sk_X509_pop_free(s, X509_free);
+}
 using CertStackPtr = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), freeCertStack>>;
 
 std::string opensslErrors() {
@@ -309,8 +311,7 @@ std::int64_t EmbeddedSignature::contentLength(const std::string& path) {
 }
 
 Result EmbeddedSignature::verify(const std::string& path, std::stop_token stop) {
-  return verify(path, setting(settings::kSignatureTrustStore),
-                setting(settings::kSignatureDenyList), std::move(stop));
+  return verify(path, setting(settings::kSignatureTrustStore), setting(settings::kSignatureDenyList), std::move(stop));
 }
 
 Result EmbeddedSignature::verify(const std::string& path, const std::string& trustStore, const std::string& denyList,
@@ -393,8 +394,8 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
 
   BioPtr content = limitedFileBio(file.fd, layout->contentLength, stop);
   ERR_clear_error();
-  const int ok = CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
-                            CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
+  const int ok =
+      CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
   const auto* source = static_cast<LimitedFile*>(BIO_get_data(content.get()));
   if (source->failed) {
     result.status = Status::Unreadable;

@@ -1,7 +1,5 @@
 #include "platform/FileVersion.h"
 
-#include "brand/Brand.h"
-
 #include <elf.h>
 
 #include <cstring>
@@ -9,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "brand/Brand.h"
+
 namespace platform {
 namespace {
 
 constexpr std::uint32_t kNoteType = 0x5156;
 // The maker's name and its terminator, as the note of our programs has it.
-constexpr std::string_view kNoteName{brand::kVersionNoteName, std::char_traits<char>::length(brand::kVersionNoteName) + 1};
+constexpr std::string_view kNoteName{brand::kVersionNoteName,
+                                     std::char_traits<char>::length(brand::kVersionNoteName) + 1};
 constexpr std::uint64_t kMaxNoteSection = 1 << 20;
 
 struct Section {

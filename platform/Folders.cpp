@@ -1,16 +1,15 @@
 #include "platform/Folders.h"
 
-#include "brand/Brand.h"
-
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <pwd.h>
 
+#include "brand/Brand.h"
 #include "platform/Settings.h"
 
 namespace platform {
@@ -36,15 +35,17 @@ std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
 
 }  // namespace
 
-bool runningAsRoot() { return geteuid() == 0; }
+bool runningAsRoot() {
+  return geteuid() == 0;
+}
 
 bool fileExists(std::string_view path) {
-  struct stat st{};
+  struct stat st {};
   return stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool directoryExists(std::string_view path) {
-  struct stat st{};
+  struct stat st {};
   return stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -66,7 +67,7 @@ bool createDirectories(std::string_view path, unsigned mode) {
 }
 
 bool isPrivateDirectory(std::string_view path) {
-  struct stat st{};
+  struct stat st {};
   std::string p(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (lstat(p.c_str(), &st) != 0) return false;
@@ -89,7 +90,7 @@ std::string userTempFolder() {
   // descriptor of the folder itself: never through a link to someone else's.
   const int fd = open(bare.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0) {
       fchmod(fd, 0700);
     }

@@ -115,7 +115,9 @@ bool makeFileExecutable(const std::string& path) {
   return ::chmod(path.c_str(), wanted & 07777) == 0;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
+  *this = std::move(other);
+}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
@@ -130,7 +132,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-ChildProcess::~ChildProcess() { reset(); }
+ChildProcess::~ChildProcess() {
+  reset();
+}
 
 void ChildProcess::reset() {
   if (pid_ > 0 && !reaped_) {

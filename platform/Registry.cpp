@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
-
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>

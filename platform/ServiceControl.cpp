@@ -53,7 +53,9 @@ std::optional<UnitState> queryUnit(const std::string& systemctl, const std::stri
   return state;
 }
 
-bool isStopped(const std::string& activeState) { return activeState == "inactive" || activeState == "failed"; }
+bool isStopped(const std::string& activeState) {
+  return activeState == "inactive" || activeState == "failed";
+}
 
 }  // namespace
 
@@ -80,8 +82,8 @@ std::int32_t stopService(std::string_view serviceName) {
     // A look that fails ends the wait, as a failed status query always has.
     if (!now || isStopped(now->activeState)) return kServiceStopped;
     if (steady_clock::now() >= deadline) return kServiceStopTimedOut;
-    std::this_thread::sleep_for(std::min(pause, duration_cast<milliseconds>(deadline - steady_clock::now()) +
-                                                    milliseconds(1)));
+    std::this_thread::sleep_for(
+        std::min(pause, duration_cast<milliseconds>(deadline - steady_clock::now()) + milliseconds(1)));
   }
 }
 

@@ -6,11 +6,14 @@ namespace platform::settings {
 
 std::span<const Key> all() {
   static constexpr std::array kAll = {
-      kServiceListUrl,      kServiceFallbackUrl, kLocationUrl,        kCollectUrl,       kAlertUrl,
-      kAnalyticsPropertyId, kSignatureTrustStore, kSignatureDenyList, kTlsCaFile,        kRegistryDir, kProgramsDir,
-      kSystemctlPath,       kServiceStopTimeoutMs, kServicePollMs,    kUrlOpener,        kDoNotTrack,
-      kTestSetupPassMs,     kTestSpeedTestStepMs, kTestNoSpeedMs,     kTestNoProgressMs, kTestWeblogRequestMs,
-      kTestHitConnectMs,    kTestHitMs,
+      kServiceListUrl,       kServiceFallbackUrl, kLocationUrl,
+      kCollectUrl,           kAlertUrl,           kAnalyticsPropertyId,
+      kSignatureTrustStore,  kSignatureDenyList,  kTlsCaFile,
+      kRegistryDir,          kProgramsDir,        kSystemctlPath,
+      kServiceStopTimeoutMs, kServicePollMs,      kUrlOpener,
+      kDoNotTrack,           kTestSetupPassMs,    kTestSpeedTestStepMs,
+      kTestNoSpeedMs,        kTestNoProgressMs,   kTestWeblogRequestMs,
+      kTestHitConnectMs,     kTestHitMs,
   };
   return kAll;
 }

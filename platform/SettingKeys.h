@@ -27,15 +27,12 @@ struct Key {
 };
 
 // Service addresses: the brand file's (brand/Brand.h).
-inline constexpr Key kServiceListUrl{"service_list_url", Type::Text,
-                                     brand::kServiceListUrl,
+inline constexpr Key kServiceListUrl{"service_list_url", Type::Text, brand::kServiceListUrl,
                                      "the service list file; its body is the service base address"};
 inline constexpr Key kServiceFallbackUrl{"service_fallback_url", Type::Text, brand::kServiceFallbackUrl,
                                          "the service base used until discovery finds one"};
-inline constexpr Key kLocationUrl{"location_url", Type::Text, brand::kLocationUrl,
-                                  "the IP-geolocation service"};
-inline constexpr Key kCollectUrl{"collect_url", Type::Text, brand::kCollectUrl,
-                                 "where analytics hits go"};
+inline constexpr Key kLocationUrl{"location_url", Type::Text, brand::kLocationUrl, "the IP-geolocation service"};
+inline constexpr Key kCollectUrl{"collect_url", Type::Text, brand::kCollectUrl, "where analytics hits go"};
 inline constexpr Key kAlertUrl{"alert_url", Type::Text, brand::kAlertUrl,
                                "the alert service; the exception report goes to it + /api/exception/send"};
 inline constexpr Key kAnalyticsPropertyId{"analytics_property_id", Type::Text, brand::kAnalyticsPropertyId,
@@ -46,9 +43,11 @@ inline constexpr Key kSignatureTrustStore{"signature_trust_store", Type::Path, "
                                           "PEM file or hashed folder of CAs a setup's signature must chain to"};
 inline constexpr Key kSignatureDenyList{"signature_deny_list", Type::Path, "",
                                         "PEM file of certificates a setup may not be signed with"};
-inline constexpr Key kTlsCaFile{"tls_ca_file", Type::Path, "", "CA bundle for the downloads' https; empty: the system's"};
-inline constexpr Key kRegistryDir{"registry_dir", Type::Path, "",
-                                  "folder of the registry store; empty: the system's (root) or the user's state folder"};
+inline constexpr Key kTlsCaFile{"tls_ca_file", Type::Path, "",
+                                "CA bundle for the downloads' https; empty: the system's"};
+inline constexpr Key kRegistryDir{
+    "registry_dir", Type::Path, "",
+    "folder of the registry store; empty: the system's (root) or the user's state folder"};
 inline constexpr Key kProgramsDir{"programs_dir", Type::Path, "",
                                   "folder the default install folder goes in; empty: /opt (root) or ~/.local/opt"};
 inline constexpr Key kSystemctlPath{"systemctl_path", Type::Path, "/usr/bin/systemctl",
@@ -72,10 +71,11 @@ inline constexpr Key kTestNoSpeedMs{"test_no_speed_ms", Type::Milliseconds, "300
 inline constexpr Key kTestNoProgressMs{"test_no_progress_ms", Type::Milliseconds, "30000",
                                        "no byte for this long gives the download up"};
 inline constexpr Key kTestWeblogRequestMs{"test_weblog_request_timeout_ms", Type::Milliseconds, "6000",
-                                           "the connect and per-read limits of a service request"};
+                                          "the connect and per-read limits of a service request"};
 inline constexpr Key kTestHitConnectMs{"test_analytics_hit_connect_timeout_ms", Type::Milliseconds, "15000",
                                        "the connect limit of an analytics hit"};
-inline constexpr Key kTestHitMs{"test_analytics_hit_timeout_ms", Type::Milliseconds, "20000", "the whole limit of an analytics hit"};
+inline constexpr Key kTestHitMs{"test_analytics_hit_timeout_ms", Type::Milliseconds, "20000",
+                                "the whole limit of an analytics hit"};
 
 // Every key, in the order above.
 std::span<const Key> all();

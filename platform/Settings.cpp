@@ -99,7 +99,9 @@ void reloadSettingFiles() {
   s.fileValues.reset();
 }
 
-std::string setting(const settings::Key& key) { return setting(key.name, key.builtin); }
+std::string setting(const settings::Key& key) {
+  return setting(key.name, key.builtin);
+}
 
 std::chrono::milliseconds settingMs(const settings::Key& key) {
   constexpr std::int64_t kDay = 24LL * 3600 * 1000;

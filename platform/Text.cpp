@@ -169,6 +169,8 @@ std::int32_t toInt32OrZero(std::string_view text) {
   return static_cast<std::int32_t>(*v);
 }
 
-std::int64_t toInt64OrZero(std::string_view text) { return parseLeadingInt64(text).value_or(0); }
+std::int64_t toInt64OrZero(std::string_view text) {
+  return parseLeadingInt64(text).value_or(0);
+}
 
 }  // namespace platform

@@ -10,6 +10,8 @@ std::uint64_t tickCount64() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-std::uint32_t tickCount() { return static_cast<std::uint32_t>(tickCount64()); }
+std::uint32_t tickCount() {
+  return static_cast<std::uint32_t>(tickCount64());
+}
 
 }  // namespace platform

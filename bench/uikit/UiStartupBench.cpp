@@ -180,18 +180,20 @@ void report(const char* self, const char* host) {
   std::sort(repaints.begin(), repaints.end());
   std::sort(toMains.begin(), toMains.end());
   const double first = firsts[firsts.size() / 2], repaint = repaints[repaints.size() / 2];
-  std::printf("%-9s first frame %7.1f ms (goal 150, %s)  repaint 650x300 %6.2f ms (goal 5, %s)  "
-              "RSS %6.1f MiB (goal 60, %s)\n",
-              host, first, first <= 150 ? "met" : "MISSED", repaint, repaint <= 5 ? "met" : "MISSED", rss / 1024.0,
-              rss <= 60 * 1024 ? "met" : "MISSED");
-  std::printf("%-9s (of which loading the program until main: %.1f ms; fastest run %.1f ms, slowest %.1f ms)\n",
-              host, toMains[toMains.size() / 2], firsts.front(), firsts.back());
+  std::printf(
+      "%-9s first frame %7.1f ms (goal 150, %s)  repaint 650x300 %6.2f ms (goal 5, %s)  "
+      "RSS %6.1f MiB (goal 60, %s)\n",
+      host, first, first <= 150 ? "met" : "MISSED", repaint, repaint <= 5 ? "met" : "MISSED", rss / 1024.0,
+      rss <= 60 * 1024 ? "met" : "MISSED");
+  std::printf("%-9s (of which loading the program until main: %.1f ms; fastest run %.1f ms, slowest %.1f ms)\n", host,
+              toMains[toMains.size() / 2], firsts.front(), firsts.back());
   if (std::strcmp(QM_BENCH_LAYOUT, "InstallMainWnd.xml") == 0) {
     // The real main window has goals of its own, for a quiet machine and for
     // one with a compiler running beside it: the load says which applies.
-    std::printf("REAL MAIN WINDOW first frame median %.1f ms over 7 runs (goal 120 quiet: %s; goal 150 with one "
-                "compiler beside it: %s); load average at start %s\n",
-                first, first <= 120 ? "met" : "MISSED", first <= 150 ? "met" : "MISSED", load.c_str());
+    std::printf(
+        "REAL MAIN WINDOW first frame median %.1f ms over 7 runs (goal 120 quiet: %s; goal 150 with one "
+        "compiler beside it: %s); load average at start %s\n",
+        first, first <= 120 ? "met" : "MISSED", first <= 150 ? "met" : "MISSED", load.c_str());
   } else {
     std::printf("%-9s load average at start %s\n", host, load.c_str());
   }

@@ -124,8 +124,8 @@ struct Installer {
   // Runs the loop until done() or the limit.
   static bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     bool timedOut = false;
-    const unsigned id = uikit::UiApplication::host().addTimer(static_cast<unsigned>(limit.count() * 1000),
-                                                             [&] { timedOut = true; });
+    const unsigned id =
+        uikit::UiApplication::host().addTimer(static_cast<unsigned>(limit.count() * 1000), [&] { timedOut = true; });
     uikit::UiApplication::host().runUntil([&] { return done() || timedOut; });
     uikit::UiApplication::host().removeTimer(id);
     return !timedOut;

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "CAlientWnd.h"
-#include "brand/Brand.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
 #include "SlideCarousel.h"
+#include "brand/Brand.h"
 #include "config/CConfigure.h"
 #include "config/ILabelSource.h"
 #include "events/IEventSink.h"
@@ -31,8 +31,8 @@
 #include "uikit/frame/UiApplication.h"
 
 InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), session_(*setup_.session) {
-  adapter_ = std::make_unique<InstallViewAdapter>(static_cast<IInstallView&>(*this),
-                                                  static_cast<IGuiDispatcher&>(*this));
+  adapter_ =
+      std::make_unique<InstallViewAdapter>(static_cast<IInstallView&>(*this), static_cast<IGuiDispatcher&>(*this));
   BindNotify("headerclick", [](const uikit::Notification&) {});
   BindNotify("itemselect", [this](const uikit::Notification& msg) {
     if (msg.sender && msg.sender->name() == "language_combox") {
@@ -44,7 +44,9 @@ InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), sess
   BindNotify("selectchanged", [this](const uikit::Notification& msg) { onSelectChanged(msg); });
 }
 
-InstallUIMainWnd::~InstallUIMainWnd() { EndInstallThread(); }
+InstallUIMainWnd::~InstallUIMainWnd() {
+  EndInstallThread();
+}
 
 std::string InstallUIMainWnd::GetWindowClassName() const {
   std::string name = brand::kPrivateFolder;
@@ -71,9 +73,8 @@ void InstallUIMainWnd::InitWindow() {
   const uikit::ScreenFacts screen = GetScreenFacts();
   session_.setScreen(InstallerSession::Screen{screen.width, screen.height, static_cast<double>(screen.scale)});
   const uikit::WindowId self = GetId();
-  session_.startAsync([self](const InstallerSession::Startup&) {
-    uikit::WindowFrame::PostMessageTo(self, kSessionStarted);
-  });
+  session_.startAsync(
+      [self](const InstallerSession::Startup&) { uikit::WindowFrame::PostMessageTo(self, kSessionStarted); });
 
   defaultInstallFolder_ = setup_.programsFolder;
   if (defaultInstallFolder_.empty() || defaultInstallFolder_.back() != '/') defaultInstallFolder_ += '/';
@@ -119,9 +120,12 @@ void InstallUIMainWnd::sendEvent(const events::EventName& event, std::string_vie
 void InstallUIMainWnd::Notify(const uikit::Notification& msg) {
   if (platform::iequalsAscii(msg.type, "link") && msg.sender) {
     const std::string& name = msg.sender->name();
-    if (name == "install_setting") onPanelTrigger(mainwnd::PanelRule::Trigger::SettingLink);
-    else if (name == "license_link") onPanelTrigger(mainwnd::PanelRule::Trigger::LicenceLink);
-    else if (name == "text_fail_advice") onAdviceLink();
+    if (name == "install_setting")
+      onPanelTrigger(mainwnd::PanelRule::Trigger::SettingLink);
+    else if (name == "license_link")
+      onPanelTrigger(mainwnd::PanelRule::Trigger::LicenceLink);
+    else if (name == "text_fail_advice")
+      onAdviceLink();
   }
   WindowFrame::Notify(msg);
 }
@@ -250,8 +254,10 @@ void InstallUIMainWnd::onLicenceCheckboxClicked() {
   if (!box) return;
   // The click arrives before the box changes: selected now means cleared next.
   const bool clearing = box->isSelected();
-  if (clearing) sendEvent(events::kDisagreeTermsService);
-  else sendEvent(events::kAgreeProxy);
+  if (clearing)
+    sendEvent(events::kDisagreeTermsService);
+  else
+    sendEvent(events::kAgreeProxy);
   if (auto* install = Find("install_btn")) install->setEnabled(!clearing);
 }
 
@@ -287,7 +293,9 @@ void InstallUIMainWnd::moveToPageSize() {
   CenterWindow();
 }
 
-void InstallUIMainWnd::post(std::function<void()> task) { uikit::UiApplication::post(std::move(task)); }
+void InstallUIMainWnd::post(std::function<void()> task) {
+  uikit::UiApplication::post(std::move(task));
+}
 
 bool InstallUIMainWnd::invoke(std::function<void()> task) {
   return uikit::UiApplication::invokeOnGui([&task] {
@@ -323,9 +331,12 @@ void InstallUIMainWnd::ApplyLanguage() {
     return;
   }
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (it->name == "install_label") progressTemplate_ = it->text;
-    else if (it->name == "space_need") spaceNeedTemplate_ = it->text;
-    else if (it->name == "space_free") spaceFreeTemplate_ = it->text;
+    if (it->name == "install_label")
+      progressTemplate_ = it->text;
+    else if (it->name == "space_need")
+      spaceNeedTemplate_ = it->text;
+    else if (it->name == "space_free")
+      spaceFreeTemplate_ = it->text;
     if (auto* c = FindOptional(it->name)) c->setText(it->text);
   }
   setVisible("license_link", false);
@@ -367,7 +378,9 @@ std::string InstallUIMainWnd::GetInstallFolder() {
   return installFolderFor(text, started_ ? session_.configuration().Software_name : std::string());
 }
 
-void InstallUIMainWnd::SetInstallFolder(const std::string& folder) { setText("install_file_path_edit", folder); }
+void InstallUIMainWnd::SetInstallFolder(const std::string& folder) {
+  setText("install_file_path_edit", folder);
+}
 
 // ----------------------------------------------------------------- install
 
@@ -487,7 +500,9 @@ void InstallUIMainWnd::Restore() {
   moveToPageSize();
 }
 
-void InstallUIMainWnd::OpenUrl(const std::string& url) { platform::openWebAddress(url); }
+void InstallUIMainWnd::OpenUrl(const std::string& url) {
+  platform::openWebAddress(url);
+}
 
 int InstallUIMainWnd::ShowMessage(MessageKind kind) {
   if (quitRequested_) return 0;
@@ -558,8 +573,8 @@ void InstallUIMainWnd::LaunchProduct() {
   const int started = program.empty() ? -1 : FuntionImpl::StartTargetMainExe(commandLine, session_.events());
   if (started == -1) {
     ShowWindow(false, false);
-    uikit::WindowFrame::MessageBox(
-        0, language::withoutMarkup(language::LoadLanguageText("message_page", "ClickShortcutToLaunchText", languageIndex_)));
+    uikit::WindowFrame::MessageBox(0, language::withoutMarkup(language::LoadLanguageText(
+                                          "message_page", "ClickShortcutToLaunchText", languageIndex_)));
   }
   quit();
 }
@@ -597,5 +612,6 @@ void InstallUIMainWnd::onSelectChanged(const uikit::Notification& msg) {
 
 void InstallUIMainWnd::onSlideTick() {
   const int dot = mainwnd::dotForNextSlide(nextSlideIndex_, static_cast<int>(slideDots_.size()));
-  if (dot >= 1 && dot <= static_cast<int>(slideDots_.size())) slideDots_[static_cast<std::size_t>(dot - 1)]->setSelected(true, true);
+  if (dot >= 1 && dot <= static_cast<int>(slideDots_.size()))
+    slideDots_[static_cast<std::size_t>(dot - 1)]->setSelected(true, true);
 }

@@ -125,6 +125,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   // IProgressReceiver, on the GUI thread (coalesced by the adapter).
   void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
                               std::string_view remainingText) override;
+
  private:
   // IGuiDispatcher for the adapter: the kit's post and invoke.
   void post(std::function<void()> task) override;
@@ -172,10 +173,10 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   std::string spaceFreeTemplate_;
   float freeSpaceGiB_ = 0;
   mainwnd::PanelRule panel_;
-  bool started_ = false;          // the session's start-up has finished
-  bool installPending_ = false;   // Install was pressed before it had
+  bool started_ = false;         // the session's start-up has finished
+  bool installPending_ = false;  // Install was pressed before it had
   bool quitRequested_ = false;
-  bool resetPending_ = false;     // a download reset asked while the run ended
+  bool resetPending_ = false;  // a download reset asked while the run ended
 
   // Events sent before the session started, in order.
   struct PendingEvent {

@@ -21,9 +21,13 @@ std::string browsedFolder(std::string picked, std::string_view brandFolder) {
   return installFolderFor(picked, brandFolder);
 }
 
-bool isBlankFolderText(std::string_view text) { return platform::trimBlanks(text).empty(); }
+bool isBlankFolderText(std::string_view text) {
+  return platform::trimBlanks(text).empty();
+}
 
-int panelHeight(bool useHeight, bool folded) { return useHeight && folded ? kFoldedHeight : kOpenHeight; }
+int panelHeight(bool useHeight, bool folded) {
+  return useHeight && folded ? kFoldedHeight : kOpenHeight;
+}
 
 PanelRule::Action PanelRule::step(Trigger trigger, int shownItem) {
   Action action;

@@ -73,7 +73,9 @@ std::string adviceAddress(std::string_view advice, const std::vector<std::string
 int dotForNextSlide(int nextSlideIndex, int dotCount);
 
 // "Retry" after a Try again, else "First".
-inline std::string_view funnelLabel(bool retry) { return retry ? "Retry" : "First"; }
+inline std::string_view funnelLabel(bool retry) {
+  return retry ? "Retry" : "First";
+}
 
 // A template of a language file with its one "%s" replaced by `value` and
 // "%%" made "%". The templates are package data, never a format string; a

@@ -15,7 +15,9 @@ std::string itemText(const std::vector<language::Item>& items, std::string_view 
   return {};
 }
 
-bool resetsDownload(MessageKind kind) { return kind == MessageKind::kInstallRunTimeOut || kind == MessageKind::kMd5Fail; }
+bool resetsDownload(MessageKind kind) {
+  return kind == MessageKind::kInstallRunTimeOut || kind == MessageKind::kMd5Fail;
+}
 
 }  // namespace
 
@@ -53,8 +55,10 @@ void MessageBoxWnd::fillTexts() {
   const MessageTexts texts = messageTexts(kind_);
   if (!texts.icon.empty())
     if (auto* icon = Find("iconimage")) icon->setBkImage(std::string(texts.icon));
-  const std::pair<const char*, std::string_view> fills[] = {
-      {"btn_yes", texts.yes}, {"btn_no", texts.no}, {"msg_describe", texts.description}, {"msg_question", texts.question}};
+  const std::pair<const char*, std::string_view> fills[] = {{"btn_yes", texts.yes},
+                                                            {"btn_no", texts.no},
+                                                            {"msg_describe", texts.description},
+                                                            {"msg_question", texts.question}};
   for (const auto& [control, item] : fills)
     if (auto* c = Find(control)) c->setText(itemText(items, item));
   if (texts.noHidden)

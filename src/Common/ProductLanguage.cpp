@@ -27,22 +27,30 @@ bool isSingleKeyComponent(std::string_view name) {
 
 std::string localeCode(int index) {
   switch (index) {
-    case 1: return "ja_JP";
-    case 2: return "zh_CN";
-    case 3: return "es_ES";
-    case 4: return "de_DE";
-    case 5: return "fr_FR";
-    case 6: return "ru_RU";
-    case 7: return "pt_BR";
-    case 10: return "zh_TW";
-    default: return "en_US";
+    case 1:
+      return "ja_JP";
+    case 2:
+      return "zh_CN";
+    case 3:
+      return "es_ES";
+    case 4:
+      return "de_DE";
+    case 5:
+      return "fr_FR";
+    case 6:
+      return "ru_RU";
+    case 7:
+      return "pt_BR";
+    case 10:
+      return "zh_TW";
+    default:
+      return "en_US";
   }
 }
 
 }  // namespace
 
-ProductLanguageValue productLanguageValue(std::int32_t downloaderId, std::string_view softwareName,
-                                          int languageIndex) {
+ProductLanguageValue productLanguageValue(std::int32_t downloaderId, std::string_view softwareName, int languageIndex) {
   ProductLanguageValue value;
   if (downloaderId == 104) {
     value.key = "Software\\Malvorne\\Reel Transmuter";

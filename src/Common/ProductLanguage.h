@@ -24,8 +24,7 @@ struct ProductLanguageValue {
 // empty key) when the product's uninstall key cannot be named: neither
 // uninstall root exists, or Software_name is not one plain key component
 // (it comes from the maker's service, and must not reach another key).
-ProductLanguageValue productLanguageValue(std::int32_t downloaderId, std::string_view softwareName,
-                                          int languageIndex);
+ProductLanguageValue productLanguageValue(std::int32_t downloaderId, std::string_view softwareName, int languageIndex);
 
 // Writes it; 1 when written, 0 otherwise (nothing is reported).
 int WriteProductLanguage(std::int32_t downloaderId, std::string_view softwareName, int languageIndex);

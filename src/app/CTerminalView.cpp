@@ -118,8 +118,8 @@ void CTerminalView::EnterFinishState(bool succeeded) {
     endBar();
     return;
   }
-  line(streams_.out, text("finish_label") + " " + text("install_path_text") + " " +
-                         platform::printableText(GetInstallFolder()));
+  line(streams_.out,
+       text("finish_label") + " " + text("install_path_text") + " " + platform::printableText(GetInstallFolder()));
 }
 
 void CTerminalView::OpenUrl(const std::string& url) {
@@ -130,4 +130,6 @@ void CTerminalView::showLogFile(const std::string& path, bool asFailure) {
   line(asFailure ? streams_.err : streams_.out, text("terminal_log_file") + " " + platform::printableText(path));
 }
 
-void CTerminalView::showStopped() { line(streams_.err, text("terminal_stopped")); }
+void CTerminalView::showStopped() {
+  line(streams_.err, text("terminal_stopped"));
+}

@@ -30,8 +30,7 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   // The texts come from the language files of the skin package linked into
   // the program, so a moved or installed binary speaks the same language.
   // verbose: the product page is shown as a line too.
-  CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, Streams streams,
-                bool verbose);
+  CTerminalView(std::string installFolder, std::string softwareName, int languageIndex, Streams streams, bool verbose);
 
   int ShowMessage(MessageKind kind) override;
   std::string GetInstallFolder() override;

@@ -28,22 +28,22 @@ namespace {
 // the run sends and how to stop it, the exit codes.
 std::string platformFooter() {
   std::string footer =
-    "By default the terminal shows a progress bar, the messages that need you and\n"
-    "one line at the end; the log goes to its file only (--verbose shows it too).\n"
-    "Failures and their messages go to standard error.\n"
-    "\n" +
-    analyticsHelpText() +
-    "\n"
-    "Exit status:\n"
-    "  0    installed (or --startup-only ended)\n"
-    "  1    the download failed\n"
-    "  2    usage error\n"
-    "  3    the downloaded setup's signature is not valid\n"
-    "  4    the setup failed, timed out or could not start\n"
-    "  5    a check before the install refused (product running, too little\n"
-    "       space, folder not creatable), download folder or other failure\n"
-    "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
-    "       resumed by the next run)";
+      "By default the terminal shows a progress bar, the messages that need you and\n"
+      "one line at the end; the log goes to its file only (--verbose shows it too).\n"
+      "Failures and their messages go to standard error.\n"
+      "\n" +
+      analyticsHelpText() +
+      "\n"
+      "Exit status:\n"
+      "  0    installed (or --startup-only ended)\n"
+      "  1    the download failed\n"
+      "  2    usage error\n"
+      "  3    the downloaded setup's signature is not valid\n"
+      "  4    the setup failed, timed out or could not start\n"
+      "  5    a check before the install refused (product running, too little\n"
+      "       space, folder not creatable), download folder or other failure\n"
+      "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
+      "       resumed by the next run)";
   return footer;
 }
 
@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
   std::string installFolder = defaultFolder;
   std::optional<int> chosenLanguage;
   {
-    CLI::App app("Downloads, verifies and silently installs the product, then reports the run.",
-                 "qm-downloader-cli");
+    CLI::App app("Downloads, verifies and silently installs the product, then reports the run.", "qm-downloader-cli");
     platform::cli::prepare(app, platformFooter());
     app.add_flag("-v,--verbose", verbose, "also show the log's lines on the terminal");
     // Quiet is the default now; the switch stays for scripts that pass it.
@@ -86,8 +85,7 @@ int main(int argc, char** argv) {
     app.add_option("--install-folder", installFolder, "install below DIR (default: the programs folder)")
         ->type_name("DIR");
     app.add_option_function<std::string>(
-           "--language",
-           [&](const std::string& value) { chosenLanguage = language::indexOf(value); },
+           "--language", [&](const std::string& value) { chosenLanguage = language::indexOf(value); },
            "0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar, it, zhtw, ko, nl, id, tr, hi); default from "
            "the locale")
         ->type_name("L")

@@ -32,7 +32,6 @@
 
 namespace {
 
-
 std::string helpFooter() {
   std::string footer =
       "The installer's window: pick the install folder and the two consents, press\n"
@@ -86,8 +85,10 @@ int main(int argc, char** argv) {
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
-    std::fprintf(stderr, "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
-                         "from a terminal\n", error.c_str());
+    std::fprintf(stderr,
+                 "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
+                 "from a terminal\n",
+                 error.c_str());
     return 1;
   }
 

@@ -28,7 +28,8 @@ void traceLine(std::FILE* file, const char* what, const int* result) {
 
 void setIntFromText(const tinyxml2::XMLElement* element, std::int32_t& field) {
   const auto value = platform::parseLeadingInt64(element->GetText() ? element->GetText() : "");
-  if (value && *value >= std::numeric_limits<std::int32_t>::min() && *value <= std::numeric_limits<std::int32_t>::max()) {
+  if (value && *value >= std::numeric_limits<std::int32_t>::min() &&
+      *value <= std::numeric_limits<std::int32_t>::max()) {
     field = static_cast<std::int32_t>(*value);
   }
 }

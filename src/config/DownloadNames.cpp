@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::size_t kMaxComponentBytes = 200;
 
-bool isUsable(std::string_view name) { return !name.empty() && name.find_first_not_of('.') != std::string_view::npos; }
+bool isUsable(std::string_view name) {
+  return !name.empty() && name.find_first_not_of('.') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -53,4 +55,6 @@ std::string DownloadNames::setupFilePath(std::string_view tempFolder) const {
   return downloadFolder(tempFolder) + setupFileName;
 }
 
-std::string DownloadNames::logFilePath(std::string_view tempFolder) const { return setupFilePath(tempFolder) + ".log"; }
+std::string DownloadNames::logFilePath(std::string_view tempFolder) const {
+  return setupFilePath(tempFolder) + ".log";
+}

@@ -23,7 +23,8 @@ void logStartupLines(const CConfigure& config, const StartupLabels& ids, const s
                      const std::string& screenLine) {
   QMLOG << " Downloader version: " << programVersion;
   if (!screenLine.empty()) QMLOG << " Screen: " << screenLine;
-  QMLOG << " Request For Product Config -- " << "[Downloader Id]: " << ids.downloaderId
-        << " [Site Id]: " << ids.siteId << " [Language Id]: " << ids.languageId;
+  QMLOG << " Request For Product Config -- "
+        << "[Downloader Id]: " << ids.downloaderId << " [Site Id]: " << ids.siteId
+        << " [Language Id]: " << ids.languageId;
   config.printContent();
 }

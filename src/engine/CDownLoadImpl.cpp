@@ -13,16 +13,15 @@
 #include <vector>
 
 #include "engine/CDownloader.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 #include "log/Log.h"
 #include "platform/FileVersion.h"
 #include "platform/Network.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
-#include "events/EventCatalogue.h"
-#include "events/IEventSink.h"
 
 namespace {
-
 
 std::string formatDouble(const char* format, double value) {
   char text[64];
@@ -30,7 +29,9 @@ std::string formatDouble(const char* format, double value) {
   return text;
 }
 
-double truncateTwoDecimals(double value) { return static_cast<double>(static_cast<std::int64_t>(value * 100)) / 100; }
+double truncateTwoDecimals(double value) {
+  return static_cast<double>(static_cast<std::int64_t>(value * 100)) / 100;
+}
 
 // Speed and time left for the progress display, over windows of about a
 // second so the numbers do not flicker with every pass.
@@ -82,12 +83,12 @@ bool CDownLoadImpl::isCdnAddress(std::string_view url) {
 }
 
 DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
-                                                IEventSink& events, IProgressReceiver* progress,
-                                                std::stop_token stop) {
+                                                IEventSink& events, IProgressReceiver* progress, std::stop_token stop) {
   const std::string taskInfoPath = setupFilePath + ".xml";
   const bool cdn = isCdnAddress(downloadUrl);
   // The designed limits; tests shorten them through these settings only.
-  const std::uint32_t noSpeedMs = static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoSpeedMs).count());
+  const std::uint32_t noSpeedMs =
+      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoSpeedMs).count());
   const std::uint32_t noProgressMs =
       static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoProgressMs).count());
 

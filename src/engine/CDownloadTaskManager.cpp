@@ -14,10 +14,10 @@
 #include "engine/CLibcurlTool.h"
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
-#include "log/Log.h"
-#include "platform/DiskSpace.h"
 #include "events/EventCatalogue.h"
 #include "events/IEventSink.h"
+#include "log/Log.h"
+#include "platform/DiskSpace.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ std::string resolveAgainst(const std::string& base, const std::string& target) {
 
 }  // namespace
 
-CDownloadTaskManager::CDownloadTaskManager(std::string downloadUrl, std::string setupFilePath,
-                                           std::string taskInfoPath)
+CDownloadTaskManager::CDownloadTaskManager(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath)
     : taskInfoPath_(std::move(taskInfoPath)),
       downloadUrl_(std::move(downloadUrl)),
       setupFilePath_(std::move(setupFilePath)),
@@ -136,7 +135,8 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
     QMLOG << " GetSize: " << label << ", " << joined;
   }
   if (size <= 0) {
-    QMLOG << " [Error]: " << "Get ContentLength Fail, tried 5 times";
+    QMLOG << " [Error]: "
+          << "Get ContentLength Fail, tried 5 times";
     return EC_CONTENT_LENGTH_FAIL;
   }
   if (!fitsDownloadFolder(size)) return EC_DISK_SPACE_FAIL;
@@ -290,12 +290,15 @@ bool CDownloadTaskManager::fitsDownloadFolder(std::int64_t size) const {
       ::stat(setupFilePath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   const bool countable = size / kSegmentSize <= std::numeric_limits<std::int32_t>::max();
   if (countable && available && static_cast<std::uint64_t>(size) <= *available + reusable) return true;
-  QMLOG << " [Error]: " << "Not enough space for " << size << " bytes in " << folder << ", available "
+  QMLOG << " [Error]: "
+        << "Not enough space for " << size << " bytes in " << folder << ", available "
         << (available ? std::to_string(*available + reusable) : std::string("unknown"));
   return false;
 }
 
-bool CDownloadTaskManager::taskInfoExists() const { return ::access(taskInfoPath_.c_str(), R_OK) == 0; }
+bool CDownloadTaskManager::taskInfoExists() const {
+  return ::access(taskInfoPath_.c_str(), R_OK) == 0;
+}
 
 void CDownloadTaskManager::markLastSegment() {
   for (const auto& task : tasks_) {

@@ -4,8 +4,7 @@
 
 #include "log/Log.h"
 
-CDownloadThread::CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile,
-                                 DownloadShared& shared)
+CDownloadThread::CDownloadThread(std::mutex& writeMutex, CEvent* idleSignal, int setupFile, DownloadShared& shared)
     : CThread(writeMutex, idleSignal), setupFile_(setupFile), shared_(shared) {}
 
 // The thread must leave before the tool it uses goes away.

@@ -5,8 +5,7 @@
 
 #include "engine/CDownloadThread.h"
 
-CDownloadThreadManager::CDownloadThreadManager(std::string setupFilePath)
-    : setupFilePath_(std::move(setupFilePath)) {}
+CDownloadThreadManager::CDownloadThreadManager(std::string setupFilePath) : setupFilePath_(std::move(setupFilePath)) {}
 
 CDownloadThreadManager::~CDownloadThreadManager() {
   shutdownThreads();

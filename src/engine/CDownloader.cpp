@@ -15,8 +15,7 @@ constexpr int kPausedWaitMs = 100;
 constexpr int kStoppingWaitMs = 10;
 }  // namespace
 
-CDownloader::CDownloader(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath,
-                         int workerCount)
+CDownloader::CDownloader(std::string downloadUrl, std::string setupFilePath, std::string taskInfoPath, int workerCount)
     : downloadUrl_(std::move(downloadUrl)),
       setupFilePath_(std::move(setupFilePath)),
       taskInfoPath_(std::move(taskInfoPath)),
@@ -55,7 +54,8 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
     std::lock_guard lock(infoMutex_);
     info_.downloaded = resumed;
   } else {
-    QMLOG << " [Error]: " << "error to loadDownloadTask";
+    QMLOG << " [Error]: "
+          << "error to loadDownloadTask";
   }
   return rc;
 }
@@ -159,8 +159,7 @@ void CDownloader::downloaderThread() {
       // A server that ignores Range gets one connection at a time: the
       // worker takes the whole body in order for every segment.
       const bool oneConnection = workers_.shared().rangesIgnored.load();
-      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads() &&
-             !(oneConnection && workers_.hasBusyThreads())) {
+      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads() && !(oneConnection && workers_.hasBusyThreads())) {
         workers_.dispatchTask(tasks_.getNextTask());
       }
       workers_.idleSignal().waitFor(kRunningWaitMs);
@@ -185,12 +184,14 @@ void CDownloader::finish() {
   // run: its next start would plan afresh and lose the bytes already fetched.
   const bool planned = planned_.load();
   if (planned && !tasks_.allTasksFinished()) {
-    QMLOG << " Stopping Download," << "Mission Failed";
+    QMLOG << " Stopping Download,"
+          << "Mission Failed";
     tasks_.saveTaskInfo();
   }
   workers_.stopIdleThreads();
   updateDownloadInfo();
-  QMLOG << " Stopping Download," << "Update DownloadInfo";
+  QMLOG << " Stopping Download,"
+        << "Update DownloadInfo";
   if (planned) tasks_.saveTaskInfo();
   QMLOG << " Download Stopped！";
 }

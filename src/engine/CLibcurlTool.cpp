@@ -356,13 +356,12 @@ std::size_t CLibcurlTool::inOrderFunc(char* data, std::size_t size, std::size_t 
     const std::int64_t index = std::min(pos / kSegmentSize, last);
     const DownloadTask& task = *shared.plan[static_cast<std::size_t>(index)];
     const std::int64_t segmentLast = std::min(task.EndPos, shared.contentLength - 1);
-    const std::size_t piece =
-        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(total - done), segmentLast - pos + 1));
+    const std::size_t piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(total - done), segmentLast - pos + 1));
     // Only the bytes the segment still lacks are written.
     const std::int64_t from = std::max(pos, tool->haveBelow_[static_cast<std::size_t>(index)]);
     const std::int64_t pieceEnd = pos + static_cast<std::int64_t>(piece);
-    if (from < pieceEnd &&
-        !tool->gather(data + done + (from - pos), static_cast<std::size_t>(pieceEnd - from), from)) {
+    if (from < pieceEnd && !tool->gather(data + done + (from - pos), static_cast<std::size_t>(pieceEnd - from), from)) {
       return 0;
     }
     tool->streamPos_ = pieceEnd;
@@ -445,33 +444,85 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
 
 int CLibcurlTool::figureError(int code) {
   switch (code) {
-    case 1: QMLOG << " ProtoControl Unsupport!"; break;
-    case 2: QMLOG << " Init Failed!"; break;
-    case 3: QMLOG << " Curl RemotePath Error"; break;
-    case 4: QMLOG << " libcurl InitFailed，Please Try again!"; break;
-    case 5: QMLOG << " Cannt resovlve proxy!"; break;
-    case 6: QMLOG << " cannt resovlve server!"; break;
-    case 7: QMLOG << " Curl Connect Server Error"; break;
-    case 8: QMLOG << " FTP服务器非法回复"; break;
-    case 9: QMLOG << " Acess Denied!"; break;
-    case 10: QMLOG << " FTP连接失败"; break;
-    case 11: QMLOG << " FTP服务器未知回复"; break;
-    case 12: QMLOG << " FTP连接超时"; break;
+    case 1:
+      QMLOG << " ProtoControl Unsupport!";
+      break;
+    case 2:
+      QMLOG << " Init Failed!";
+      break;
+    case 3:
+      QMLOG << " Curl RemotePath Error";
+      break;
+    case 4:
+      QMLOG << " libcurl InitFailed，Please Try again!";
+      break;
+    case 5:
+      QMLOG << " Cannt resovlve proxy!";
+      break;
+    case 6:
+      QMLOG << " cannt resovlve server!";
+      break;
+    case 7:
+      QMLOG << " Curl Connect Server Error";
+      break;
+    case 8:
+      QMLOG << " FTP服务器非法回复";
+      break;
+    case 9:
+      QMLOG << " Acess Denied!";
+      break;
+    case 10:
+      QMLOG << " FTP连接失败";
+      break;
+    case 11:
+      QMLOG << " FTP服务器未知回复";
+      break;
+    case 12:
+      QMLOG << " FTP连接超时";
+      break;
     case 13:
-    case 14: QMLOG << " Curl unknow error!"; break;
-    case 15: QMLOG << " 内部故障"; break;
-    case 16: QMLOG << " HTTP2错误"; break;
-    case 17: QMLOG << " FTP获取传输类型失败"; break;
-    case 18: QMLOG << " 服务器返回文件大小非法"; break;
-    case 22: QMLOG << " HTTP请求错误"; break;
-    case 23: QMLOG << " 接收数据错误"; break;
-    case 25: QMLOG << " 上传数据错误"; break;
-    case 26: QMLOG << " 本地文件读取错误"; break;
-    case 27: QMLOG << " 内存不足"; break;
-    case 28: QMLOG << " Curl Time out"; break;
-    case 30: QMLOG << " FTP端口失败"; break;
-    case 33: QMLOG << " 请求的数据范围错误"; break;
-    default: QMLOG << " Curl Else Error: " << code; break;
+    case 14:
+      QMLOG << " Curl unknow error!";
+      break;
+    case 15:
+      QMLOG << " 内部故障";
+      break;
+    case 16:
+      QMLOG << " HTTP2错误";
+      break;
+    case 17:
+      QMLOG << " FTP获取传输类型失败";
+      break;
+    case 18:
+      QMLOG << " 服务器返回文件大小非法";
+      break;
+    case 22:
+      QMLOG << " HTTP请求错误";
+      break;
+    case 23:
+      QMLOG << " 接收数据错误";
+      break;
+    case 25:
+      QMLOG << " 上传数据错误";
+      break;
+    case 26:
+      QMLOG << " 本地文件读取错误";
+      break;
+    case 27:
+      QMLOG << " 内存不足";
+      break;
+    case 28:
+      QMLOG << " Curl Time out";
+      break;
+    case 30:
+      QMLOG << " FTP端口失败";
+      break;
+    case 33:
+      QMLOG << " 请求的数据范围错误";
+      break;
+    default:
+      QMLOG << " Curl Else Error: " << code;
+      break;
   }
   return 1;
 }

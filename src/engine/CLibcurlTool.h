@@ -18,14 +18,14 @@ class CDownloadThread;
 
 // What the last ranged GET of a tool saw, for the worker's pause rules.
 struct RangedAnswer {
-  long status = 0;                 // status of the last response, 0 when none arrived
-  std::int64_t rangeStart = -1;    // first byte of its Content-Range, -1 when absent
-  std::int64_t rangeTotal = -1;    // file size its Content-Range states, -1 when absent or "*"
-  std::int64_t contentLength = -1; // its Content-Length, -1 when absent
-  std::string validator;           // its strong ETag, else its Last-Modified; empty when neither
-  bool wholeBody = false;          // a 200 answered a request for a range past byte 0
-  std::int64_t bytesWritten = 0;   // bytes written into the setup file by this request
-  int retryAfterSeconds = -1;      // Retry-After of the last response (at most a day), -1 when absent
+  long status = 0;                  // status of the last response, 0 when none arrived
+  std::int64_t rangeStart = -1;     // first byte of its Content-Range, -1 when absent
+  std::int64_t rangeTotal = -1;     // file size its Content-Range states, -1 when absent or "*"
+  std::int64_t contentLength = -1;  // its Content-Length, -1 when absent
+  std::string validator;            // its strong ETag, else its Last-Modified; empty when neither
+  bool wholeBody = false;           // a 200 answered a request for a range past byte 0
+  std::int64_t bytesWritten = 0;    // bytes written into the setup file by this request
+  int retryAfterSeconds = -1;       // Retry-After of the last response (at most a day), -1 when absent
 };
 
 class CLibcurlTool {
@@ -109,7 +109,7 @@ class CLibcurlTool {
   std::vector<char> gathered_;
   std::int64_t gatheredPos_ = 0;  // file position of gathered_[0]
   std::uint64_t lastGatherTick_ = 0;
-  std::int64_t streamPos_ = 0;    // file position of the next byte the answer brings
+  std::int64_t streamPos_ = 0;  // file position of the next byte the answer brings
   // In-order pass: below this position each segment already has its bytes.
   std::vector<std::int64_t> haveBelow_;
   int writeErrno_ = 0;

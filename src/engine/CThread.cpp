@@ -7,7 +7,9 @@ CThread::~CThread() {
   join();
 }
 
-void CThread::start() { thread_ = std::thread([this] { procedure(); }); }
+void CThread::start() {
+  thread_ = std::thread([this] { procedure(); });
+}
 
 void CThread::assignTask(DownloadTask* task) {
   segment_.store(task, std::memory_order_release);

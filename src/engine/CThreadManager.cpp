@@ -2,7 +2,9 @@
 
 CThreadManager::CThreadManager() = default;
 
-CThreadManager::~CThreadManager() { shutdownThreads(); }
+CThreadManager::~CThreadManager() {
+  shutdownThreads();
+}
 
 std::mutex& CThreadManager::sharedWriteMutex() {
   static std::mutex mutex_for_downloadthread;

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct DownloadInfo {
-  std::uint32_t tick = 0;          // tick count of the last update
-  std::int64_t downloaded = 0;     // downloadedBytes at the last update
-  double percent = 0.0;            // downloaded / ContentLength in percent, two decimals
-  std::int64_t downloadTime = 0;   // DownloadTime at the last update, milliseconds
-  std::int32_t requestTimes = 0;   // totalRequestTimes at the last update
+  std::uint32_t tick = 0;         // tick count of the last update
+  std::int64_t downloaded = 0;    // downloadedBytes at the last update
+  double percent = 0.0;           // downloaded / ContentLength in percent, two decimals
+  std::int64_t downloadTime = 0;  // DownloadTime at the last update, milliseconds
+  std::int32_t requestTimes = 0;  // totalRequestTimes at the last update
 
   // Bytes per second over the download time (whole bytes per millisecond,
   // times 1000); 0 before any time has passed.

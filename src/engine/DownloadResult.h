@@ -12,4 +12,6 @@ enum class DownloadResult : int {
   kNoSpace = -6,       // the file does not fit its folder, or a write found no room
 };
 
-constexpr int toInt(DownloadResult result) { return static_cast<int>(result); }
+constexpr int toInt(DownloadResult result) {
+  return static_cast<int>(result);
+}

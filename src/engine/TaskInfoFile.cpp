@@ -85,13 +85,20 @@ bool parse(std::string_view text, Document& doc) {
       Segment s;
       for (const tinyxml2::XMLElement* f = e->FirstChildElement(); f; f = f->NextSiblingElement()) {
         const std::string_view field = f->Name();
-        if (field == "StartPos") readNumber(f, s.StartPos);
-        else if (field == "EndPos") readNumber(f, s.EndPos);
-        else if (field == "DownloadedPos") readNumber(f, s.DownloadedPos);
-        else if (field == "RemotePath") readText(f, s.RemotePath);
-        else if (field == "LocalPath") readText(f, s.LocalPath);
-        else if (field == "TaskStatus") readNumber(f, s.TaskStatus);
-        else if (field == "TaskId") readNumber(f, s.TaskId);
+        if (field == "StartPos")
+          readNumber(f, s.StartPos);
+        else if (field == "EndPos")
+          readNumber(f, s.EndPos);
+        else if (field == "DownloadedPos")
+          readNumber(f, s.DownloadedPos);
+        else if (field == "RemotePath")
+          readText(f, s.RemotePath);
+        else if (field == "LocalPath")
+          readText(f, s.LocalPath);
+        else if (field == "TaskStatus")
+          readNumber(f, s.TaskStatus);
+        else if (field == "TaskId")
+          readNumber(f, s.TaskId);
       }
       s.RequestTimes = 0;
       doc.Tasks.push_back(std::move(s));

@@ -30,7 +30,7 @@ inline constexpr EventName kPcSysLanguage{"PC", "SysLanguage"};                 
 inline constexpr EventName kPcSysScreenResolution{"PC", "SysScreenResolution"};  // "%d*%d", once per machine
 inline constexpr EventName kDownloadLaunch{"Download", "1.Launch"};
 inline constexpr EventName kCountry{"DownloaderInfo00", "Country"};
-inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};       // "ChangeLanguageTo" + event name
+inline constexpr EventName kLanguageSetting{"DownloaderInfo00", "LanguageSetting"};  // "ChangeLanguageTo" + event name
 inline constexpr EventName kLaunchDownloader{"DownloaderInfo00", "launchDownloader001"};  // by the sender thread
 inline constexpr std::string_view kChangeLanguageToPrefix = "ChangeLanguageTo";
 

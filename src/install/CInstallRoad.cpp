@@ -15,6 +15,8 @@
 #include "config/DownloadNames.h"
 #include "engine/CDownLoadImpl.h"
 #include "engine/IProgressReceiver.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 #include "install/CSourceChooser.h"
 #include "install/CUninstallRegistry.h"
 #include "install/IInstallView.h"
@@ -32,9 +34,7 @@
 #include "platform/Tick.h"
 #include "platform/UrlOpener.h"
 #include "system/TrustCheck.h"
-#include "events/EventCatalogue.h"
 #include "telemetry/ExceptionReport.h"
-#include "events/IEventSink.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ platform::ChildProcess::WaitResult CInstallRoad::waitForExit(platform::ChildProc
   constexpr std::chrono::milliseconds kSlice{200};
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     const auto waited = setup.wait(std::clamp(left, std::chrono::milliseconds(0), kSlice));
     if (waited != platform::ChildProcess::WaitResult::TimedOut || left <= kSlice || stop_.stop_requested()) {
       return waited;

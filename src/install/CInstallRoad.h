@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "engine/CDownLoadImpl.h"
-#include "platform/Process.h"
 #include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadInputs.h"
+#include "platform/Process.h"
 
 class CConfigure;
 class IEventSink;

@@ -2,6 +2,8 @@
 
 #include "brand/Brand.h"
 #include "config/CConfigure.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 #include "install/IInstallView.h"
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
@@ -11,8 +13,6 @@
 #include "platform/ProcessList.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
-#include "events/EventCatalogue.h"
-#include "events/IEventSink.h"
 
 CPreInstallChecks::CPreInstallChecks(const CConfigure& config, IInstallView& view, IEventSink& events,
                                      FreeSpaceProbe freeSpace)
@@ -41,9 +41,8 @@ bool CPreInstallChecks::checkFreeSpace(const std::string& folder) {
 }
 
 bool CPreInstallChecks::isPendingRename(const std::string& folder) const {
-  const auto entries =
-      platform::registry::readMultiString(platform::registry::Root::LocalMachine, kSessionManagerKey,
-                                          kPendingRenameValue);
+  const auto entries = platform::registry::readMultiString(platform::registry::Root::LocalMachine, kSessionManagerKey,
+                                                           kPendingRenameValue);
   if (!entries) return false;
   const std::string needle = folder + "/";
   // Every entry is looked at: the list pairs a source with a target, and a
@@ -64,8 +63,7 @@ bool CPreInstallChecks::prepareInstallFolder() {
     return false;
   }
   if (!checkFreeSpace(folder)) return false;
-  if (!platform::createDirectories(folder) ||
-      !platform::directoryExists(folder)) {
+  if (!platform::createDirectories(folder) || !platform::directoryExists(folder)) {
     view_.ShowMessage(MessageKind::kPathError);
     return false;
   }

@@ -31,8 +31,7 @@ class CPreInstallChecks {
   // Free bytes for a folder; the real one asks the file system.
   using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(std::string_view folder)>;
 
-  CPreInstallChecks(const CConfigure& config, IInstallView& view, IEventSink& events,
-                    FreeSpaceProbe freeSpace = {});
+  CPreInstallChecks(const CConfigure& config, IInstallView& view, IEventSink& events, FreeSpaceProbe freeSpace = {});
 
   // True when the install may go on: no process runs under Process_name.
   // A match shows message kind 3; an unreadable process list refuses quietly.

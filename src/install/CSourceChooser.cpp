@@ -8,6 +8,8 @@
 #include "engine/CDownLoadImpl.h"
 #include "engine/CDownloader.h"
 #include "engine/CLibcurlTool.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 #include "install/CUninstallRegistry.h"
 #include "install/IInstallView.h"
 #include "install/InstallProgress.h"
@@ -18,8 +20,6 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/UrlOpener.h"
-#include "events/EventCatalogue.h"
-#include "events/IEventSink.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ class CSourceChooser {
   // The speed test moves the view's progress with the run's label template.
   // A stop request ends the speed test within a sample's pause; the choice
   // is then empty.
-  CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view,
-                 std::string labelTemplate, IEventSink& events, std::stop_token stop = {});
+  CSourceChooser(std::string downloadFolder, std::string softwareName, IInstallView& view, std::string labelTemplate,
+                 IEventSink& events, std::stop_token stop = {});
 
   // The address to use, or empty when no candidate qualifies.
   std::string checkRemotePath(std::vector<std::string> candidates, int type);

@@ -32,10 +32,12 @@ void InstallViewAdapter::SetInstallProgress(int barValue, const std::string& lab
   postProgressLocked();
 }
 
-IProgressReceiver* InstallViewAdapter::DownloadProgressReceiver() { return guiReceiver_ ? this : nullptr; }
+IProgressReceiver* InstallViewAdapter::DownloadProgressReceiver() {
+  return guiReceiver_ ? this : nullptr;
+}
 
-void InstallViewAdapter::UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total,
-                                                std::string_view speedText, std::string_view remainingText) {
+void InstallViewAdapter::UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
+                                                std::string_view remainingText) {
   std::lock_guard lock(progressMutex_);
   download_ = Download{downloaded, total, std::string(speedText), std::string(remainingText)};
   postProgressLocked();

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "config/ProductLog.h"
+#include "events/EventCatalogue.h"
 #include "install/CPreInstallChecks.h"
 #include "language/LanguageTable.h"
 #include "log/Log.h"
 #include "platform/Locale.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
-#include "events/EventCatalogue.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ InstallerSession::Startup InstallerSession::start() {
 
   reporter_ = &reporterSource_();
   reporter_->SetContext(config_->Site_id, FuntionImpl::WideToUtf8(config_->Software_name),
-                       FuntionImpl::WideToAnsi(config_->Download_url));
+                        FuntionImpl::WideToAnsi(config_->Download_url));
   reporter_->SendEvent(events::kCrashRateStart.category, events::kCrashRateStart.action, "");
   sendMachineEventsOnce();
   reporter_->SendEvent(events::kDownloadLaunch.category, events::kDownloadLaunch.action, "");
@@ -68,9 +68,13 @@ void InstallerSession::startAsync(std::function<void(const Startup&)> done) {
   });
 }
 
-bool InstallerSession::started() const { return started_.load(); }
+bool InstallerSession::started() const {
+  return started_.load();
+}
 
-IEventSink& InstallerSession::events() const { return *reporter_; }
+IEventSink& InstallerSession::events() const {
+  return *reporter_;
+}
 
 void InstallerSession::sendMachineEventsOnce() {
   using platform::registry::Root;
@@ -85,8 +89,8 @@ void InstallerSession::sendMachineEventsOnce() {
 }
 
 void InstallerSession::languageApplied(int languageIndex) {
-  const std::string label = std::string(events::kChangeLanguageToPrefix) +
-                            std::string(language::at(languageIndex).eventName);
+  const std::string label =
+      std::string(events::kChangeLanguageToPrefix) + std::string(language::at(languageIndex).eventName);
   reporter_->SendEvent(events::kLanguageSetting.category, events::kLanguageSetting.action, label);
 }
 
@@ -94,9 +98,9 @@ void InstallerSession::installClicked(bool improvementPlan, int languageIndex, b
   reporter_->SendEvent(events::kClickInstall.category, events::kClickInstall.action, "");
   reporter_->SendEvent(events::kDownStart.category, events::kDownStart.action, "");
   reporter_->SendEvent(events::kImprovementPlan.category, events::kImprovementPlan.action,
-                      improvementPlan ? events::kLabelEnable : events::kLabelDisabled);
+                       improvementPlan ? events::kLabelEnable : events::kLabelDisabled);
   reporter_->SendEvent(events::kSetLanguage.category, events::kSetLanguage.action,
-                      language::at(languageIndex).eventName);
+                       language::at(languageIndex).eventName);
   if (pathChanged) reporter_->SendEvent(events::kSetPath.category, events::kSetPath.action, "");
 }
 

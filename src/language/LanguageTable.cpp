@@ -31,27 +31,61 @@ constexpr std::array<Language, kCount> kLanguages = {{
 }};
 
 constexpr Country kCountries[] = {
-    {0x0409, "America", 0}, {0x0809, "Britain", 0}, {0x0C09, "Australia", 0}, {0x1009, "Canada", 0},
-    {0x1409, "New Zealand", 0}, {0x1809, "Ireland", 0}, {0x1C09, "S. Africa", 0}, {0x2009, "Jamaica", 0},
-    {0x2409, "Caribbean", 0}, {0x2809, "Belize", 0}, {0x2C09, "Trinidad", 0},
+    {0x0409, "America", 0},
+    {0x0809, "Britain", 0},
+    {0x0C09, "Australia", 0},
+    {0x1009, "Canada", 0},
+    {0x1409, "New Zealand", 0},
+    {0x1809, "Ireland", 0},
+    {0x1C09, "S. Africa", 0},
+    {0x2009, "Jamaica", 0},
+    {0x2409, "Caribbean", 0},
+    {0x2809, "Belize", 0},
+    {0x2C09, "Trinidad", 0},
     {0x0411, "Japan", 1},
     {0x0804, "China", 2},
-    {0x040A, "Spain", 3}, {0x080A, "Mexico", 3}, {0x0C0A, "Spain", 3}, {0x100A, "Guatemala", 3},
-    {0x140A, "Costa Rica", 3}, {0x180A, "Panama", 3}, {0x1C0A, "Dominican Republic", 3}, {0x200A, "Venezuela", 3},
-    {0x240A, "Columbia", 3}, {0x280A, "Peru", 3}, {0x2C0A, "Argentina", 3}, {0x300A, "Ecuador", 3},
-    {0x340A, "Chile", 3}, {0x380A, "Uruguay", 3}, {0x3C0A, "Paraguay", 3}, {0x400A, "bolivia", 3},
-    {0x440A, "Salvatore", 3}, {0x480A, "Honduras", 3}, {0x4C0A, "Nicaragua", 3}, {0x500A, "Puerto Rico", 3},
-    {0x0407, "Germany", 4}, {0x0807, "Switzerland", 4}, {0x0C07, "Austria", 4}, {0x1007, "Luxembourg", 4},
+    {0x040A, "Spain", 3},
+    {0x080A, "Mexico", 3},
+    {0x0C0A, "Spain", 3},
+    {0x100A, "Guatemala", 3},
+    {0x140A, "Costa Rica", 3},
+    {0x180A, "Panama", 3},
+    {0x1C0A, "Dominican Republic", 3},
+    {0x200A, "Venezuela", 3},
+    {0x240A, "Columbia", 3},
+    {0x280A, "Peru", 3},
+    {0x2C0A, "Argentina", 3},
+    {0x300A, "Ecuador", 3},
+    {0x340A, "Chile", 3},
+    {0x380A, "Uruguay", 3},
+    {0x3C0A, "Paraguay", 3},
+    {0x400A, "bolivia", 3},
+    {0x440A, "Salvatore", 3},
+    {0x480A, "Honduras", 3},
+    {0x4C0A, "Nicaragua", 3},
+    {0x500A, "Puerto Rico", 3},
+    {0x0407, "Germany", 4},
+    {0x0807, "Switzerland", 4},
+    {0x0C07, "Austria", 4},
+    {0x1007, "Luxembourg", 4},
     {0x1407, "Liechtenstein", 4},
-    {0x040C, "France", 5}, {0x080C, "Belgium", 5}, {0x0C0C, "Canada", 5}, {0x100C, "Switzerland", 5},
+    {0x040C, "France", 5},
+    {0x080C, "Belgium", 5},
+    {0x0C0C, "Canada", 5},
+    {0x100C, "Switzerland", 5},
     {0x140C, "Luxembourg", 5},
     {0x0419, "Russia", 6},
-    {0x0416, "Brazil", 7}, {0x0816, "Portugal", 7},
+    {0x0416, "Brazil", 7},
+    {0x0816, "Portugal", 7},
     {0x0401, "Arab", 8},
-    {0x0410, "Italy", 9}, {0x0810, "Swiss", 9},
-    {0x0404, "Taiwan", 10}, {0x0C04, "HongKong", 10},
-    {0x0412, "Korea", 11}, {0x0812, "Korea (Johab)", 11},
-    {0x0413, "Dutch (Standard)", 12}, {0x0813, "Dutch (Belgian)", 12},
+    {0x0410, "Italy", 9},
+    {0x0810, "Swiss", 9},
+    {0x0404, "Taiwan", 10},
+    {0x0C04, "HongKong", 10},
+    {0x0412, "Korea", 11},
+    {0x0812, "Korea (Johab)", 11},
+    {0x0413, "Dutch (Standard)", 12},
+    {0x0813, "Dutch (Belgian)", 12},
     {0x0421, "Indonesia (Bahasa)", 13},
     {0x041F, "Turkey", 14},
     {0x0439, "India", 15},
@@ -65,7 +99,9 @@ std::string_view fileStem(std::string_view fileName) {
 
 }  // namespace
 
-std::span<const Language> all() { return kLanguages; }
+std::span<const Language> all() {
+  return kLanguages;
+}
 
 const Language& at(int index) {
   if (index < 0 || index >= kCount) return kLanguages[kEnglish];
@@ -91,7 +127,9 @@ std::string setupCode(int index, std::int32_t downloaderId) {
   return std::string(at(index).code);
 }
 
-std::span<const Country> countries() { return kCountries; }
+std::span<const Country> countries() {
+  return kCountries;
+}
 
 CountryAndLanguage countryFor(std::uint16_t languageId) {
   for (const Country& c : kCountries) {

@@ -140,7 +140,9 @@ std::vector<std::string> LogCapture::lines() const {
   return state_->lines;
 }
 
-bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(std::string_view fragment) const {
+  return count(fragment) > 0;
+}
 
 std::size_t LogCapture::count(std::string_view fragment) const {
   std::lock_guard lock(state_->mutex);

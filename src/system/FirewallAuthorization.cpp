@@ -8,7 +8,9 @@
 
 namespace FuntionImpl {
 
-std::string firewallEntryName() { return std::string(brand::kMakerName) + "_steup1.0.0.1"; }
+std::string firewallEntryName() {
+  return std::string(brand::kMakerName) + "_steup1.0.0.1";
+}
 
 namespace {
 

@@ -19,8 +19,12 @@ struct FileCloser {
 // UTF-16 units of the character a UTF-8 lead byte starts; continuation and
 // invalid bytes count one unit each, as the validation turns them into one
 // replacement character.
-std::size_t unitsOfLead(unsigned char c) { return c >= 0xF0 && c <= 0xF4 ? 2 : 1; }
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+std::size_t unitsOfLead(unsigned char c) {
+  return c >= 0xF0 && c <= 0xF4 ? 2 : 1;
+}
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 // One read of at most kNetFrameLineUnits units, ending after a line end or
 // at the limit; "\r\n" reads as "\n" (text mode). nullopt at the end.

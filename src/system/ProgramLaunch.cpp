@@ -7,17 +7,19 @@
 #include <optional>
 
 #include "config/CConfigure.h"
+#include "events/EventCatalogue.h"
+#include "events/IEventSink.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
-#include "events/EventCatalogue.h"
-#include "events/IEventSink.h"
 
 namespace FuntionImpl {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&

@@ -3,18 +3,20 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "events/EventCatalogue.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
-#include "events/EventCatalogue.h"
 #include "weblog/UrlEncode.h"
 
 namespace {
 
 // The hit's own limit, as the client library reads it; Shutdown waits for a
 // busy sender no longer than one hit may take.
-std::chrono::milliseconds hitTimeLimit() { return platform::settingMs(platform::settings::kTestHitMs); }
+std::chrono::milliseconds hitTimeLimit() {
+  return platform::settingMs(platform::settings::kTestHitMs);
+}
 
 }  // namespace
 

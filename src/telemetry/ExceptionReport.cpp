@@ -7,10 +7,7 @@
 #include "log/Log.h"
 #include "platform/Settings.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ExceptionReportBody(int reportProductId, int loadOrigin, bool md5Failed, bool signatureFailed) {
   const char* code = md5Failed && signatureFailed ? "MD5_Hash_Check_Fail_Cfg"

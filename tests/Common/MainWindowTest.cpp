@@ -19,7 +19,9 @@ namespace {
 using windowtest::MainWindowTest;
 using windowtest::pumpUntil;
 
-int height(InstallUIMainWnd& w) { return w.GetWindowRect().height(); }
+int height(InstallUIMainWnd& w) {
+  return w.GetWindowRect().height();
+}
 
 // `first` was sent, and before `then` (which was sent too).
 void expectBefore(const std::vector<std::string>& hits, const std::string& first, const std::string& then) {
@@ -43,15 +45,15 @@ TEST_F(MainWindowTest, StartsInTheUsersLanguageAfterTheSessionsOwnEvents) {
   // the list's notification, once directly.
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish"), 2);
   expectBefore(sent, "CrashRate / Start / ", "Download / 1.Launch / ");
-  expectBefore(sent, "DownloaderInfo00 / Country / Mexico", "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish");
+  expectBefore(sent, "DownloaderInfo00 / Country / Mexico",
+               "DownloaderInfo00 / LanguageSetting / ChangeLanguageToSpanish");
 }
 
 TEST_F(MainWindowTest, EnglishIsAppliedOnce) {
   qmtest::ScopedEnv locale("LC_ALL", "en_US.UTF-8");
   open();
   EXPECT_EQ(window->languageIndex(), 0);
-  EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToEnglish"),
-            1);
+  EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToEnglish"), 1);
 }
 
 TEST_F(MainWindowTest, ChoosingALanguageShowsItsLicenceAndTexts) {
@@ -67,8 +69,7 @@ TEST_F(MainWindowTest, ChoosingALanguageShowsItsLicenceAndTexts) {
   driver->pump();
   EXPECT_TRUE(driver->visible("license_link"));
   EXPECT_TRUE(driver->visible("install_setting"));
-  EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToJapanese"),
-            1);
+  EXPECT_EQ(windowtest::countOf(hits(), "DownloaderInfo00 / LanguageSetting / ChangeLanguageToJapanese"), 1);
 }
 
 TEST_F(MainWindowTest, SelectLanguageItemTakesOnlyVisibleItems) {
@@ -80,10 +81,7 @@ TEST_F(MainWindowTest, SelectLanguageItemTakesOnlyVisibleItems) {
     int wanted;
     int chosen;
   } cases[] = {
-      {{}, 5, 5},
-      {{5}, 5, 0},
-      {{0, 5}, 5, 1},
-      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 5, 0},
+      {{}, 5, 5},  {{5}, 5, 0}, {{0, 5}, 5, 1}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 5, 0},
       {{}, 42, 0},
   };
   for (const Case& c : cases) {
@@ -165,10 +163,13 @@ TEST_F(MainWindowTest, AfterTheRoadCloseQuitsWithoutAsking) {
   EXPECT_EQ(window->closeMode(), 1);
   EXPECT_EQ(driver->selectedIndex("main_tablayout"), 0);
   bool asked = false;
-  uikit::TestDriver::whenOpen("MESSAGEBOX_UI_Frame", [&](uikit::WindowFrame& box) {
-    asked = true;
-    box.Close();
-  }, 50);
+  uikit::TestDriver::whenOpen(
+      "MESSAGEBOX_UI_Frame",
+      [&](uikit::WindowFrame& box) {
+        asked = true;
+        box.Close();
+      },
+      50);
   driver->click("closebtn");
   driver->pump();
   EXPECT_FALSE(asked);

@@ -20,10 +20,19 @@ TEST(MainWindowRules, DownloadPercentageStaysInItsRange) {
     int type;
     float percent;
   } cases[] = {
-      {50, 100, 3, 50.0F},  {50, 100, 1, 45.0F},  {0, 100, 3, 10.0F},  {100, 100, 3, 90.0F},
-      {100, 100, 2, 90.0F}, {0, 0, 3, 10.0F},     {10, 0, 1, 0.0F},    {10, -4, 3, 10.0F},
-      {300, 100, 3, 90.0F}, {300, 100, 1, 90.0F}, {-20, 100, 1, 0.0F},
-      {INT64_MAX, INT64_MAX, 3, 90.0F}, {INT64_MAX / 2, INT64_MAX, 1, 45.0F},
+      {50, 100, 3, 50.0F},
+      {50, 100, 1, 45.0F},
+      {0, 100, 3, 10.0F},
+      {100, 100, 3, 90.0F},
+      {100, 100, 2, 90.0F},
+      {0, 0, 3, 10.0F},
+      {10, 0, 1, 0.0F},
+      {10, -4, 3, 10.0F},
+      {300, 100, 3, 90.0F},
+      {300, 100, 1, 90.0F},
+      {-20, 100, 1, 0.0F},
+      {INT64_MAX, INT64_MAX, 3, 90.0F},
+      {INT64_MAX / 2, INT64_MAX, 1, 45.0F},
   };
   for (const Case& c : cases) {
     const float p = mainwnd::downloadPercentage(c.downloaded, c.total, c.type);
@@ -138,8 +147,8 @@ TEST(ProductLanguage, WritesWhereEachProductReadsIt) {
   for (const Case& c : cases) {
     ASSERT_TRUE(platform::registry::createKey(Root::LocalMachine, uninstall));
     if (c.wow) {
-      ASSERT_TRUE(platform::registry::createKey(Root::LocalMachine,
-                                                "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+      ASSERT_TRUE(platform::registry::createKey(
+          Root::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
     }
     EXPECT_EQ(mainwnd::WriteProductLanguage(c.downloaderId, c.name, c.language), c.written) << c.downloaderId;
     EXPECT_EQ(platform::registry::readString(c.root, c.key, c.value).value_or("(none)"), c.text) << c.key;
@@ -148,13 +157,14 @@ TEST(ProductLanguage, WritesWhereEachProductReadsIt) {
 
 TEST(ProductLanguage, ANameFromTheServiceNeverReachesAnotherKey) {
   qmtest::IsolatedUserFolders folders;
-  ASSERT_TRUE(platform::registry::createKey(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  ASSERT_TRUE(
+      platform::registry::createKey(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
   for (const char* name : {"..\\..\\Run", "a\\b", "", "..", "x\x01y"}) {
     EXPECT_EQ(mainwnd::WriteProductLanguage(106, name, 0), 0) << name;
   }
   EXPECT_FALSE(platform::registry::keyExists(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"));
-  EXPECT_FALSE(platform::registry::keyExists(Root::LocalMachine,
-                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{a"));
+  EXPECT_FALSE(
+      platform::registry::keyExists(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{a"));
 }
 
 TEST(ProductLanguage, NoUninstallRootWritesNothing) {

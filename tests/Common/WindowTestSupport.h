@@ -70,7 +70,9 @@ inline int countOf(const std::vector<std::string>& hits, const std::string& hit)
   return static_cast<int>(std::count(hits.begin(), hits.end(), hit));
 }
 
-inline uikit::HeadlessHost& headless() { return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()); }
+inline uikit::HeadlessHost& headless() {
+  return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host());
+}
 
 // Runs the GUI's queue until `done` holds or the limit passes.
 template <class F>
@@ -94,8 +96,8 @@ class MainWindowTest : public ::testing::Test {
 
   // Builds the session and the window, shows it, and waits for the start-up.
   void open(bool waitForStart = true) {
-    reporter_ = std::make_unique<AnalyticsReporter>(AnalyticsReporter::ClientPtr(&web, [](IWebLog*) {}),
-                                                    ReporterFacts{});
+    reporter_ =
+        std::make_unique<AnalyticsReporter>(AnalyticsReporter::ClientPtr(&web, [](IWebLog*) {}), ReporterFacts{});
     InstallerSession::Options options;
     options.labels = &labels;
     options.makeClient = makeClient;

@@ -1,11 +1,10 @@
-#include "config/CConfigure.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "config/CConfigure.h"
 #include "config/LoadProductConfiguration.h"
 #include "log/Log.h"
 
@@ -114,12 +113,12 @@ TEST_F(ConfigureTest, EveryAnswerFieldAndTheAddressList) {
   const auto config = load(builtinConfigurationLabels(), {answer});
   EXPECT_EQ(config->Downloader_id, 171);
   EXPECT_EQ(config->Software_id, 42);
-  EXPECT_EQ(config->Site_id, 123);        // not a number: unchanged
-  EXPECT_EQ(config->Language_id, 1033);   // never from the answer
+  EXPECT_EQ(config->Site_id, 123);       // not a number: unchanged
+  EXPECT_EQ(config->Language_id, 1033);  // never from the answer
   EXPECT_EQ(config->Downloader_type, 1);
   EXPECT_EQ(config->Filesize, 5368709120LL);
   EXPECT_EQ(config->Software_name, "Brevio & Friends");
-  EXPECT_EQ(config->Md5, "second");       // a later element wins
+  EXPECT_EQ(config->Md5, "second");  // a later element wins
   EXPECT_EQ(config->Md5_extra, "e");
   EXPECT_EQ(config->Cnet_download_url, "http://page");
   EXPECT_EQ(config->DownloadUrls, (std::vector<std::string>{"http://a/x.exe", "http://b/y.exe"}));
@@ -176,7 +175,8 @@ TEST_F(ConfigureTest, SkinLabelsAndTheirNumbers) {
 }
 
 TEST_F(ConfigureTest, LongProductNameFromTheServerIsCut) {
-  const auto config = load(builtinConfigurationLabels(), {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
+  const auto config =
+      load(builtinConfigurationLabels(), {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
   EXPECT_EQ(config->Software_name.size(), CConfigure::kMaxSoftwareNameUnits);
 }
 

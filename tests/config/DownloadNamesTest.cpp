@@ -1,6 +1,6 @@
-#include "config/DownloadNames.h"
-
 #include <gtest/gtest.h>
+
+#include "config/DownloadNames.h"
 
 namespace {
 
@@ -42,7 +42,10 @@ TEST(DownloadNames, PathsBelowTheTemporaryFolder) {
 }
 
 TEST(DownloadNames, OutsideTextIsMadeSafe) {
-  EXPECT_EQ(safePathComponent("bad\xff" "name"), "bad\xEF\xBF\xBD" "name");
+  EXPECT_EQ(safePathComponent("bad\xff"
+                              "name"),
+            "bad\xEF\xBF\xBD"
+            "name");
   EXPECT_EQ(safePathComponent("tab\there\n"), "tab_here_");
   EXPECT_EQ(safePathComponent("..."), "download");
   EXPECT_EQ(safePathComponent(std::string(300, 'a')).size(), 200u);

@@ -224,7 +224,8 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
     CDownloader d(server.url(c.path), setup, info, 3);
     ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
-    for (int i = 0; i < 100 && server.count(c.path) < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && server.count(c.path) < 12; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     d.stop();
     d.waitForLoop();
     EXPECT_TRUE(log.contains(" Answer is not the requested range"));
@@ -467,7 +468,8 @@ TEST_F(Downloader, RetryAfterIsHonoured) {
       std::lock_guard lock(timesMutex);
       gets.push_back(std::chrono::steady_clock::now());
       if (gets.size() == 1) {
-        conn.send("HTTP/1.1 429 Too Many Requests\r\nRetry-After: 1\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
+        conn.send(
+            "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 1\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
         return;
       }
     }

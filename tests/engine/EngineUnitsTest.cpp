@@ -103,10 +103,11 @@ TEST(TaskInfoFile, ToleratesOddDocuments) {
   taskinfo::Document doc;
   EXPECT_FALSE(taskinfo::parse("not xml <", doc));
   EXPECT_FALSE(taskinfo::parse("", doc));
-  ASSERT_TRUE(taskinfo::parse("<Other><TasksCount>x</TasksCount><TasksCount>7</TasksCount><ContentLength>9"
-                              "</ContentLength><ContentLength>zz</ContentLength><Unknown/><Task><TaskId>4</TaskId>"
-                              "</Task></Other>",
-                              doc));
+  ASSERT_TRUE(
+      taskinfo::parse("<Other><TasksCount>x</TasksCount><TasksCount>7</TasksCount><ContentLength>9"
+                      "</ContentLength><ContentLength>zz</ContentLength><Unknown/><Task><TaskId>4</TaskId>"
+                      "</Task></Other>",
+                      doc));
   EXPECT_EQ(doc.TasksCount, 7);
   EXPECT_EQ(doc.ContentLength, 9);
   ASSERT_EQ(doc.Tasks.size(), 1u);

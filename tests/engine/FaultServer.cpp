@@ -145,8 +145,8 @@ void FaultServer::serve(const std::string& content, const FaultRequest& req, Fau
     from = req.rangeFrom;
     if (req.rangeTo >= 0 && req.rangeTo < to) to = req.rangeTo;
     status = "206 Partial Content";
-    extra += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size) +
-             "\r\n";
+    extra +=
+        "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size) + "\r\n";
   }
   const std::int64_t length = to - from + 1;
   std::string headers = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(length) +

@@ -44,7 +44,7 @@ struct ServeOptions {
   std::int64_t dropAfter = -1;   // close after this many body bytes
   std::int64_t stallAfter = -1;  // stall after this many body bytes
   int stallMs = 0;
-  std::string extraHeaders;      // complete lines, each ending in CR LF
+  std::string extraHeaders;  // complete lines, each ending in CR LF
 };
 
 class FaultServer {

@@ -7,9 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -108,8 +107,8 @@ TEST_F(HostileServer, AnswerLongerThanTheFileNeverWritesBeyondIt) {
     }
     const std::string body = content.substr(static_cast<std::size_t>(req.rangeFrom)) + "X";
     conn.send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(req.rangeFrom) + "-" +
-              std::to_string(size - 1) + "/" + std::to_string(size) + "\r\nContent-Length: " +
-              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+              std::to_string(size - 1) + "/" + std::to_string(size) +
+              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   });
   EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kComplete);
   EXPECT_EQ(fileSize(setup), size);
@@ -154,8 +153,9 @@ TEST_F(HostileServer, RetryAfterBeyondMillisecondsIsHeldToTheCap) {
       std::lock_guard lock(timesMutex);
       gets.push_back(Clock::now());
       if (gets.size() == 1) {
-        conn.send("HTTP/1.1 429 Too Many Requests\r\nRetry-After: 3000000\r\nContent-Length: 4\r\n"
-                  "Connection: close\r\n\r\nslow");
+        conn.send(
+            "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 3000000\r\nContent-Length: 4\r\n"
+            "Connection: close\r\n\r\nslow");
         return;
       }
     }

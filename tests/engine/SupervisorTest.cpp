@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-
 #include "FaultServer.h"
 #include "NginxServer.h"
 #include "RecordingSink.h"
@@ -87,8 +86,8 @@ TEST_F(Supervisor, CompletesReportsSpeedsThenFindsItDone) {
 TEST_F(Supervisor, NotSetUpOrOffline) {
   CDownLoadImpl impl;
   const int closedPort = qmtest::freeLoopbackPort();
-  EXPECT_EQ(impl.SuperDownloadFile("http://127.0.0.1:" + std::to_string(closedPort) + "/x.exe", setup, sink,
-                                   &receiver), DownloadResult::kIncomplete);
+  EXPECT_EQ(impl.SuperDownloadFile("http://127.0.0.1:" + std::to_string(closedPort) + "/x.exe", setup, sink, &receiver),
+            DownloadResult::kIncomplete);
   EXPECT_EQ(sink.label("GetSize", "Download"), "error:7/error:7/error:7/error:7/error:7");
 
   qmtest::writeFile(www + "app.exe", qmtest::patternContent(1048576 * 2, 3));
@@ -140,7 +139,8 @@ TEST_F(Supervisor, CdnAddressFailsOverWhenRequestsPileUpOtherAddressesDoNot) {
   EXPECT_TRUE(logged);
 
   qmtest::RecordingSink other;
-  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), dir.file("other.exe"), other, &receiver), DownloadResult::kComplete);
+  EXPECT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), dir.file("other.exe"), other, &receiver),
+            DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(dir.file("other.exe")), content);
   EXPECT_GT(std::stoi(other.label("DownloaderInfo", "TotalRequestTimes")), 6);
 }

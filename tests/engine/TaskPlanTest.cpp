@@ -1,8 +1,8 @@
 // Segment plans and the task-info file against real servers: nginx for
 // sizes and redirects, the fault server for answers nginx never gives.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -39,7 +39,10 @@ TEST_F(TaskPlan, SegmentsForSizes) {
     std::int64_t size;
     std::size_t segments;
     std::int64_t lastStart;
-  } cases[] = {{5767168, 5, 4194304}, {1000, 1, 0}, {2097152, 2, 1048576}, {1048576, 1, 0},
+  } cases[] = {{5767168, 5, 4194304},
+               {1000, 1, 0},
+               {2097152, 2, 1048576},
+               {1048576, 1, 0},
                {5LL * 1024 * 1024 * 1024 + 7, 5120, 5119LL * 1048576}};
   for (const Case& c : cases) makeSparse(www + std::to_string(c.size), c.size);
   qmtest::NginxServer nginx(www, "location = /moved { return 302 /5767168; }");

@@ -2,15 +2,14 @@
 // configuration, the download page publishes a direct link to the signed
 // test product on a local file server, the collector receives the funnel.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,9 +59,11 @@ struct CliWorld {
     fake.setBody("/downloads/service/softwarelog.txt", fake.base() + "/svc\n");
     fake.setBody("/svc/QueryDownloader",
                  "<Downloader><Site_id>106</Site_id><Downloader_type>3</Downloader_type>"
-                 "<Software_name>" + softwareName + "</Software_name><Software_version>1.0.0.0</Software_version>"
-                 "<Process_name>" + processName + "</Process_name><Md5>" +
-                     md5 + "</Md5><Download_url>" + dead +
+                 "<Software_name>" +
+                     softwareName +
+                     "</Software_name><Software_version>1.0.0.0</Software_version>"
+                     "<Process_name>" +
+                     processName + "</Process_name><Md5>" + md5 + "</Md5><Download_url>" + dead +
                      "/brevio_video_editor_setup.exe</Download_url><Cnet_download_url>" + fake.base() +
                      "/page</Cnet_download_url></Downloader>");
     fake.setBody("/page",
@@ -294,8 +295,7 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
   const auto second = world.runCli(opt);
   ASSERT_EQ(second.exitCode, 0) << second.output;
   const std::vector<std::string> again = funnel();
-  EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string& e) { return e.rfind("PC|", 0) == 0; }),
-            0);
+  EXPECT_EQ(std::count_if(again.begin(), again.end(), [](const std::string& e) { return e.rfind("PC|", 0) == 0; }), 0);
   EXPECT_EQ(again.size(), expected.size() - 3);
   EXPECT_EQ(launches, 1);
 }
@@ -407,9 +407,10 @@ TEST(CliInstall, AQuietRunPrintsOneLineAndVerboseAddsTheLog) {
 TEST(CliInstall, TheTerminalShowsTheBarAndTheResultInJapanese) {
   CliWorld world;
   const std::string opt = world.root().path() + "opt";
-  const std::string command = std::string("'") + QM_CLI_PROGRAM + "' --yes --language ja --install-folder '" + opt + "'";
-  const auto run = platform::runCaptured("/usr/bin/script", {"script", "-qec", command, "/dev/null"},
-                                         std::chrono::seconds(60));
+  const std::string command =
+      std::string("'") + QM_CLI_PROGRAM + "' --yes --language ja --install-folder '" + opt + "'";
+  const auto run =
+      platform::runCaptured("/usr/bin/script", {"script", "-qec", command, "/dev/null"}, std::chrono::seconds(60));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("\r[##"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("] ダウンロード中 100%"), std::string::npos) << run.output;
@@ -423,7 +424,8 @@ TEST(CliInstall, TheTerminalShowsTheBarAndTheResultInJapanese) {
   const auto failed = world.runCli(world.root().path() + "opt2", false, QM_CLI_PROGRAM, {"--language", "ja"});
   EXPECT_EQ(failed.exitCode, 1) << failed.errors;
   EXPECT_EQ(failed.output, "");
-  EXPECT_NE(failed.errors.find("インストールに失敗しました。もう一度お試しください。"), std::string::npos) << failed.errors;
+  EXPECT_NE(failed.errors.find("インストールに失敗しました。もう一度お試しください。"), std::string::npos)
+      << failed.errors;
   EXPECT_NE(failed.errors.find("ログファイル： "), std::string::npos) << failed.errors;
 }
 
@@ -460,8 +462,7 @@ TEST(CliInstall, DoNotTrackKeepsTheRunOnTheMachine) {
     if (!c.reports) {
       for (const auto& r : world.fake.requests()) {
         const std::string path = r.target.substr(0, r.target.find('?'));
-        EXPECT_TRUE(path == "/downloads/service/softwarelog.txt" || path == "/svc/QueryDownloader" ||
-                    path == "/page")
+        EXPECT_TRUE(path == "/downloads/service/softwarelog.txt" || path == "/svc/QueryDownloader" || path == "/page")
             << r.target;
       }
     }
@@ -472,7 +473,6 @@ TEST(CliInstall, DoNotTrackKeepsTheRunOnTheMachine) {
   EXPECT_NE(help.output.find("set DO_NOT_TRACK to anything but empty or 0"), std::string::npos);
   EXPECT_NE(help.output.find("\"do_not_track = 1\" in the settings file"), std::string::npos);
 }
-
 
 // Without a temporary folder there is no log file: a quiet run still shows
 // no log line, only the failure on standard error.

@@ -367,7 +367,7 @@ TEST_F(InstallRoad, NoPrivateTemporaryFolderEndsTheRoadBeforeAnyDownload) {
   fs::current_path(workingFolder);
   EXPECT_EQ(result.outcome, Outcome::FolderFailed);
   EXPECT_EQ(events_.events(), (std::vector<std::string>{"DownloaderInfo|BeginDownload001|",
-                                                         "DownloaderInfo00|DownloaderFailed|Unknown"}));
+                                                        "DownloaderInfo00|DownloaderFailed|Unknown"}));
   EXPECT_EQ(files_.count(kPath), 0);
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   EXPECT_TRUE(view_.messages().empty());

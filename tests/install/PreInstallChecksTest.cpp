@@ -1,16 +1,14 @@
-#include "install/CPreInstallChecks.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "../system/RecordingEventSink.h"
 #include "RecordingInstallView.h"
 #include "TestSupport.h"
 #include "config/CConfigure.h"
+#include "install/CPreInstallChecks.h"
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
 #include "log/Log.h"
@@ -64,8 +62,7 @@ TEST_F(PreInstallChecksTest, AppIsRunningFindsTheProductByExactName) {
   qm::log::LogCapture log;
   EXPECT_FALSE(checks().AppIsRunning());
   EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kAppExist});
-  EXPECT_TRUE(log.contains(config_.Process_name + "," + config_.Process_name + "ID:" +
-                           std::to_string(running->pid())));
+  EXPECT_TRUE(log.contains(config_.Process_name + "," + config_.Process_name + "ID:" + std::to_string(running->pid())));
   running->kill();
   lower->kill();
 }
@@ -84,7 +81,8 @@ TEST_F(PreInstallChecksTest, FreeSpaceMustExceed300MiB) {
     RecordingInstallView view;
     CPreInstallChecks check(config_, view, events_, [&](std::string_view) { return c.free; });
     EXPECT_EQ(check.checkFreeSpace("/opt/x"), c.ok);
-    EXPECT_EQ(view.messages(), c.ok ? std::vector<MessageKind>{} : std::vector<MessageKind>{MessageKind::kNoEnoughSpace});
+    EXPECT_EQ(view.messages(),
+              c.ok ? std::vector<MessageKind>{} : std::vector<MessageKind>{MessageKind::kNoEnoughSpace});
   }
   // The real probe measures the folder's file system (the nearest existing
   // ancestor): a relative folder cannot be measured and is refused.
@@ -121,7 +119,8 @@ TEST_F(PreInstallChecksTest, PendingRenameMovesToTheNextNumberedFolder) {
     pending(c.entries);
     RecordingEventSink events;
     RecordingInstallView view(folder);
-    CPreInstallChecks one(config_, view, events, [](std::string_view) { return std::optional<std::uint64_t>(1ull << 40); });
+    CPreInstallChecks one(config_, view, events,
+                          [](std::string_view) { return std::optional<std::uint64_t>(1ull << 40); });
     ASSERT_TRUE(one.prepareInstallFolder());
     EXPECT_EQ(view.GetInstallFolder(), c.chosen);
     const bool moved = c.chosen != folder;
@@ -136,8 +135,8 @@ TEST_F(PreInstallChecksTest, PendingRenameMovesToTheNextNumberedFolder) {
 TEST_F(PreInstallChecksTest, RefusalsShowTheirMessage) {
   qmtest::writeFile(base().substr(0, base().size() - 1), "a file where the folder should be");
   view_.SetInstallFolder(base() + "Brevio Video Editor");
-  EXPECT_FALSE(checks([](std::string_view) { return std::optional<std::uint64_t>(1ull << 40); })
-                   .prepareInstallFolder());
+  EXPECT_FALSE(
+      checks([](std::string_view) { return std::optional<std::uint64_t>(1ull << 40); }).prepareInstallFolder());
   EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kPathError});
 
   RecordingInstallView full(folders_.root().path() + "other/Brevio Video Editor");

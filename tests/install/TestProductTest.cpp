@@ -1,11 +1,11 @@
 // The test product end to end without the download: signed with a throwaway
 // CA, verified, set up silently with the installer's arguments, found and
 // started; the failing and hanging setups behave as their names say.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "../system/RecordingEventSink.h"
 #include "TestPki.h"
@@ -23,8 +23,7 @@ using namespace std::chrono_literals;
 using platform::ChildProcess;
 
 const std::string kPrograms = QM_TESTPRODUCT_DIR;
-constexpr const char* kInnoKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Brevio Video Editor}_is1";
+constexpr const char* kInnoKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Brevio Video Editor}_is1";
 
 class TestProductTest : public ::testing::Test {
  protected:
@@ -38,8 +37,13 @@ class TestProductTest : public ::testing::Test {
     return path;
   }
   std::vector<std::string> setupArgs(const std::string& folder) const {
-    return {"brevio_video_editor_setup1.0.0.0.exe", "/VERYSILENT", "/SP-", "/NORESTART", "/DIR=" + folder + "/",
-            "/LANG=ja", "/LOG=" + log()};
+    return {"brevio_video_editor_setup1.0.0.0.exe",
+            "/VERYSILENT",
+            "/SP-",
+            "/NORESTART",
+            "/DIR=" + folder + "/",
+            "/LANG=ja",
+            "/LOG=" + log()};
   }
   platform::SpawnOptions options() const {
     platform::SpawnOptions o;
@@ -70,8 +74,8 @@ TEST_F(TestProductTest, SignedSetupInstallsTheProductSilently) {
 
   EXPECT_TRUE(std::filesystem::exists(folder + "/BrevioVideoEditor.exe"));
   const std::string setupLog = qmtest::readFile(log());
-  EXPECT_NE(setupLog.find("Arguments: [/VERYSILENT] [/SP-] [/NORESTART] [/DIR=" + folder + "/] [/LANG=ja] [/LOG=" +
-                          log() + "]"),
+  EXPECT_NE(setupLog.find("Arguments: [/VERYSILENT] [/SP-] [/NORESTART] [/DIR=" + folder +
+                          "/] [/LANG=ja] [/LOG=" + log() + "]"),
             std::string::npos)
       << setupLog;
   using platform::registry::Root;

@@ -1,8 +1,7 @@
-#include "install/CUninstallRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "install/CUninstallRegistry.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -63,8 +62,8 @@ TEST(UninstallRegistry, CdnFailureCountWrapsAtColon) {
     bool forbidden;
     const char* next;
   } cases[] = {
-      {"4", true, "5"}, {"3", false, "4"}, {"0", false, "1"},  {"-5", false, "1"},
-      {"x", false, "1"}, {"", false, "1"}, {"12", true, "="}, {"99", true, "~"},
+      {"4", true, "5"},  {"3", false, "4"}, {"0", false, "1"}, {"-5", false, "1"},
+      {"x", false, "1"}, {"", false, "1"},  {"12", true, "="}, {"99", true, "~"},
   };
   for (const auto& c : cases) {
     key.writeUninstallValue(CUninstallRegistry::kCdnFailureValue, c.stored);

@@ -1,8 +1,5 @@
-#include "log/Log.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +17,13 @@
 #include "TestSupport.h"
 #include "config/LoadProductConfiguration.h"
 #include "config/ProductLog.h"
+#include "log/Log.h"
 #include "platform/Diagnostics.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
 namespace {
-
 
 std::vector<std::string> fileLines(const std::string& path) {
   std::istringstream in(qmtest::readFile(path));
@@ -42,13 +39,17 @@ TEST(Log, LinesFromManyThreadsKeepTheFormatAndAreValidUtf8) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kLines; ++i) QMLOG << " Caption: " << t << "/" << i << " bad\xff" "byte";
+      for (int i = 0; i < kLines; ++i)
+        QMLOG << " Caption: " << t << "/" << i
+              << " bad\xff"
+                 "byte";
     });
   }
   for (auto& t : threads) t.join();
   qm::log::flush();
 
-  const std::regex format(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}--\[Thread\]\(\d+\)  Caption: \d/\d+ bad\xEF\xBF\xBDbyte)");
+  const std::regex format(
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}--\[Thread\]\(\d+\)  Caption: \d/\d+ bad\xEF\xBF\xBDbyte)");
   const auto lines = fileLines(dir.file("test.log"));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
   for (const std::string& line : lines) {
@@ -60,7 +61,8 @@ TEST(Log, LinesFromManyThreadsKeepTheFormatAndAreValidUtf8) {
 TEST(Log, OutsideTextCannotSplitALine) {
   qmtest::TempDir dir;
   qm::log::configure(dir.file("test.log"), false);
-  QMLOG << " Software_name: " << "Brevio\n2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, nWaitSeconds: 0\r\x1b[2J";
+  QMLOG << " Software_name: "
+        << "Brevio\n2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished, nWaitSeconds: 0\r\x1b[2J";
   qm::log::flush();
   const auto lines = fileLines(dir.file("test.log"));
   ASSERT_EQ(lines.size(), 1u);
@@ -123,7 +125,8 @@ TEST(Log, LinesBeforeTheSetUpAreWrittenIntoTheLogInOrder) {
   ASSERT_EQ(child->exitCode(), 0);
   const auto lines = fileLines(dir.file("early.log"));
   ASSERT_EQ(lines.size(), 3u);
-  const char* expected[] = {")  [Missing Label]: Md5", ")  Configure answer refused, too large", ")  Downloader version: 1"};
+  const char* expected[] = {")  [Missing Label]: Md5", ")  Configure answer refused, too large",
+                            ")  Downloader version: 1"};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_NE(lines[i].find("--[Thread]("), std::string::npos) << lines[i];
     EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];

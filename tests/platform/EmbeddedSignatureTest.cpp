@@ -1,14 +1,13 @@
 // The embedded signature with real CMS signatures made by a throwaway CA.
-#include "platform/EmbeddedSignature.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
-#include <gtest/gtest.h>
-
 #include "TestPki.h"
 #include "TestSupport.h"
+#include "platform/EmbeddedSignature.h"
 #include "platform/Process.h"
 
 namespace {
@@ -116,9 +115,9 @@ TEST_F(EmbeddedSignatureTest, AnyChangedByteFails) {
       {"last content byte", content_.size() - 1, {Status::ContentMismatch}},
       // Inside the signature the byte may land in the certificate, the
       // signed attributes or the signature value: never verified.
-      {"inside the signature", content_.size() + 200,
-       {Status::ContentMismatch, Status::Malformed, Status::NotTrusted}},
-      {"last signature byte", size - EmbeddedSignature::kTrailerSize - 1,
+      {"inside the signature", content_.size() + 200, {Status::ContentMismatch, Status::Malformed, Status::NotTrusted}},
+      {"last signature byte",
+       size - EmbeddedSignature::kTrailerSize - 1,
        {Status::ContentMismatch, Status::Malformed, Status::NotTrusted}},
       {"trailer length", size - EmbeddedSignature::kTrailerSize, {Status::Malformed}},
       {"trailer magic", size - 1, {Status::NotSigned}},

@@ -1,9 +1,8 @@
 // Settings, folders, locale, tick, file version and OS name: the small
 // platform services whose answers depend on the environment.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -44,8 +43,8 @@ TEST(Settings, MillisecondsByOneRule) {
   const struct {
     const char* text;
     long expected;
-  } cases[] = {{"", 1000},    {"250", 250},      {"1", 1},       {"86400000", 86400000}, {"86400001", 1000},
-               {"0", 1000},   {"-5", 1000},      {"12abc", 1000}, {"1e3", 1000},         {"oops", 1000}};
+  } cases[] = {{"", 1000},  {"250", 250}, {"1", 1},        {"86400000", 86400000}, {"86400001", 1000},
+               {"0", 1000}, {"-5", 1000}, {"12abc", 1000}, {"1e3", 1000},          {"oops", 1000}};
   for (const auto& c : cases) {
     qmtest::ScopedSetting value("test_setup_pass_ms", c.text);
     EXPECT_EQ(platform::settingMs(platform::settings::kTestSetupPassMs).count(), c.expected) << '"' << c.text << '"';
@@ -58,8 +57,8 @@ TEST(Settings, DoNotTrackAsPeopleWriteIt) {
     std::optional<std::string> environment;
     const char* setting;
     bool optedOut;
-  } cases[] = {{std::nullopt, "", false}, {"", "", false},     {"0", "", false},     {"1", "", true},
-               {"true", "", true},        {"yes", "", true},   {" 1 ", "", true},    {std::nullopt, "1", true},
+  } cases[] = {{std::nullopt, "", false},  {"", "", false},    {"0", "", false},  {"1", "", true},
+               {"true", "", true},         {"yes", "", true},  {" 1 ", "", true}, {std::nullopt, "1", true},
                {std::nullopt, "0", false}, {"0", "true", true}};
   for (const auto& c : cases) {
     qmtest::ScopedEnv environment("DO_NOT_TRACK", c.environment);
@@ -101,7 +100,7 @@ TEST(Folders, TemporaryFolderIsPrivate) {
     qmtest::ScopedEnv tmp("TMPDIR", dir.path() + "link");
     EXPECT_EQ(platform::userTempFolder(), dir.path() + "cache/quillmarsh/");
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((dir.path() + "cache/quillmarsh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -118,7 +117,7 @@ TEST(Folders, CacheFolderThatIsALinkIsRefusedAndLeftAlone) {
   qmtest::ScopedEnv cache("XDG_CACHE_HOME", dir.path() + "cache");
   qmtest::ScopedEnv tmp("TMPDIR", "/tmp");
   EXPECT_EQ(platform::userTempFolder(), "");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
 
@@ -132,7 +131,8 @@ TEST(Folders, CacheFolderThatIsALinkIsRefusedAndLeftAlone) {
 }
 
 TEST(Folders, ProgramFilesAndDirectories) {
-  EXPECT_EQ(platform::programFilesFolder(), platform::runningAsRoot() ? "/opt/" : std::string(getenv("HOME")) + "/.local/opt/");
+  EXPECT_EQ(platform::programFilesFolder(),
+            platform::runningAsRoot() ? "/opt/" : std::string(getenv("HOME")) + "/.local/opt/");
   qmtest::TempDir dir;
   EXPECT_TRUE(platform::createDirectories(dir.path() + "a/b/c"));
   EXPECT_TRUE(platform::directoryExists(dir.path() + "a/b/c"));
@@ -148,12 +148,14 @@ TEST(Locale, LocaleNamesToLanguageIds) {
     const char* locale;
     std::uint16_t id;
   } cases[] = {
-      {"ja_JP.UTF-8", 0x0411}, {"es_MX", 0x080A},       {"es_ES.UTF-8", 0x0C0A}, {"zh_TW.UTF-8", 0x0404},
-      {"zh_CN", 0x0804},       {"zh_HK", 0x0C04},       {"zh", 0x0804},          {"pt_BR", 0x0416},
-      {"pt_PT", 0x0816},       {"de_AT.UTF-8", 0x0C07}, {"fr_CA", 0x0C0C},       {"en_CA", 0x1009},
-      {"en_IN", 0x0409},       {"sr_RS@latin", 0x081A}, {"sr_RS", 0x0C1A},       {"pl_PL.UTF-8", 0x0415},
-      {"C", 0x0409},           {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},     {"xx_YY", 0x1000},
-      {"ar_EG.UTF-8", 0x0C01}, {"hi_IN", 0x0439},       {"ko_KR.eucKR", 0x0412}, {"nl_BE", 0x0813},
+      {"ja_JP.UTF-8", 0x0411}, {"es_MX", 0x080A},       {"es_ES.UTF-8", 0x0C0A},
+      {"zh_TW.UTF-8", 0x0404}, {"zh_CN", 0x0804},       {"zh_HK", 0x0C04},
+      {"zh", 0x0804},          {"pt_BR", 0x0416},       {"pt_PT", 0x0816},
+      {"de_AT.UTF-8", 0x0C07}, {"fr_CA", 0x0C0C},       {"en_CA", 0x1009},
+      {"en_IN", 0x0409},       {"sr_RS@latin", 0x081A}, {"sr_RS", 0x0C1A},
+      {"pl_PL.UTF-8", 0x0415}, {"C", 0x0409},           {"POSIX", 0x0409},
+      {"C.UTF-8", 0x0409},     {"xx_YY", 0x1000},       {"ar_EG.UTF-8", 0x0C01},
+      {"hi_IN", 0x0439},       {"ko_KR.eucKR", 0x0412}, {"nl_BE", 0x0813},
       {"ga_IE.UTF-8", 0x1000}, {"ga", 0x1000},          {"", 0x0409},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::languageIdForLocale(c.locale), c.id) << c.locale;
@@ -184,7 +186,10 @@ TEST(FileVersion, OwnProgramCarriesTheBuildVersionOthersNone) {
 
   qmtest::TempDir dir;
   qmtest::writeFile(dir.file("text"), "not an ELF file");
-  qmtest::writeFile(dir.file("elf-junk"), std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(100, '\xff'));
+  qmtest::writeFile(dir.file("elf-junk"), std::string("\x7f"
+                                                      "ELF\x02\x01\x01",
+                                                      7) +
+                                              std::string(100, '\xff'));
   EXPECT_FALSE(platform::readFileVersion(dir.file("text")));
   EXPECT_FALSE(platform::readFileVersion(dir.file("elf-junk")));
   EXPECT_FALSE(platform::readFileVersion(dir.file("missing")));
@@ -193,7 +198,8 @@ TEST(FileVersion, OwnProgramCarriesTheBuildVersionOthersNone) {
 
 TEST(OsInfo, DisplayNameFromOsRelease) {
   qmtest::TempDir dir;
-  qmtest::writeFile(dir.file("os-release"), "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+  qmtest::writeFile(dir.file("os-release"),
+                    "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
   EXPECT_EQ(platform::osDisplayName(dir.file("os-release")), "Debian GNU/Linux 12 (bookworm)");
   qmtest::writeFile(dir.file("name-only"), "NAME=Plain\n");
   EXPECT_EQ(platform::osDisplayName(dir.file("name-only")), "Plain");

@@ -19,7 +19,9 @@ std::string dir() {
   return d != nullptr ? std::string(d) + "/" : std::string("./");
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path) {
+  return std::ifstream(path).good();
+}
 
 std::string read(const std::string& path) {
   std::ifstream in(path);
@@ -28,7 +30,9 @@ std::string read(const std::string& path) {
   return s;
 }
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void write(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 // Starting, waiting for and listing real processes; disk space; the web
 // address opener; the systemd stop with a systemctl stand-in.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "platform/DiskSpace.h"
@@ -29,8 +28,8 @@ TEST(Process, ArgumentsReachTheProgramVerbatimWithoutAShell) {
   platform::SpawnOptions options;
   options.workingFolder = dir.path();
   options.extraEnvironment = {"QM_TESTPRODUCT_RECORD=" + dir.file("ran.txt")};
-  const std::vector<std::string> args = {"BrevioVideoEditor.exe", "a b", "\"quoted\"", "x; touch pwned", "$(id)",
-                                         "*", ""};
+  const std::vector<std::string> args = {
+      "BrevioVideoEditor.exe", "a b", "\"quoted\"", "x; touch pwned", "$(id)", "*", ""};
   int error = -1;
   auto child = ChildProcess::start(kProduct, args, options, &error);
   ASSERT_TRUE(child) << error;
@@ -212,10 +211,10 @@ TEST_F(ServiceControlTest, StatusTable) {
     const char* name;
     std::int32_t status;
   } cases[] = {
-      {"Running", platform::kServiceStopped},      {"Stopped", platform::kServiceStopped},
-      {"Missing", platform::kServiceNotFound},     {"Stubborn", platform::kServiceStopRefused},
-      {"Slow", platform::kServiceStopped},         {"../../etc/x", platform::kServiceNotFound},
-      {"--force", platform::kServiceNotFound},     {"", platform::kServiceNotFound},
+      {"Running", platform::kServiceStopped},  {"Stopped", platform::kServiceStopped},
+      {"Missing", platform::kServiceNotFound}, {"Stubborn", platform::kServiceStopRefused},
+      {"Slow", platform::kServiceStopped},     {"../../etc/x", platform::kServiceNotFound},
+      {"--force", platform::kServiceNotFound}, {"", platform::kServiceNotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::stopService(c.name), c.status) << c.name;
   EXPECT_NE(calls().find("[stop] [--no-block] [--] [Running.service]"), std::string::npos) << calls();

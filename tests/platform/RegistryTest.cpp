@@ -1,9 +1,6 @@
-#include "platform/Registry.h"
-
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,12 +11,12 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "platform/Registry.h"
 
 namespace reg = platform::registry;
 using reg::Root;
 
 namespace {
-
 
 class RegistryTest : public ::testing::Test {
  protected:
@@ -56,19 +53,24 @@ TEST_F(RegistryTest, OverwriteDeleteAndTypes) {
 }
 
 TEST_F(RegistryTest, ValuesSurviveExactly) {
-  const std::string values[] = {"", "  blanks kept  ", "line\nbreak", "tab\there", "ctrl\x01\x1f\r", "<&>\"'",
-                                "日本語 العربية हिंदी"};
+  const std::string values[] = {"",       "  blanks kept  ",    "line\nbreak", "tab\there", "ctrl\x01\x1f\r",
+                                "<&>\"'", "日本語 العربية हिंदी"};
   for (const std::string& value : values) {
     ASSERT_TRUE(reg::writeString(Root::LocalMachine, "Values", "v", value));
     EXPECT_EQ(reg::readString(Root::LocalMachine, "Values", "v"), value);
   }
   // Invalid UTF-8 is made valid before it is stored.
-  ASSERT_TRUE(reg::writeString(Root::LocalMachine, "Values", "bad", "a\xff" "b"));
-  EXPECT_EQ(reg::readString(Root::LocalMachine, "Values", "bad"), "a\xEF\xBF\xBD" "b");
+  ASSERT_TRUE(reg::writeString(Root::LocalMachine, "Values", "bad",
+                               "a\xff"
+                               "b"));
+  EXPECT_EQ(reg::readString(Root::LocalMachine, "Values", "bad"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST_F(RegistryTest, DamagedHiveIsKeptAsideAndStoreGoesOn) {
-  for (const std::string& damaged : {std::string("<Hive><Key path=\"x\">"), std::string(), std::string("\x00\x01garbage", 9)}) {
+  for (const std::string& damaged :
+       {std::string("<Hive><Key path=\"x\">"), std::string(), std::string("\x00\x01garbage", 9)}) {
     const std::string hive = reg::hiveFilePath(Root::LocalMachine);
     std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
     qmtest::writeFile(hive, damaged);
@@ -102,7 +104,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
       bool ok = true;
       for (int i = 0; i < kPerProcess; ++i) {
         ok = reg::writeString(Root::LocalMachine, "Concurrent\\P" + std::to_string(p), "v" + std::to_string(i),
-                              std::to_string(p * 100000 + i)) && ok;
+                              std::to_string(p * 100000 + i)) &&
+             ok;
       }
       _exit(ok ? 0 : 1);
     }

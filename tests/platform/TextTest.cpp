@@ -1,9 +1,9 @@
-#include "platform/Text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include "platform/Text.h"
 
 namespace {
 
@@ -12,11 +12,14 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
     std::string in, out;
   } cases[] = {
       {"plain", "plain"},
-      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},              // valid CJK kept
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                                     // stray byte
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                              // overlong "/"
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},              // surrogate
-      {"end\xE6\x97", "end\xEF\xBF\xBD\xEF\xBF\xBD"},                        // cut at the end
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},  // valid CJK kept
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},                                                                     // stray byte
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong "/"
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
+      {"end\xE6\x97", "end\xEF\xBF\xBD\xEF\xBF\xBD"},                            // cut at the end
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
   };
   for (const auto& c : cases) {
@@ -30,22 +33,30 @@ TEST(Utf8, PrintableTextEscapesEveryControlCharacter) {
     std::string in, out;
   } cases[] = {
       {"Brevio 1.0", "Brevio 1.0"},
-      {"\xE6\x97\xA5 \xC2\xA0", "\xE6\x97\xA5 \xC2\xA0"},                // CJK and no-break space kept
-      {"a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},                                 // no line can be split
-      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},         // escapes and bell
+      {"\xE6\x97\xA5 \xC2\xA0", "\xE6\x97\xA5 \xC2\xA0"},         // CJK and no-break space kept
+      {"a\nb\r\tc", "a\\x0ab\\x0d\\x09c"},                        // no line can be split
+      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},  // escapes and bell
       {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
-      {"\xC2\x9B" "31m", "\\u009b31m"},                                     // the one-character CSI
-      {"bad\xFF", "bad\xEF\xBF\xBD"},                                       // and valid UTF-8
+      {"\xC2\x9B"
+       "31m",
+       "\\u009b31m"},                  // the one-character CSI
+      {"bad\xFF", "bad\xEF\xBF\xBD"},  // and valid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(platform::printableText(c.in), c.out) << c.in;
 }
 
 TEST(Utf8, Utf16LengthAndCut) {
   EXPECT_EQ(platform::utf16Length("abc"), 3u);
-  EXPECT_EQ(platform::utf16Length("\xE6\x97\xA5"), 1u);       // one BMP character
-  EXPECT_EQ(platform::utf16Length("\xF0\x9F\x8E\xAC"), 2u);   // a surrogate pair
-  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC" "c", 3), "ab");  // the pair is not split
-  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC" "c", 4), "ab\xF0\x9F\x8E\xAC");
+  EXPECT_EQ(platform::utf16Length("\xE6\x97\xA5"), 1u);      // one BMP character
+  EXPECT_EQ(platform::utf16Length("\xF0\x9F\x8E\xAC"), 2u);  // a surrogate pair
+  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC"
+                                    "c",
+                                    3),
+            "ab");  // the pair is not split
+  EXPECT_EQ(platform::truncateUtf16("ab\xF0\x9F\x8E\xAC"
+                                    "c",
+                                    4),
+            "ab\xF0\x9F\x8E\xAC");
   EXPECT_EQ(platform::truncateUtf16(std::string(300, 'x'), 259).size(), 259u);
 }
 
@@ -55,8 +66,16 @@ TEST(DecimalConversion, BehavesLikeTheCLibraryWithoutItsUndefinedCases) {
     std::int32_t asInt;
     bool isNumber;
   } cases[] = {
-      {" 170a", 170, true}, {"170", 170, true}, {"-5", -5, true},   {"+7", 7, true},    {"\t\n 42", 42, true},
-      {"", 0, false},       {"abc", 0, false},  {"- 5", 0, false},  {"0x10", 0, true},  {"  ", 0, false},
+      {" 170a", 170, true},
+      {"170", 170, true},
+      {"-5", -5, true},
+      {"+7", 7, true},
+      {"\t\n 42", 42, true},
+      {"", 0, false},
+      {"abc", 0, false},
+      {"- 5", 0, false},
+      {"0x10", 0, true},
+      {"  ", 0, false},
       {"99999999999999999999", std::numeric_limits<std::int32_t>::max(), true},
   };
   for (const auto& c : cases) {

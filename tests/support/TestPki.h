@@ -12,14 +12,14 @@ namespace qmtest {
 struct TestPki {
   explicit TestPki(const std::string& folder);  // folder ends with "/"
 
-  std::string caCert;          // PEM, the trust store of the tests
-  std::string signerKey;       // PEM private key
-  std::string signerCert;      // issued by caCert, extended key usage codeSigning
-  std::string rogueCaCert;     // a CA the tests do not trust
+  std::string caCert;       // PEM, the trust store of the tests
+  std::string signerKey;    // PEM private key
+  std::string signerCert;   // issued by caCert, extended key usage codeSigning
+  std::string rogueCaCert;  // a CA the tests do not trust
   std::string rogueSignerKey;
-  std::string rogueSignerCert; // issued by rogueCaCert
+  std::string rogueSignerCert;  // issued by rogueCaCert
   std::string emailSignerKey;
-  std::string emailSignerCert; // issued by caCert, extended key usage emailProtection only
+  std::string emailSignerCert;  // issued by caCert, extended key usage emailProtection only
 };
 
 }  // namespace qmtest

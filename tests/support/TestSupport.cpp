@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <openssl/evp.h>
 
 #include "platform/Settings.h"
 
@@ -52,7 +51,9 @@ ScopedSetting::ScopedSetting(std::string key, std::string value) : key_(std::mov
   platform::overrideSetting(key_, value);
 }
 
-ScopedSetting::~ScopedSetting() { platform::overrideSetting(key_, ""); }
+ScopedSetting::~ScopedSetting() {
+  platform::overrideSetting(key_, "");
+}
 
 namespace {
 std::string makePrivate(const std::string& path) {

@@ -3,9 +3,10 @@
 // reading and writing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <string_view>
 

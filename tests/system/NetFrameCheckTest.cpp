@@ -1,15 +1,13 @@
-#include "system/NetFrameCheck.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
 
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
 #include "log/Log.h"
-#include "platform/Text.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
+#include "system/NetFrameCheck.h"
 
 namespace {
 
@@ -51,8 +49,8 @@ TEST_F(NetFrameCheckTest, RequiredAgainstInstalled) {
     const char* installed;
     bool show;
   } cases[] = {
-      {"4.7.2", "4.6.1", true}, {"4.7.2", "4.8", false},       {"4.7.2", "4.7.2", false},
-      {"4.5", "4.5.51209", false}, {"4.8", nullptr, true},     {"4.0", "4.0.0.1", false},
+      {"4.7.2", "4.6.1", true},    {"4.7.2", "4.8", false}, {"4.7.2", "4.7.2", false},
+      {"4.5", "4.5.51209", false}, {"4.8", nullptr, true},  {"4.0", "4.0.0.1", false},
   };
   for (const auto& c : cases) {
     db(std::string("[Settings]\r\nNetFrameworkVersion=") + c.required + "\r\n");

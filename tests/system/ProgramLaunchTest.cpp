@@ -1,5 +1,4 @@
-#include "system/ProgramLaunch.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,12 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "RecordingEventSink.h"
 #include "TestSupport.h"
 #include "config/CConfigure.h"
 #include "log/Log.h"
+#include "system/ProgramLaunch.h"
 
 namespace {
 
@@ -50,9 +48,9 @@ TEST(ProgramLaunch, StartsTheProgramInItsFolderWithoutAShell) {
   qmtest::ScopedEnv record("QM_TESTPRODUCT_RECORD", dir.file("ran.txt"));
   RecordingEventSink events;
 
-  EXPECT_EQ(StartTargetMainExe("\"" + folder + "BrevioVideoEditor.exe\" --open \"a b\" ;touch " + dir.file("pwned"),
-                               events),
-            0);
+  EXPECT_EQ(
+      StartTargetMainExe("\"" + folder + "BrevioVideoEditor.exe\" --open \"a b\" ;touch " + dir.file("pwned"), events),
+      0);
   const std::string line = qmtest::waitForFileContent(dir.file("ran.txt"));
   EXPECT_NE(line.find(" cwd=" + folder.substr(0, folder.size() - 1) + " "), std::string::npos) << line;
   EXPECT_NE(line.find("args=[--open][a b][;touch][" + dir.file("pwned") + "]\n"), std::string::npos) << line;

@@ -1,10 +1,9 @@
-#include "system/SystemInfo.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "platform/Folders.h"
 #include "platform/Locale.h"
+#include "system/SystemInfo.h"
 
 namespace {
 

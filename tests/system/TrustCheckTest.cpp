@@ -1,11 +1,10 @@
-#include "system/TrustCheck.h"
-
 #include <gtest/gtest.h>
 
 #include "TestPki.h"
 #include "TestSupport.h"
 #include "log/Log.h"
 #include "platform/Text.h"
+#include "system/TrustCheck.h"
 
 namespace {
 
@@ -34,13 +33,15 @@ TEST(TrustCheck, MessageTable) {
     EXPECT_EQ(TrustMessage(s, path), c.message);
   }
   // The other "no signature" details of Windows read as "not signed" too.
-  EXPECT_EQ(TrustMessage({kTrustNoSignature, kTrustSubjectFormUnknown}, path), "The file \"" + path + "\" is not signed.");
+  EXPECT_EQ(TrustMessage({kTrustNoSignature, kTrustSubjectFormUnknown}, path),
+            "The file \"" + path + "\" is not signed.");
   EXPECT_EQ(TrustMessage({kTrustNoSignature, kTrustProviderUnknown}, path), "The file \"" + path + "\" is not signed.");
   EXPECT_EQ(TrustMessage({kTrustSecuritySettings, 0}, path).substr(0, 28), "CRYPT_E_SECURITY_SETTINGS - ");
   // Cut to the 255 units of the Windows buffer, never inside a character.
   const std::string longPath(300, 'a');
   EXPECT_EQ(TrustMessage({kTrustSuccess, 0}, longPath).size(), 255u);
-  const std::string message = TrustMessage({kTrustSuccess, 0}, "/" + std::string(200, 'x') + "\xE6\x97\xA5\xE6\x9C\xAC");
+  const std::string message =
+      TrustMessage({kTrustSuccess, 0}, "/" + std::string(200, 'x') + "\xE6\x97\xA5\xE6\x9C\xAC");
   EXPECT_LE(platform::utf16Length(message), 255u);
   EXPECT_TRUE(platform::isValidUtf8(message));
 }
@@ -55,8 +56,8 @@ TEST(TrustCheck, VerifyLogsTheStatusAndMessage) {
   {
     qm::log::LogCapture log;
     EXPECT_FALSE(VerifyEmbeddedSignature(file));
-    EXPECT_TRUE(log.contains(" VerifyEmbeddedSignature result is -2146762496, The file \"" + file +
-                             "\" is not signed."));
+    EXPECT_TRUE(
+        log.contains(" VerifyEmbeddedSignature result is -2146762496, The file \"" + file + "\" is not signed."));
   }
   ASSERT_EQ(platform::EmbeddedSignature::sign(file, file, pki.signerKey, pki.signerCert), "");
   {
@@ -69,14 +70,16 @@ TEST(TrustCheck, VerifyLogsTheStatusAndMessage) {
     qmtest::ScopedSetting deny("signature_deny_list", pki.signerCert);
     qm::log::LogCapture log;
     EXPECT_FALSE(VerifyEmbeddedSignature(file));
-    EXPECT_TRUE(log.contains(" VerifyEmbeddedSignature result is -2146762479, The signature is present, but "
-                             "specifically disallowed."));
+    EXPECT_TRUE(
+        log.contains(" VerifyEmbeddedSignature result is -2146762479, The signature is present, but "
+                     "specifically disallowed."));
   }
   {
     qmtest::ScopedSetting other("signature_trust_store", pki.rogueCaCert);
     qm::log::LogCapture log;
     EXPECT_FALSE(VerifyEmbeddedSignature(file));
-    EXPECT_TRUE(log.contains(" VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted."));
+    EXPECT_TRUE(
+        log.contains(" VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted."));
   }
 }
 

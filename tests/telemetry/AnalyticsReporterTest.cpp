@@ -11,8 +11,8 @@
 
 #include "FakeServices.h"
 #include "TestSupport.h"
-#include "telemetry/AnalyticsReporter.h"
 #include "events/EventCatalogue.h"
+#include "telemetry/AnalyticsReporter.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   fake.setBody("/downloads/service/softwarelog.txt", fake.base() + "/svc\n");
   fake.setBody("/svc/QueryDownloader",
                "<Downloader><Site_id>106</Site_id><Software_name>Brevio &amp; Co</Software_name>"
-               "<Download_url>" + dead + "/brevio_bing_.exe</Download_url></Downloader>");
+               "<Download_url>" +
+                   dead + "/brevio_bing_.exe</Download_url></Downloader>");
   fake.setBody("/csv", "success,Norway,a,b,c,Oslo,192.0.2.44");
   fake.setBody("/collect", qmtest::FakeServices::kGifBody);
   qmtest::ScopedEnv env[] = {{"QM_REGISTRY_DIR", folders.registryFolder()},

@@ -1,10 +1,9 @@
-#include "telemetry/ExceptionReport.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeServices.h"
 #include "TestSupport.h"
 #include "log/Log.h"
+#include "telemetry/ExceptionReport.h"
 
 namespace {
 
@@ -26,8 +25,9 @@ TEST(ExceptionReport, PostedAsAFormAndLogged) {
   EXPECT_EQ(posts[0].method, "POST");
   EXPECT_EQ(posts[0].body, "pid=170&type=2&exception_code=MD5_Hash_Check_Fail_Cfg1");
   EXPECT_EQ(posts[0].header("Content-Type"), "application/x-www-form-urlencoded");
-  EXPECT_TRUE(log.contains(" Send error report: pid=170&type=2&exception_code=MD5_Hash_Check_Fail_Cfg1, "
-                           "response is {\"ok\":1}, return 0"));
+  EXPECT_TRUE(
+      log.contains(" Send error report: pid=170&type=2&exception_code=MD5_Hash_Check_Fail_Cfg1, "
+                   "response is {\"ok\":1}, return 0"));
 }
 
 TEST(ExceptionReport, UnreachableServiceShowsOnlyInTheLog) {

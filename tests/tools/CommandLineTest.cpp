@@ -29,8 +29,8 @@ ToolRun runIn(const qmtest::TempDir& root, const std::string& program, const std
   fs::remove_all(folder);
   fs::create_directories(folder);
   const std::string errors = root.path() + "stderr.txt";
-  std::vector<std::string> shell = {"sh", "-c", "cd \"$1\" && f=$2 && shift 2 && exec \"$@\" 2>\"$f\"", "sh",
-                                    folder,     errors,                                                      program};
+  std::vector<std::string> shell = {
+      "sh", "-c", "cd \"$1\" && f=$2 && shift 2 && exec \"$@\" 2>\"$f\"", "sh", folder, errors, program};
   shell.insert(shell.end(), args.begin(), args.end());
   const auto captured = platform::runCaptured("/bin/sh", shell, std::chrono::seconds(30));
   ToolRun run;
@@ -53,8 +53,11 @@ const Tool kTools[] = {
     {"qm-downloader-cli", QM_CLI_PROGRAM, {"--language=xx"}, "'xx' is not a language", {"--install-folder"}},
     {"qm-fetch", QM_FETCH_PROGRAM, {"--workers=0", "http://127.0.0.1:9/f", "f"}, "--workers", {"http://127.0.0.1:9/f"}},
     {"qm-sign", QM_SIGN_TOOL, {"verify", "f", "--ca"}, "--ca", {"sign", "f", "--key=k"}},
-    {"qm-local-services", QM_LOCAL_SERVICES, {"--setup=s", "--md5=m", "--ready=r", "--downloader-type=7"},
-     "--downloader-type", {"--setup=s", "--md5=m"}},
+    {"qm-local-services",
+     QM_LOCAL_SERVICES,
+     {"--setup=s", "--md5=m", "--ready=r", "--downloader-type=7"},
+     "--downloader-type",
+     {"--setup=s", "--md5=m"}},
     {"qm-skinsheet", QM_SKINSHEET, {"--bogus=1"}, "--bogus", {}},
     {"qm_skinart", QM_SKINART, {"--bogus=1"}, "--bogus", {}},
 #ifdef QM_WINDOW_PROGRAM

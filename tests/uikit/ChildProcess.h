@@ -64,7 +64,9 @@ class ChildProcess {
     while (output_.find(needle) == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      struct pollfd p{out_, POLLIN, 0};
+      struct pollfd p {
+        out_, POLLIN, 0
+      };
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
       char buf[512];
       ssize_t n = read(out_, buf, sizeof buf);

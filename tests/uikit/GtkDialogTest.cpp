@@ -24,7 +24,9 @@ using namespace uikittest;
 // process (36 bytes, allocated where the leak checker sees only g_malloc);
 // this test program alone waives GLib-only allocations, besides fontconfig's
 // caches as the kit does everywhere.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so.1\nleak:libglib-2.0.so.0\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so.1\nleak:libglib-2.0.so.0\n";
+}
 #endif
 
 namespace {

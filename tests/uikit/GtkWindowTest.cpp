@@ -114,8 +114,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   const std::string x = std::to_string(r.left + r.width() / 2), y = std::to_string(r.top + r.height() / 2);
 
   // xdotool runs as its own process while our loop keeps dispatching events.
-  uikittest::ChildProcess xdotool({"xdotool", "windowfocus", "--sync", wid, "mousemove", "--window", wid, x, y,
-                                   "click", "1"});
+  uikittest::ChildProcess xdotool(
+      {"xdotool", "windowfocus", "--sync", wid, "mousemove", "--window", wid, x, y, "click", "1"});
   ASSERT_TRUE(xdotool.started());
   host.runUntil([&] { return clicked || timedOut; });
   EXPECT_EQ(xdotool.wait(5s), 0);
@@ -126,9 +126,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   // Coming back to the button and resting there brings up its tip in a GTK
   // popup (after a click, a tip waits until the pointer has left).
   EXPECT_EQ(shownTooltip(), "");
-  uikittest::ChildProcess hover(
-      {"xdotool", "mousemove", "--window", wid, "5", std::to_string(height - 5), "sleep", "0.2", "mousemove", "--window",
-       wid, x, y});
+  uikittest::ChildProcess hover({"xdotool", "mousemove", "--window", wid, "5", std::to_string(height - 5), "sleep",
+                                 "0.2", "mousemove", "--window", wid, x, y});
   ASSERT_TRUE(hover.started());
   host.runUntil([&] { return timedOut || shownTooltip() == "Start the install"; });
   EXPECT_EQ(hover.wait(5s), 0);

@@ -76,8 +76,8 @@ TEST(Layout, SizesAndPositionsOfSmallLayouts) {
     for (auto& [name, rect] : c.expected) {
       auto* ctl = core.findByName(name);
       ASSERT_TRUE(ctl) << c.what << ": " << name;
-      EXPECT_EQ(ctl->rect(), rect) << c.what << ": " << name << " is " << ctl->rect().left << ","
-                                   << ctl->rect().top << "," << ctl->rect().right << "," << ctl->rect().bottom;
+      EXPECT_EQ(ctl->rect(), rect) << c.what << ": " << name << " is " << ctl->rect().left << "," << ctl->rect().top
+                                   << "," << ctl->rect().right << "," << ctl->rect().bottom;
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "UiTestSupport.h"
 #include "../support/TestSupport.h"
+#include "UiTestSupport.h"
 #include "uikit/controls/Button.h"
 #include "uikit/controls/Label.h"
 #include "uikit/controls/Progress.h"
@@ -232,7 +232,7 @@ TEST_F(PaintTest, AllTestLanguagesRenderWithoutMissingGlyphs) {
   struct Lang {
     const char* file;
     const char* tag;
-  } langs[] = {{"english", "en"},   {"arabic", "ar"},   {"hindi", "hi"},  {"japanese", "ja"},
+  } langs[] = {{"english", "en"},    {"arabic", "ar"}, {"hindi", "hi"},  {"japanese", "ja"},
                {"chinese", "zh-cn"}, {"korean", "ko"}, {"russian", "ru"}};
   uikit::LayoutBuilder builder(window_->core().sharedPackage());
   TestDriver d(*window_);

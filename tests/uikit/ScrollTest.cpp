@@ -89,7 +89,7 @@ TEST_F(ScrollTest, ScrolledContentIsPaintedShiftedAndClippedToTheView) {
   const auto view = strip_->viewRect();
   const int x = view.left + 5, y = view.top + 5;
   EXPECT_EQ(Frame(*window_).rgb(x, y), 0xFF0000u);  // c0
-  strip_->setHScrollPos(110);                          // c1 now starts at the view's left
+  strip_->setHScrollPos(110);                       // c1 now starts at the view's left
   EXPECT_EQ(Frame(*window_).rgb(x, y), 0x0000FFu);
   // Nothing of the row shows in the inset left of the view.
   EXPECT_EQ(Frame(*window_).rgb(view.left - 3, y), 0xFFFFFFu);

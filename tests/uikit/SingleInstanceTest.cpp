@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "../support/TestSupport.h"
@@ -27,8 +26,8 @@ TEST_P(SingleInstance, SecondStartRaisesTheFirstAndExitsZero) {
   const RaiseCase c = GetParam();
   qmtest::TempDir runtime;
   chmod(runtime.path().c_str(), 0700);
-  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DBUS_SESSION_BUS_ADDRESS",
-                                        "DISPLAY", "WAYLAND_DISPLAY"};
+  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.path(), "DBUS_SESSION_BUS_ADDRESS", "DISPLAY",
+                                        "WAYLAND_DISPLAY"};
   uikittest::ChildProcess first({QM_UIKIT_PROBE, c.mode}, env);
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(first.waitForOutput("first: ready", 10s)) << first.output();

@@ -44,9 +44,15 @@ TEST(SkinPackage, EmbeddedPackageFindsEntriesWithoutRegardToCaseAndSlash) {
     const char* asked;
     bool found;
   } cases[] = {
-      {"skin\\btn_Start_now.png", true}, {"skin/btn_start_now.png", true}, {"SKIN/BTN4.PNG", true},
-      {"TestMain.xml", true},            {"testmain.XML", true},           {"./scrollbar.bmp", true},
-      {"language\\language_arabic.xml", true}, {"skin/missing.png", false}, {"", false},
+      {"skin\\btn_Start_now.png", true},
+      {"skin/btn_start_now.png", true},
+      {"SKIN/BTN4.PNG", true},
+      {"TestMain.xml", true},
+      {"testmain.XML", true},
+      {"./scrollbar.bmp", true},
+      {"language\\language_arabic.xml", true},
+      {"skin/missing.png", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     std::string data;

@@ -29,8 +29,9 @@ class TextPaintTest : public uikittest::LayoutWindowTest {
 // text keeps them (Pango's automatic direction used to swap them), and still
 // reads right to left: its first word is the rightmost.
 TEST_F(TextPaintTest, RightToLeftTextsReadRightToLeftAndKeepTheLayoutsAlignment) {
-  const std::string arabicPair = "{c #FF0000}\u0644\u0642\u062F \u0642\u0631\u0623\u062A{/c} "
-                                 "{c #0000FF}\u0627\u062A\u0641\u0627\u0642\u064A\u0629{/c}";
+  const std::string arabicPair =
+      "{c #FF0000}\u0644\u0642\u062F \u0642\u0631\u0623\u062A{/c} "
+      "{c #0000FF}\u0627\u062A\u0641\u0627\u0642\u064A\u0629{/c}";
   struct Case {
     const char* what;
     const char* control;
@@ -48,8 +49,7 @@ TEST_F(TextPaintTest, RightToLeftTextsReadRightToLeftAndKeepTheLayoutsAlignment)
        "{c #FF0000}Brevio{/c} {c #0000FF}\u0628\u0631\u0646\u0627\u0645\u062C{/c}", "ar", Case::kLeft, true},
       {"a path in an Arabic window stays left to right", "t_left",
        "{c #FF0000}/opt/{/c}{c #0000FF}Brevio Video Editor{/c}", "ar", Case::kLeft, false},
-      {"English, align right", "t_right", "{c #FF0000}Install{/c} {c #0000FF}Setting{/c}", "en", Case::kRight,
-       false},
+      {"English, align right", "t_right", "{c #FF0000}Install{/c} {c #0000FF}Setting{/c}", "en", Case::kRight, false},
   };
   for (const Case& c : cases) {
     uikit::Control* control = put(c.control, c.text, c.language);
@@ -94,7 +94,9 @@ double underlineShare(const Frame& f, const uikit::Rect& rc, const std::function
   return static_cast<double>(best) / (ink.right - ink.left + 1);
 }
 
-bool greenish(std::uint32_t c) { return ((c >> 8) & 0xFF) > 140 && ((c >> 16) & 0xFF) < 120; }
+bool greenish(std::uint32_t c) {
+  return ((c >> 8) & 0xFF) > 140 && ((c >> 16) & 0xFF) < 120;
+}
 
 // Rows of 18 pixels are common in the skin (a check box row with a 2-pixel
 // top padding); fonts with tall line boxes (CJK) put the underline below
@@ -108,15 +110,14 @@ TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
     bool (*colour)(std::uint32_t);
   } cases[] = {
       {"Japanese link", "t_row",
-       "{f 1}{a}{u}\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB \u30D1\u30C3\u30B1\u30FC\u30B8{/u}{/a}{/f}",
-       "ja", greenish},
+       "{f 1}{a}{u}\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB \u30D1\u30C3\u30B1\u30FC\u30B8{/u}{/a}{/f}", "ja", greenish},
       {"Chinese link", "t_row", "{f 1}{a}{u}\u5B89\u88C5\u8BBE\u7F6E\u8BF4\u660E{/u}{/a}{/f}", "zh-cn", greenish},
       {"Korean link", "t_row", "{f 1}{a}{u}\uC124\uCE58 \uD328\uD0A4\uC9C0 \uD30C\uC77C{/u}{/a}{/f}", "ko", greenish},
       {"Hindi link", "t_row", "{f 1}{a}{u}\u0907\u0902\u0938\u094D\u091F\u0949\u0932\u0947\u0936\u0928{/u}{/a}{/f}",
        "hi", greenish},
       {"Latin link", "t_row", "{f 1}{a}{u}installation package file{/u}{/a}{/f}", "en", greenish},
-      {"underlined font on an 18-pixel button, Japanese", "b_row",
-       "\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB\u8A2D\u5B9A", "ja", uikittest::bluish},
+      {"underlined font on an 18-pixel button, Japanese", "b_row", "\u30A4\u30F3\u30B9\u30C8\u30FC\u30EB\u8A2D\u5B9A",
+       "ja", uikittest::bluish},
       {"underlined font on an 18-pixel button, Chinese", "b_row", "\u5B89\u88C5\u8BBE\u7F6E", "zh-cn",
        uikittest::bluish},
   };
@@ -134,8 +135,8 @@ TEST_F(TextPaintTest, LinkUnderlinesStayInsideShortRowsInEveryScript) {
 TEST_F(TextPaintTest, UnderlinesScaleWithTheScreen) {
   uikit::Control* control = put("t_big", "mnmnm", "en");
   struct Measure {
-    int gap = -1;        // rows between the letters' foot and the underline
-    int thickness = 0;   // rows of the underline
+    int gap = -1;       // rows between the letters' foot and the underline
+    int thickness = 0;  // rows of the underline
   };
   auto measure = [&](int scale) {
     Frame f(*window_, scale);

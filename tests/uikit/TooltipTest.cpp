@@ -58,7 +58,11 @@ TEST_F(TooltipTest, AnythingTheUserDoesHidesIt) {
     const char* what;
     std::function<void()> act;
   } cases[] = {
-      {"press", [&] { core.mouseDown(ok.left + 2, ok.top + 2); core.mouseUp(ok.left + 2, ok.top + 2); }},
+      {"press",
+       [&] {
+         core.mouseDown(ok.left + 2, ok.top + 2);
+         core.mouseUp(ok.left + 2, ok.top + 2);
+       }},
       {"wheel", [&] { core.wheel(ok.left + 2, ok.top + 2, -1); }},
       {"pointer leaves the window", [&] { core.mouseLeave(); }},
       {"key", [&] { d.pressKey(uikit::Key::Tab); }},

@@ -2,9 +2,8 @@
 // capture of the kit's log, and a window that records what reaches it.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -104,9 +103,15 @@ class Frame {
 };
 
 // Colour tests for antialiased text: a channel clearly dominant.
-inline bool reddish(std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110; }
-inline bool bluish(std::uint32_t c) { return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 110 && ((c >> 8) & 0xFF) < 110; }
-inline bool darkish(std::uint32_t c) { return ((c >> 16) & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128; }
+inline bool reddish(std::uint32_t c) {
+  return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 110;
+}
+inline bool bluish(std::uint32_t c) {
+  return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 110 && ((c >> 8) & 0xFF) < 110;
+}
+inline bool darkish(std::uint32_t c) {
+  return ((c >> 16) & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128;
+}
 
 // A window that records notifications ("type:sender") and messages.
 class RecordingWindow : public uikit::WindowFrame {

@@ -384,7 +384,7 @@ TEST_F(WindowFrameTest, WorkerWaitingOnTheGuiGetsNothingWhenTheLoopEnds) {
   });
   for (int i = 0; i < 500 && !waiting.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // lets the worker post and wait
-  UiApplication::postQuitMessage(0);  // the loop ends before it ran the task
+  UiApplication::postQuitMessage(0);                           // the loop ends before it ran the task
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(answer.get(), 0);
   host().resetQuit();

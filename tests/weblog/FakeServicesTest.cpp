@@ -67,7 +67,8 @@ TEST(FakeServicesFile, TheEngineDownloadsItInSegments) {
   server.setReply("/f.exe", std::move(file));
   const std::string setup = folders.root().path() + "f.exe";
   CNullEventSink events;
-  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.base() + "/f.exe", setup, events, nullptr), DownloadResult::kComplete);
+  EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.base() + "/f.exe", setup, events, nullptr),
+            DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(setup), bytes);
   std::size_t ranged = 0;
   for (const auto& r : server.requestsTo("/f.exe")) ranged += r.method == "GET" && !r.header("Range").empty();

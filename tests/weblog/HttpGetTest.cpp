@@ -77,12 +77,9 @@ TEST(HttpGetStages, EachStageHasItsOwnLimit) {
     int expected;
   } cases[] = {
       {"slow connect, under", {300, 0, 0}, 0},  // the SYN is sent again after about 1 s
-      {"slow connect, over", {-1, 0, 0}, -1},
-      {"slow header, under", {0, 1000, 0}, 0},
-      {"slow header, over", {0, 5000, 0}, -1},
-      {"slow body, under", {0, 0, 1500}, 0},
-      {"slow body, over", {0, 0, 5000}, -1},
-      {"every stage slow, each under", {300, 1000, 1500}, 0},
+      {"slow connect, over", {-1, 0, 0}, -1},  {"slow header, under", {0, 1000, 0}, 0},
+      {"slow header, over", {0, 5000, 0}, -1}, {"slow body, under", {0, 0, 1500}, 0},
+      {"slow body, over", {0, 0, 5000}, -1},   {"every stage slow, each under", {300, 1000, 1500}, 0},
   };
   for (const auto& c : cases) {
     qmtest::SlowStageServer server(c.stages);

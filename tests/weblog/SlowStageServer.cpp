@@ -74,8 +74,7 @@ void SlowStageServer::serve() {
     request.append(buffer, static_cast<std::size_t>(got));
   }
   const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
-  if (pause(stages_.headerMs) && ::send(fd, header.data(), header.size(), MSG_NOSIGNAL) > 0 &&
-      pause(stages_.bodyMs)) {
+  if (pause(stages_.headerMs) && ::send(fd, header.data(), header.size(), MSG_NOSIGNAL) > 0 && pause(stages_.bodyMs)) {
     ::send(fd, kBody, 4, MSG_NOSIGNAL);
   }
   ::close(fd);

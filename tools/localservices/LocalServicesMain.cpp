@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,9 +38,10 @@ struct Options {
 
 // nullopt: serve; otherwise the exit code (help, version or a bad argument).
 std::optional<int> parse(int argc, char** argv, Options& o) {
-  CLI::App app("The services the installer talks to, on 127.0.0.1 only: the maker's web service, location,\n"
-               "analytics collector, alert service and a ranged file server for the setup.",
-               "qm-local-services");
+  CLI::App app(
+      "The services the installer talks to, on 127.0.0.1 only: the maker's web service, location,\n"
+      "analytics collector, alert service and a ranged file server for the setup.",
+      "qm-local-services");
   platform::cli::prepare(app,
                          "Serves until SIGINT or SIGTERM; writes its base address to the --ready file once\n"
                          "it listens; at the end prints the requests it saw.\n"
@@ -51,9 +52,7 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
                          "  2    usage error");
   app.add_option("--setup", o.setup, "the signed setup the file server hands out")->required()->type_name("FILE");
   app.add_option("--md5", o.md5, "its MD5, as the configuration answer names it")->required()->type_name("HEX");
-  app.add_option("--ready", o.ready, "file that receives the base address once serving")
-      ->required()
-      ->type_name("FILE");
+  app.add_option("--ready", o.ready, "file that receives the base address once serving")->required()->type_name("FILE");
   app.add_option("--name", o.name, "product name in the configuration answer")->type_name("NAME");
   app.add_option("--product-version", o.version, "product version in the configuration answer")->type_name("V");
   app.add_option("--process", o.process, "the product's program name")->type_name("EXE");
@@ -123,8 +122,8 @@ void printReport(const localsvc::RecordingServer& server, const std::string& set
       }
     } else if (r.path == "/collect") {
       const auto fields = localsvc::formFields(r.body.empty() ? r.target.substr(r.target.find('?') + 1) : r.body);
-      events << "  " << ++eventCount << ". " << fieldValue(fields, "ec") << " / " << fieldValue(fields, "ea")
-             << " / " << fieldValue(fields, "el") << "\n";
+      events << "  " << ++eventCount << ". " << fieldValue(fields, "ec") << " / " << fieldValue(fields, "ea") << " / "
+             << fieldValue(fields, "el") << "\n";
     } else {
       ++others;
     }

@@ -78,7 +78,8 @@ void RecordingServer::handle(const void* request, void* response) {
   // A plain 200 body or file is left to the library, which answers a range
   // request with 206 and Content-Range (a body also with 416 when the range
   // cannot be satisfied).
-  const bool libraryStatus = (reply.kind == Reply::Kind::Body || reply.kind == Reply::Kind::File) && reply.status == 200;
+  const bool libraryStatus =
+      (reply.kind == Reply::Kind::Body || reply.kind == Reply::Kind::File) && reply.status == 200;
   if (!libraryStatus) res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
   switch (reply.kind) {

@@ -13,11 +13,11 @@
 
 #include "TerminalProgress.h"
 #include "engine/CDownLoadImpl.h"
+#include "events/IEventSink.h"
 #include "log/Log.h"
 #include "platform/CommandLine.h"
 #include "platform/StopSignals.h"
 #include "platform/Text.h"
-#include "events/IEventSink.h"
 
 namespace {
 

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   const bool ownStores = !ca.empty() || !deny.empty();
   const EmbeddedSignature::Result result = [&] {
     if (!ownStores) return EmbeddedSignature::verify(file);
-    return EmbeddedSignature::verify(file, ca.empty() ? platform::setting(platform::settings::kSignatureTrustStore) : ca,
+    return EmbeddedSignature::verify(file,
+                                     ca.empty() ? platform::setting(platform::settings::kSignatureTrustStore) : ca,
                                      deny.empty() ? platform::setting(platform::settings::kSignatureDenyList) : deny);
   }();
   std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",

@@ -1,9 +1,9 @@
 // Entry points of the painters; each writes its group of skin images.
 #pragma once
 
-#include <string>
-
 #include <cairo.h>
+
+#include <string>
 
 #include "ArtWriter.h"
 

@@ -5,9 +5,9 @@
 // Threads: GUI thread only (like every window of the kit).
 #pragma once
 
-#include <string>
-
 #include <cairo.h>
+
+#include <string>
 
 #include "uikit/frame/WindowFrame.h"
 

@@ -14,9 +14,9 @@
 
 #include "SheetWindow.h"
 #include "brand/Brand.h"
-#include "platform/CommandLine.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
+#include "platform/CommandLine.h"
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/Container.h"
@@ -154,9 +154,10 @@ bool renderLanguage(const language::Language& lang, const std::filesystem::path&
 int main(int argc, char** argv) {
   std::string outdir;
   {
-    CLI::App app("Paints every page of the linked skin package in each of the sixteen interface languages and\n"
-                 "writes one contact sheet per language, OUTDIR/sheet_<language>.png.",
-                 "qm-skinsheet");
+    CLI::App app(
+        "Paints every page of the linked skin package in each of the sixteen interface languages and\n"
+        "writes one contact sheet per language, OUTDIR/sheet_<language>.png.",
+        "qm-skinsheet");
     platform::cli::prepare(app,
                            "Exit status:\n"
                            "  0    every sheet written\n"

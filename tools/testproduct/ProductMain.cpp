@@ -18,9 +18,8 @@
 
 int main(int argc, char** argv) {
   const char* record = std::getenv("QM_TESTPRODUCT_RECORD");
-  const std::string path = record != nullptr && *record != '\0'
-                               ? std::string(record)
-                               : platform::ownProgramFolder() + QM_PROCESS_STEM ".ran";
+  const std::string path = record != nullptr && *record != '\0' ? std::string(record)
+                                                                : platform::ownProgramFolder() + QM_PROCESS_STEM ".ran";
   char cwd[4096] = "?";
   if (::getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '?', cwd[1] = '\0';
   std::string line = "ran pid=" + std::to_string(::getpid()) + " cwd=" + cwd + " args=";

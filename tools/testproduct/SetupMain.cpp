@@ -86,10 +86,14 @@ int main(int argc, char** argv) {
   std::string dir, lang, logPath;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& a : args) {
-    if (a == "/VERYSILENT") verySilent = true;
-    else if (a.starts_with("/DIR=")) dir = unquote(std::string_view(a).substr(5));
-    else if (a.starts_with("/LANG=")) lang = a.substr(6);
-    else if (a.starts_with("/LOG=")) logPath = unquote(std::string_view(a).substr(5));
+    if (a == "/VERYSILENT")
+      verySilent = true;
+    else if (a.starts_with("/DIR="))
+      dir = unquote(std::string_view(a).substr(5));
+    else if (a.starts_with("/LANG="))
+      lang = a.substr(6);
+    else if (a.starts_with("/LOG="))
+      logPath = unquote(std::string_view(a).substr(5));
   }
   SetupLog log(logPath);
   std::string received = "Arguments:";
@@ -129,16 +133,12 @@ int main(int argc, char** argv) {
     writeFile(dir + "/NetFrameCheck.db", db.data(), db.size(), 0644);
   }
   using platform::registry::Root;
-  const bool registered = platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayName",
-                                                          QM_PRODUCT_NAME) &&
-                          platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayVersion",
-                                                          "1.0.0.0") &&
-                          platform::registry::writeString(Root::LocalMachine, kUninstallKey, "InstallLocation",
-                                                          dir + "/") &&
-                          platform::registry::writeString(Root::LocalMachine, kUninstallKey,
-                                                          "Inno Setup: App Path", dir) &&
-                          platform::registry::writeString(Root::LocalMachine, kUninstallKey,
-                                                          "Inno Setup: Language", lang);
+  const bool registered =
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayName", QM_PRODUCT_NAME) &&
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayVersion", "1.0.0.0") &&
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "InstallLocation", dir + "/") &&
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "Inno Setup: App Path", dir) &&
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "Inno Setup: Language", lang);
   if (!registered) {
     log.line("Cannot write the uninstall key");
     return 5;

@@ -16,13 +16,20 @@ bool Button::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
   if (images_.setAttribute(n, value)) return true;
   Color c = 0;
-  if (n == "foreimage") foreImage_ = value;
-  else if (n == "hottextcolor") attr::parseColor(value, hotTextColor_);
-  else if (n == "pushedtextcolor") attr::parseColor(value, pushedTextColor_);
-  else if (n == "hotbkcolor") attr::parseColor(value, hotBkColor_);
-  else if (n == "pushedbkcolor") attr::parseColor(value, pushedBkColor_);
-  else if (n == "focusedtextcolor" || n == "hotforeimage" || n == "pushedforeimage") (void)c;
-  else return Label::setAttribute(rawName, value);
+  if (n == "foreimage")
+    foreImage_ = value;
+  else if (n == "hottextcolor")
+    attr::parseColor(value, hotTextColor_);
+  else if (n == "pushedtextcolor")
+    attr::parseColor(value, pushedTextColor_);
+  else if (n == "hotbkcolor")
+    attr::parseColor(value, hotBkColor_);
+  else if (n == "pushedbkcolor")
+    attr::parseColor(value, pushedBkColor_);
+  else if (n == "focusedtextcolor" || n == "hotforeimage" || n == "pushedforeimage")
+    (void)c;
+  else
+    return Label::setAttribute(rawName, value);
   return true;
 }
 
@@ -33,7 +40,9 @@ StateImages::State Button::visualState() const {
   return StateImages::kNormal;
 }
 
-std::string Button::currentImage() const { return images_.chosen("", visualState()); }
+std::string Button::currentImage() const {
+  return images_.chosen("", visualState());
+}
 
 void Button::onMouseEnter() {
   hot_ = true;
@@ -65,7 +74,9 @@ bool Button::onKey(const KeyEvent& ev) {
   return false;
 }
 
-void Button::activate() { notify("click"); }
+void Button::activate() {
+  notify("click");
+}
 
 void Button::paintStatusImage(cairo_t* cr) {
   if (!window_) return;
@@ -98,8 +109,10 @@ void Button::paintBorder(cairo_t* cr) {
 TextStyle Button::textStyle() const {
   TextStyle s = Label::textStyle();
   const auto state = visualState();
-  if (state == StateImages::kPushed && pushedTextColor_) s.color = pushedTextColor_;
-  else if (state == StateImages::kHot && hotTextColor_) s.color = hotTextColor_;
+  if (state == StateImages::kPushed && pushedTextColor_)
+    s.color = pushedTextColor_;
+  else if (state == StateImages::kHot && hotTextColor_)
+    s.color = hotTextColor_;
   return s;
 }
 

@@ -14,7 +14,9 @@ void fill(cairo_t* cr, Color c, const Rect& r) {
 const std::string kEmpty;
 }  // namespace
 
-Combo::Combo() : Control("Combo") { textPadding_ = Rect{6, 0, 28, 0}; }
+Combo::Combo() : Control("Combo") {
+  textPadding_ = Rect{6, 0, 28, 0};
+}
 
 Combo::~Combo() {
   if (open_ && window_) window_->setOverlay(nullptr);
@@ -60,18 +62,28 @@ bool Combo::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
   if (images_.setAttribute(n, value)) return true;
   Color* color = nullptr;
-  if (n == "dropboxsize") dropSize_ = attr::parseSize(value);
-  else if (n == "itemheight") itemHeight_ = std::max(1, attr::parseInt(value, 24));
-  else if (n == "itemfont") itemFont_ = attr::parseInt(value, -1);
-  else if (n == "itemtextpadding") itemTextPadding_ = attr::parseRect(value);
-  else if (n == "itemtextcolor") color = &itemTextColor_;
-  else if (n == "itemhotbkcolor") color = &itemHotBk_;
-  else if (n == "itemselectedbkcolor") color = &itemSelectedBk_;
-  else if (n == "dropbkcolor" || n == "itembkcolor") color = &dropBk_;
-  else if (n == "dropbordercolor") color = &dropBorder_;
+  if (n == "dropboxsize")
+    dropSize_ = attr::parseSize(value);
+  else if (n == "itemheight")
+    itemHeight_ = std::max(1, attr::parseInt(value, 24));
+  else if (n == "itemfont")
+    itemFont_ = attr::parseInt(value, -1);
+  else if (n == "itemtextpadding")
+    itemTextPadding_ = attr::parseRect(value);
+  else if (n == "itemtextcolor")
+    color = &itemTextColor_;
+  else if (n == "itemhotbkcolor")
+    color = &itemHotBk_;
+  else if (n == "itemselectedbkcolor")
+    color = &itemSelectedBk_;
+  else if (n == "dropbkcolor" || n == "itembkcolor")
+    color = &dropBk_;
+  else if (n == "dropbordercolor")
+    color = &dropBorder_;
   else if (n == "dropbox" || n == "itemalign" || n == "itemshowhtml" || n == "vscrollbar" || n == "textalign")
     return true;
-  else return Control::setAttribute(rawName, value);
+  else
+    return Control::setAttribute(rawName, value);
   if (color) attr::parseColor(value, *color);
   return true;
 }
@@ -94,7 +106,9 @@ void Combo::attach(WindowCore* window, Control* parent) {
   for (auto& i : items_) i->attach(window, this);
 }
 
-int Combo::itemHeight(const ListItem& item) const { return item.fixedHeight() > 0 ? item.fixedHeight() : itemHeight_; }
+int Combo::itemHeight(const ListItem& item) const {
+  return item.fixedHeight() > 0 ? item.fixedHeight() : itemHeight_;
+}
 
 Rect Combo::overlayRect() const {
   if (!open_) return {};
@@ -106,8 +120,10 @@ Rect Combo::overlayRect() const {
   const int h = std::min(total + 2, dropSize_.cy > 0 ? dropSize_.cy : total + 2);
   const int windowHeight = window_ ? window_->size().cy : rect_.bottom + h;
   int top = rect_.bottom;
-  if (top + h > windowHeight && rect_.top - h >= 0) top = rect_.top - h;  // no room below: open upwards
-  else if (top + h > windowHeight) top = std::max(0, windowHeight - h);
+  if (top + h > windowHeight && rect_.top - h >= 0)
+    top = rect_.top - h;  // no room below: open upwards
+  else if (top + h > windowHeight)
+    top = std::max(0, windowHeight - h);
   return Rect{rect_.left, top, rect_.left + w, top + h};
 }
 
@@ -309,8 +325,10 @@ void Combo::paintOverlay(cairo_t* cr) {
     if (!item.isVisible()) continue;
     Rect r = itemRect(i);
     if (r.bottom < inner.top || r.top > inner.bottom) continue;
-    if (i == highlight_) fill(cr, itemHotBk_, r);
-    else if (i == selected_) fill(cr, itemSelectedBk_, r);
+    if (i == highlight_)
+      fill(cr, itemHotBk_, r);
+    else if (i == selected_)
+      fill(cr, itemSelectedBk_, r);
     TextPainter::draw(cr, window_->fonts(), item.text(), s, r.deflated(itemTextPadding_));
   }
   cairo_restore(cr);

@@ -8,7 +8,9 @@
 namespace uikit {
 namespace {
 
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 std::size_t countChars(const std::string& s) {
   std::size_t n = 0;
@@ -26,15 +28,21 @@ Edit::Edit() : Control("Edit") {
 bool Edit::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
   if (images_.setAttribute(n, value)) return true;
-  if (n == "maxchar") maxChars_ = std::max(0, attr::parseInt(value, 255));
-  else if (n == "readonly") readOnly_ = attr::parseBool(value);
-  else if (n == "password") password_ = attr::parseBool(value);
-  else if (n == "nativebkcolor") attr::parseColor(value, nativeBk_);
-  else if (n == "numberonly" || n == "passwordchar") return true;
+  if (n == "maxchar")
+    maxChars_ = std::max(0, attr::parseInt(value, 255));
+  else if (n == "readonly")
+    readOnly_ = attr::parseBool(value);
+  else if (n == "password")
+    password_ = attr::parseBool(value);
+  else if (n == "nativebkcolor")
+    attr::parseColor(value, nativeBk_);
+  else if (n == "numberonly" || n == "passwordchar")
+    return true;
   else if (n == "text") {
     setText(std::string(value));
     return true;
-  } else return Control::setAttribute(rawName, value);
+  } else
+    return Control::setAttribute(rawName, value);
   return true;
 }
 
@@ -101,9 +109,9 @@ void Edit::insertText(const std::string& input) {
     if (c != '\n' && c != '\r' && c != '\t') clean += c;  // one line only
   }
   eraseSelection();
-  std::size_t room = maxChars_ > 0 ? static_cast<std::size_t>(maxChars_) - std::min<std::size_t>(countChars(text_),
-                                                                                               maxChars_)
-                                   : clean.size();
+  std::size_t room = maxChars_ > 0
+                         ? static_cast<std::size_t>(maxChars_) - std::min<std::size_t>(countChars(text_), maxChars_)
+                         : clean.size();
   // Cut at a character boundary within the room left.
   std::size_t bytes = 0, chars = 0;
   while (bytes < clean.size() && chars < room) {
@@ -117,7 +125,9 @@ void Edit::insertText(const std::string& input) {
   changed(before);
 }
 
-void Edit::onTextInput(const std::string& text) { insertText(text); }
+void Edit::onTextInput(const std::string& text) {
+  insertText(text);
+}
 
 bool Edit::onKey(const KeyEvent& ev) {
   auto move = [&](std::size_t to) {
@@ -152,10 +162,14 @@ bool Edit::onKey(const KeyEvent& ev) {
     }
   }
   switch (ev.key) {
-    case Key::Left: return move(!ev.shift && selectionEnd() > selectionStart() ? selectionStart() : prevChar(caret_));
-    case Key::Right: return move(!ev.shift && selectionEnd() > selectionStart() ? selectionEnd() : nextChar(caret_));
-    case Key::Home: return move(0);
-    case Key::End: return move(text_.size());
+    case Key::Left:
+      return move(!ev.shift && selectionEnd() > selectionStart() ? selectionStart() : prevChar(caret_));
+    case Key::Right:
+      return move(!ev.shift && selectionEnd() > selectionStart() ? selectionEnd() : nextChar(caret_));
+    case Key::Home:
+      return move(0);
+    case Key::End:
+      return move(text_.size());
     case Key::Backspace: {
       if (readOnly_) return true;
       const std::string before = text_;
@@ -202,7 +216,9 @@ void Edit::onMouseMove(int x, int) {
   invalidate();
 }
 
-void Edit::onMouseUp(int, int) { selecting_ = false; }
+void Edit::onMouseUp(int, int) {
+  selecting_ = false;
+}
 
 void Edit::paintStatusImage(cairo_t* cr) {
   if (!window_) return;
@@ -212,8 +228,10 @@ void Edit::paintStatusImage(cairo_t* cr) {
     cairo_rectangle(cr, rect_.left, rect_.top, rect_.width(), rect_.height());
     cairo_fill(cr);
   }
-  if (!isEnabledInTree()) images_.draw(cr, window_->images(), "", StateImages::kDisabled, rect_);
-  else images_.draw(cr, window_->images(), "", hot_ ? StateImages::kHot : StateImages::kNormal, rect_);
+  if (!isEnabledInTree())
+    images_.draw(cr, window_->images(), "", StateImages::kDisabled, rect_);
+  else
+    images_.draw(cr, window_->images(), "", hot_ ? StateImages::kHot : StateImages::kNormal, rect_);
 }
 
 void Edit::paintText(cairo_t* cr) {

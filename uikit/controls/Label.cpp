@@ -47,7 +47,9 @@ void Label::onMouseLeave() {
   }
 }
 
-void Label::onMouseDown(int x, int y) { pressedLink_ = linkAt(x, y); }
+void Label::onMouseDown(int x, int y) {
+  pressedLink_ = linkAt(x, y);
+}
 
 void Label::onMouseUp(int x, int y) {
   const int link = linkAt(x, y);

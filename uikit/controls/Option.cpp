@@ -9,11 +9,16 @@ Option::Option(std::string typeName) : Button(std::move(typeName)) {}
 
 bool Option::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
-  if (n == "group") group_ = value;
-  else if (n == "selected") selected_ = attr::parseBool(value);
-  else if (n == "selectedtextcolor") attr::parseColor(value, selectedTextColor_);
-  else if (n == "selectedbkcolor") attr::parseColor(value, selectedBkColor_);
-  else return Button::setAttribute(rawName, value);
+  if (n == "group")
+    group_ = value;
+  else if (n == "selected")
+    selected_ = attr::parseBool(value);
+  else if (n == "selectedtextcolor")
+    attr::parseColor(value, selectedTextColor_);
+  else if (n == "selectedbkcolor")
+    attr::parseColor(value, selectedBkColor_);
+  else
+    return Button::setAttribute(rawName, value);
   return true;
 }
 

@@ -7,13 +7,20 @@ namespace uikit {
 
 bool Progress::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
-  if (n == "min") min_ = attr::parseInt(value);
-  else if (n == "max") max_ = attr::parseInt(value, 100);
-  else if (n == "value") value_ = attr::parseInt(value);
-  else if (n == "hor") horizontal_ = attr::parseBool(value);
-  else if (n == "foreimage") foreImage_ = value;
-  else if (n == "isstretchfore") stretchFore_ = attr::parseBool(value);
-  else return Control::setAttribute(rawName, value);
+  if (n == "min")
+    min_ = attr::parseInt(value);
+  else if (n == "max")
+    max_ = attr::parseInt(value, 100);
+  else if (n == "value")
+    value_ = attr::parseInt(value);
+  else if (n == "hor")
+    horizontal_ = attr::parseBool(value);
+  else if (n == "foreimage")
+    foreImage_ = value;
+  else if (n == "isstretchfore")
+    stretchFore_ = attr::parseBool(value);
+  else
+    return Control::setAttribute(rawName, value);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include "uikit/core/AttrParse.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace uikit::attr {
 
@@ -19,7 +19,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool parseBool(std::string_view s) { return equalsNoCase(s, "true") || s == "1"; }
+bool parseBool(std::string_view s) {
+  return equalsNoCase(s, "true") || s == "1";
+}
 
 int parseInt(std::string_view s, int fallback) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -37,12 +37,18 @@ void Container::removeAll() {
 
 bool Container::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
-  if (n == "inset") inset_ = attr::parseRect(value);
-  else if (n == "childpadding") childPadding_ = attr::parseInt(value);
-  else if (n == "vscrollbar") enableVScrollBar(attr::parseBool(value));
-  else if (n == "hscrollbar") enableHScrollBar(attr::parseBool(value));
-  else if (n == "mousechild") return true;
-  else return Control::setAttribute(rawName, value);
+  if (n == "inset")
+    inset_ = attr::parseRect(value);
+  else if (n == "childpadding")
+    childPadding_ = attr::parseInt(value);
+  else if (n == "vscrollbar")
+    enableVScrollBar(attr::parseBool(value));
+  else if (n == "hscrollbar")
+    enableHScrollBar(attr::parseBool(value));
+  else if (n == "mousechild")
+    return true;
+  else
+    return Control::setAttribute(rawName, value);
   return true;
 }
 
@@ -116,7 +122,9 @@ void Container::layout(const Rect& rc) {
   }
 }
 
-int Container::neededHeight(const Rect& content) const { return content.height(); }
+int Container::neededHeight(const Rect& content) const {
+  return content.height();
+}
 
 int Container::neededWidth(const Rect&) const {
   int widest = 0;

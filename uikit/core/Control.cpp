@@ -117,18 +117,30 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
     if (attr::parseColor(value, c)) out = c;
     return true;
   };
-  if (n == "name") name_ = value;
-  else if (n == "text") text_ = value;
-  else if (n == "tooltip") tooltip_ = value;
-  else if (n == "userdata") userData_ = value;
-  else if (n == "width") width_ = std::max(0, attr::parseInt(value));
-  else if (n == "height") height_ = std::max(0, attr::parseInt(value));
-  else if (n == "minwidth") minWidth_ = attr::parseInt(value);
-  else if (n == "maxwidth") maxWidth_ = attr::parseInt(value);
-  else if (n == "minheight") minHeight_ = attr::parseInt(value);
-  else if (n == "maxheight") maxHeight_ = attr::parseInt(value);
-  else if (n == "padding") padding_ = attr::parseRect(value);
-  else if (n == "float") float_ = attr::parseBool(value);
+  if (n == "name")
+    name_ = value;
+  else if (n == "text")
+    text_ = value;
+  else if (n == "tooltip")
+    tooltip_ = value;
+  else if (n == "userdata")
+    userData_ = value;
+  else if (n == "width")
+    width_ = std::max(0, attr::parseInt(value));
+  else if (n == "height")
+    height_ = std::max(0, attr::parseInt(value));
+  else if (n == "minwidth")
+    minWidth_ = attr::parseInt(value);
+  else if (n == "maxwidth")
+    maxWidth_ = attr::parseInt(value);
+  else if (n == "minheight")
+    minHeight_ = attr::parseInt(value);
+  else if (n == "maxheight")
+    maxHeight_ = attr::parseInt(value);
+  else if (n == "padding")
+    padding_ = attr::parseRect(value);
+  else if (n == "float")
+    float_ = attr::parseBool(value);
   else if (n == "pos") {
     pos_ = attr::parseRect(value);
     // Outside float, pos only fixes the size.
@@ -136,24 +148,42 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
       if (pos_.width() > 0) width_ = pos_.width();
       if (pos_.height() > 0) height_ = pos_.height();
     }
-  } else if (n == "visible") visible_ = attr::parseBool(value);
-  else if (n == "enabled") enabled_ = attr::parseBool(value);
-  else if (n == "bkcolor") return color(bkColor_);
-  else if (n == "bkimage") bkImage_ = value;
-  else if (n == "bordercolor") return color(borderColor_);
-  else if (n == "focusbordercolor") return color(focusBorderColor_);
-  else if (n == "bordersize") borderSize_ = attr::parseRect(value);
-  else if (n == "borderround") borderRound_ = attr::parseSize(value);
-  else if (n == "font") font_ = attr::parseInt(value, -1);
-  else if (n == "textcolor") return color(textColor_);
-  else if (n == "disabledtextcolor") return color(disabledTextColor_);
-  else if (n == "textpadding") textPadding_ = attr::parseRect(value);
-  else if (n == "showhtml") markup_ = attr::parseBool(value);
-  else if (n == "endellipsis") ellipsis_ = attr::parseBool(value);
-  else if (n == "wordbreak" || n == "multiline") wrap_ = attr::parseBool(value);
-  else if (n == "mouse") mouse_ = attr::parseBool(value);
-  else if (n == "keyboard") keyboard_ = attr::parseBool(value);
-  else if (n == "menu" || n == "cursor" || n == "bkcolor2" || n == "bkcolor3" || n == "autocalcwidth") return true;
+  } else if (n == "visible")
+    visible_ = attr::parseBool(value);
+  else if (n == "enabled")
+    enabled_ = attr::parseBool(value);
+  else if (n == "bkcolor")
+    return color(bkColor_);
+  else if (n == "bkimage")
+    bkImage_ = value;
+  else if (n == "bordercolor")
+    return color(borderColor_);
+  else if (n == "focusbordercolor")
+    return color(focusBorderColor_);
+  else if (n == "bordersize")
+    borderSize_ = attr::parseRect(value);
+  else if (n == "borderround")
+    borderRound_ = attr::parseSize(value);
+  else if (n == "font")
+    font_ = attr::parseInt(value, -1);
+  else if (n == "textcolor")
+    return color(textColor_);
+  else if (n == "disabledtextcolor")
+    return color(disabledTextColor_);
+  else if (n == "textpadding")
+    textPadding_ = attr::parseRect(value);
+  else if (n == "showhtml")
+    markup_ = attr::parseBool(value);
+  else if (n == "endellipsis")
+    ellipsis_ = attr::parseBool(value);
+  else if (n == "wordbreak" || n == "multiline")
+    wrap_ = attr::parseBool(value);
+  else if (n == "mouse")
+    mouse_ = attr::parseBool(value);
+  else if (n == "keyboard")
+    keyboard_ = attr::parseBool(value);
+  else if (n == "menu" || n == "cursor" || n == "bkcolor2" || n == "bkcolor3" || n == "autocalcwidth")
+    return true;
   else if (n == "align" || n == "valign") {
     std::string words(value);
     for (char& ch : words) {
@@ -163,20 +193,29 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
       (void)k;
       std::string w = attr::lower(word);
       if (n == "valign" && w == "center") w = "vcenter";
-      if (w == "left") align_ = 0;
-      else if (w == "center" || w == "centre") align_ = 1;
-      else if (w == "right") align_ = 2;
-      else if (w == "top") valign_ = 0;
-      else if (w == "vcenter") valign_ = 1;
-      else if (w == "bottom") valign_ = 2;
+      if (w == "left")
+        align_ = 0;
+      else if (w == "center" || w == "centre")
+        align_ = 1;
+      else if (w == "right")
+        align_ = 2;
+      else if (w == "top")
+        valign_ = 0;
+      else if (w == "vcenter")
+        valign_ = 1;
+      else if (w == "bottom")
+        valign_ = 2;
     }
-  } else return false;
+  } else
+    return false;
   return true;
 }
 
 // Layout runs inside paint: invalidating here would queue another frame.
 // Whoever changes geometry asks for a layout, which invalidates the window.
-void Control::layout(const Rect& rc) { rect_ = rc; }
+void Control::layout(const Rect& rc) {
+  rect_ = rc;
+}
 
 void Control::paint(cairo_t* cr, const Rect& dirty) {
   if (!visible_ || rect_.empty() || rect_.intersected(dirty).empty()) return;
@@ -192,8 +231,7 @@ void Control::paint(cairo_t* cr, const Rect& dirty) {
 void Control::paintBackground(cairo_t* cr) {
   if (bkColor_ & 0xFF000000u) {
     setSource(cr, bkColor_);
-    roundedPath(cr, rect_.left, rect_.top, rect_.width(), rect_.height(), borderRound_.cx / 2.0,
-                borderRound_.cy / 2.0);
+    roundedPath(cr, rect_.left, rect_.top, rect_.width(), rect_.height(), borderRound_.cx / 2.0, borderRound_.cy / 2.0);
     cairo_fill(cr);
   }
   if (!bkImage_.empty() && window_) window_->images().draw(cr, bkImage_, rect_);
@@ -248,18 +286,26 @@ Control* Control::findAt(int x, int y) {
   return this;
 }
 
-Control* Control::findByName(std::string_view name) { return name_ == name ? this : nullptr; }
+Control* Control::findByName(std::string_view name) {
+  return name_ == name ? this : nullptr;
+}
 
-void Control::forEach(const std::function<void(Control&)>& fn) { fn(*this); }
+void Control::forEach(const std::function<void(Control&)>& fn) {
+  fn(*this);
+}
 
 void Control::attach(WindowCore* window, Control* parent) {
   window_ = window;
   parent_ = parent;
 }
 
-bool Control::onWheel(int delta, bool horizontal) { return parent_ ? parent_->onWheel(delta, horizontal) : false; }
+bool Control::onWheel(int delta, bool horizontal) {
+  return parent_ ? parent_->onWheel(delta, horizontal) : false;
+}
 
-bool Control::hasFocus() const { return window_ && window_->focus() == this; }
+bool Control::hasFocus() const {
+  return window_ && window_->focus() == this;
+}
 
 void Control::invalidate() {
   if (window_ && !rect_.empty()) window_->invalidate(rect_);

@@ -6,12 +6,12 @@
 // Threads: GUI thread only. Other threads post work to it (WindowFrame).
 #pragma once
 
+#include <cairo.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <cairo.h>
 
 #include "uikit/core/Geometry.h"
 #include "uikit/core/Input.h"

@@ -4,10 +4,10 @@
 // Threads: GUI thread (owned by a window's core); mapFace() is pure.
 #pragma once
 
+#include <pango/pango.h>
+
 #include <map>
 #include <string>
-
-#include <pango/pango.h>
 
 namespace uikit {
 

@@ -2,9 +2,9 @@
 // surfaces (premultiplied ARGB32). Pure; callable from any thread.
 #pragma once
 
-#include <string>
-
 #include <cairo.h>
+
+#include <string>
 
 #include "uikit/core/Geometry.h"
 

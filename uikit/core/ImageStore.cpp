@@ -217,8 +217,7 @@ bool ImageStore::draw(cairo_t* cr, const ImageSpec& spec, const Rect& rc, const 
   if (src.empty()) return false;
   Rect dst = rc;
   if (spec.hasDest) {
-    dst = Rect{rc.left + spec.dest.left, rc.top + spec.dest.top, rc.left + spec.dest.right,
-               rc.top + spec.dest.bottom};
+    dst = Rect{rc.left + spec.dest.left, rc.top + spec.dest.top, rc.left + spec.dest.right, rc.top + spec.dest.bottom};
   }
   if (dst.empty()) return false;
   // Corners cannot exceed half the source or destination.

@@ -10,6 +10,8 @@
 // setPackage() and the destructor stop the worker and join it.
 #pragma once
 
+#include <cairo.h>
+
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -20,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <cairo.h>
-
 #include "uikit/core/Geometry.h"
 
 namespace uikit {
@@ -30,9 +30,9 @@ class SkinPackage;
 
 struct ImageSpec {
   std::string file;
-  Rect source;        // empty: whole image
+  Rect source;  // empty: whole image
   Rect corner;
-  Rect dest;          // empty: whole control
+  Rect dest;  // empty: whole control
   Color mask = 0;
   int fade = 255;
   bool hasSource = false;

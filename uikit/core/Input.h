@@ -6,8 +6,23 @@
 
 namespace uikit {
 
-enum class Key { Tab, Enter, Space, Escape, Left, Right, Up, Down, Home, End, Backspace, Delete, PageUp, PageDown,
-                 Other };
+enum class Key {
+  Tab,
+  Enter,
+  Space,
+  Escape,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  Backspace,
+  Delete,
+  PageUp,
+  PageDown,
+  Other
+};
 
 struct KeyEvent {
   Key key = Key::Other;

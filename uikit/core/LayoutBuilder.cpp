@@ -135,8 +135,8 @@ bool LayoutBuilder::readWindowChildren(tinyxml2::XMLElement* window, const std::
   return true;
 }
 
-bool LayoutBuilder::includeInto(const std::string& source, Control* parent, WindowCore* core,
-                                const std::string& file, std::string& error, int depth) {
+bool LayoutBuilder::includeInto(const std::string& source, Control* parent, WindowCore* core, const std::string& file,
+                                std::string& error, int depth) {
   if (depth >= kMaxIncludeDepth) {
     error = "layout \"" + file + "\": includes nest deeper than 8 (at \"" + source + "\")";
     return false;
@@ -175,20 +175,34 @@ void LayoutBuilder::readWindowAttributes(tinyxml2::XMLElement* e, WindowCore& co
   for (auto* a = e->FirstAttribute(); a; a = a->Next()) {
     const std::string n = attr::lower(a->Name());
     const std::string_view v = a->Value();
-    if (n == "size") w.size = attr::parseSize(v);
-    else if (n == "mininfo") w.minSize = attr::parseSize(v);
-    else if (n == "maxinfo") w.maxSize = attr::parseSize(v);
-    else if (n == "sizebox") w.sizeBox = attr::parseRect(v);
-    else if (n == "caption") w.caption = attr::parseRect(v);
-    else if (n == "roundcorner") w.roundCorner = attr::parseSize(v);
-    else if (n == "transparent") w.transparent = attr::parseBool(v);
-    else if (n == "bkcolor") attr::parseColor(v, w.bkColor);
-    else if (n == "defaultfontcolor") attr::parseColor(v, w.defaultFontColor);
-    else if (n == "disabledfontcolor") attr::parseColor(v, w.disabledFontColor);
-    else if (n == "linkfontcolor") attr::parseColor(v, w.linkFontColor);
-    else if (n == "linkhoverfontcolor") attr::parseColor(v, w.linkHoverFontColor);
-    else if (n == "showshadow" || n == "gdiplustext" || n == "layered" || n == "trans" || n == "shadowsize") continue;
-    else uiLog(" Layout \"" + file + "\": unknown window attribute \"" + a->Name() + "\" ignored");
+    if (n == "size")
+      w.size = attr::parseSize(v);
+    else if (n == "mininfo")
+      w.minSize = attr::parseSize(v);
+    else if (n == "maxinfo")
+      w.maxSize = attr::parseSize(v);
+    else if (n == "sizebox")
+      w.sizeBox = attr::parseRect(v);
+    else if (n == "caption")
+      w.caption = attr::parseRect(v);
+    else if (n == "roundcorner")
+      w.roundCorner = attr::parseSize(v);
+    else if (n == "transparent")
+      w.transparent = attr::parseBool(v);
+    else if (n == "bkcolor")
+      attr::parseColor(v, w.bkColor);
+    else if (n == "defaultfontcolor")
+      attr::parseColor(v, w.defaultFontColor);
+    else if (n == "disabledfontcolor")
+      attr::parseColor(v, w.disabledFontColor);
+    else if (n == "linkfontcolor")
+      attr::parseColor(v, w.linkFontColor);
+    else if (n == "linkhoverfontcolor")
+      attr::parseColor(v, w.linkHoverFontColor);
+    else if (n == "showshadow" || n == "gdiplustext" || n == "layered" || n == "trans" || n == "shadowsize")
+      continue;
+    else
+      uiLog(" Layout \"" + file + "\": unknown window attribute \"" + a->Name() + "\" ignored");
   }
 }
 
@@ -229,8 +243,8 @@ void LayoutBuilder::applyAttributes(Control& c, tinyxml2::XMLElement* e, const s
   for (auto* a = e->FirstAttribute(); a; a = a->Next()) apply(a->Name(), a->Value());
 }
 
-std::unique_ptr<Control> LayoutBuilder::readControl(tinyxml2::XMLElement* e, const std::string& file,
-                                                    WindowCore* core, std::string& error, int depth) {
+std::unique_ptr<Control> LayoutBuilder::readControl(tinyxml2::XMLElement* e, const std::string& file, WindowCore* core,
+                                                    std::string& error, int depth) {
   std::unique_ptr<Control> c;
   if (customControl) c = customControl(e->Name());
   if (!c) c = createControl(e->Name());
@@ -255,8 +269,8 @@ std::unique_ptr<Control> LayoutBuilder::readControl(tinyxml2::XMLElement* e, con
   return c;
 }
 
-bool LayoutBuilder::readChildren(tinyxml2::XMLElement* e, Control& parent, const std::string& file,
-                                 WindowCore* core, std::string& error, int depth) {
+bool LayoutBuilder::readChildren(tinyxml2::XMLElement* e, Control& parent, const std::string& file, WindowCore* core,
+                                 std::string& error, int depth) {
   auto* container = dynamic_cast<Container*>(&parent);
   auto* combo = dynamic_cast<Combo*>(&parent);
   int nesting = 0;

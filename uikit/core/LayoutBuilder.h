@@ -50,8 +50,8 @@ class LayoutBuilder {
  private:
   using AttrList = std::vector<std::pair<std::string, std::string>>;
 
-  bool buildDocument(std::string_view xml, const std::string& file, WindowCore* core,
-                     std::unique_ptr<Control>* tree, std::string& error, int depth);
+  bool buildDocument(std::string_view xml, const std::string& file, WindowCore* core, std::unique_ptr<Control>* tree,
+                     std::string& error, int depth);
   bool readWindowChildren(tinyxml2::XMLElement* window, const std::string& file, WindowCore* core,
                           std::unique_ptr<Control>* body, std::string& error, int depth);
   std::unique_ptr<Control> readControl(tinyxml2::XMLElement* e, const std::string& file, WindowCore* core,

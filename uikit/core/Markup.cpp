@@ -59,7 +59,16 @@ class Parser {
     while (!arg.empty() && arg.front() == ' ') arg.remove_prefix(1);
     while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
     switch (kind) {
-      case 'f': case 'c': case 'a': case 'u': case 'b': case 'i': case 'p': case 'n': case 's': case 'x':
+      case 'f':
+      case 'c':
+      case 'a':
+      case 'u':
+      case 'b':
+      case 'i':
+      case 'p':
+      case 'n':
+      case 's':
+      case 'x':
         break;
       default:
         return false;
@@ -125,7 +134,9 @@ class Parser {
       Style restored = style_;
       const Style& b = stack_[k].before;
       switch (kind) {
-        case 'f': restored.font = b.font; break;
+        case 'f':
+          restored.font = b.font;
+          break;
         case 'c':
           restored.color = b.color;
           restored.colorInLink = b.colorInLink;
@@ -134,14 +145,21 @@ class Parser {
           restored.link = b.link;
           restored.colorInLink = b.colorInLink;
           break;
-        case 'u': restored.underline = b.underline; break;
-        case 'b': restored.bold = b.bold; break;
-        case 'i': restored.italic = b.italic; break;
+        case 'u':
+          restored.underline = b.underline;
+          break;
+        case 'b':
+          restored.bold = b.bold;
+          break;
+        case 'i':
+          restored.italic = b.italic;
+          break;
         case 'p':
           if (!out_.text.empty() && out_.text.back() != '\n') append("\n");
           append("\n");
           break;
-        default: break;
+        default:
+          break;
       }
       style_ = restored;
       stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k));
@@ -183,6 +201,8 @@ class Parser {
 
 }  // namespace
 
-MarkupText Markup::parse(std::string_view source) { return Parser(source).run(); }
+MarkupText Markup::parse(std::string_view source) {
+  return Parser(source).run();
+}
 
 }  // namespace uikit

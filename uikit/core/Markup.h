@@ -14,12 +14,12 @@ namespace uikit {
 struct MarkupRun {
   std::size_t start = 0;  // byte offsets into MarkupText::text
   std::size_t end = 0;
-  int font = -1;     // -1: the control's font
-  Color color = 0;   // 0: the control's colour
+  int font = -1;    // -1: the control's font
+  Color color = 0;  // 0: the control's colour
   bool underline = false;
   bool bold = false;
   bool italic = false;
-  int link = -1;     // index into MarkupText::links
+  int link = -1;  // index into MarkupText::links
   // The colour was given inside the link ({a}{c #..}..{/c}{/a}): it wins over
   // the window's link colours. A colour around the link does not.
   bool linkOwnColor = false;

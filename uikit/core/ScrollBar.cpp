@@ -8,8 +8,10 @@ namespace uikit {
 
 ScrollBar::ScrollBar(Container* owner, bool horizontal)
     : Control(horizontal ? "HScrollBar" : "VScrollBar"), owner_(owner), horizontal_(horizontal) {
-  if (horizontal_) height_ = 9;
-  else width_ = 9;
+  if (horizontal_)
+    height_ = 9;
+  else
+    width_ = 9;
 }
 
 int ScrollBar::thickness() const {
@@ -19,22 +21,36 @@ int ScrollBar::thickness() const {
 
 bool ScrollBar::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
-  if (n.ends_with("image") && n != "bkimage") images_[n] = value;
-  else if (n == "linesize") lineSize_ = std::max(1, attr::parseInt(value, 8));
-  else if (n == "showbutton1") showButton1_ = attr::parseBool(value);
-  else if (n == "showbutton2") showButton2_ = attr::parseBool(value);
-  else if (n == "hor" || n == "range" || n == "value") return true;  // the owner decides these
-  else return Control::setAttribute(rawName, value);
+  if (n.ends_with("image") && n != "bkimage")
+    images_[n] = value;
+  else if (n == "linesize")
+    lineSize_ = std::max(1, attr::parseInt(value, 8));
+  else if (n == "showbutton1")
+    showButton1_ = attr::parseBool(value);
+  else if (n == "showbutton2")
+    showButton2_ = attr::parseBool(value);
+  else if (n == "hor" || n == "range" || n == "value")
+    return true;  // the owner decides these
+  else
+    return Control::setAttribute(rawName, value);
   return true;
 }
 
-int ScrollBar::pos() const { return horizontal_ ? owner_->hscrollPos() : owner_->scrollPos(); }
-int ScrollBar::range() const { return horizontal_ ? owner_->hscrollRange() : owner_->scrollRange(); }
-int ScrollBar::view() const { return horizontal_ ? owner_->viewRect().width() : owner_->viewRect().height(); }
+int ScrollBar::pos() const {
+  return horizontal_ ? owner_->hscrollPos() : owner_->scrollPos();
+}
+int ScrollBar::range() const {
+  return horizontal_ ? owner_->hscrollRange() : owner_->scrollRange();
+}
+int ScrollBar::view() const {
+  return horizontal_ ? owner_->viewRect().width() : owner_->viewRect().height();
+}
 
 void ScrollBar::setPos(int pos) {
-  if (horizontal_) owner_->setHScrollPos(pos);
-  else owner_->setScrollPos(pos);
+  if (horizontal_)
+    owner_->setHScrollPos(pos);
+  else
+    owner_->setScrollPos(pos);
 }
 
 Rect ScrollBar::along(int from, int to) const {
@@ -85,8 +101,12 @@ void ScrollBar::onMouseDown(int x, int y) {
   pushedPart_ = partAt(x, y);
   const int at = horizontal_ ? x : y;
   switch (pushedPart_) {
-    case kButton1: setPos(pos() - lineSize_); break;
-    case kButton2: setPos(pos() + lineSize_); break;
+    case kButton1:
+      setPos(pos() - lineSize_);
+      break;
+    case kButton2:
+      setPos(pos() + lineSize_);
+      break;
     case kThumb:
       dragging_ = true;
       dragStart_ = at;
@@ -97,7 +117,8 @@ void ScrollBar::onMouseDown(int x, int y) {
       setPos(pos() + (at < start(thumbRect()) ? -page : page));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   invalidate();
 }
@@ -127,7 +148,9 @@ void ScrollBar::onMouseLeave() {
 }
 
 // The wheel over a bar scrolls along the bar.
-bool ScrollBar::onWheel(int delta, bool) { return owner_->onWheel(delta, horizontal_); }
+bool ScrollBar::onWheel(int delta, bool) {
+  return owner_->onWheel(delta, horizontal_);
+}
 
 void ScrollBar::drawPart(cairo_t* cr, const std::string& part, const Rect& rc, int state) {
   static const char* kStates[] = {"normal", "hot", "pushed", "disabled"};
@@ -148,8 +171,8 @@ void ScrollBar::paintStatusImage(cairo_t* cr) {
   const int across = horizontal_ ? rect_.height() : rect_.width();
   const int grip = std::min(length(thumb), across);
   const int from = start(thumb) + (length(thumb) - grip) / 2;
-  const Rect rail = horizontal_ ? Rect{from, thumb.top, from + grip, thumb.bottom}
-                                : Rect{thumb.left, from, thumb.right, from + grip};
+  const Rect rail =
+      horizontal_ ? Rect{from, thumb.top, from + grip, thumb.bottom} : Rect{thumb.left, from, thumb.right, from + grip};
   drawPart(cr, "rail", rail, state(kThumb));
 }
 

@@ -106,6 +106,8 @@ bool SkinPackage::read(std::string_view path, std::string& out, std::string* err
   return true;
 }
 
-std::vector<std::string> SkinPackage::entryNames() const { return names_; }
+std::vector<std::string> SkinPackage::entryNames() const {
+  return names_;
+}
 
 }  // namespace uikit

@@ -9,13 +9,16 @@ const char* kNames[] = {"normalimage", "hotimage", "pushedimage", "disabledimage
 }
 
 bool StateImages::setAttribute(const std::string& n, std::string_view value) {
-  if (n == "stateimage") strip_ = value;
-  else if (n == "statecount") stripCount_ = std::max(1, attr::parseInt(value, 4));
-  else if (n == "normalimage" || n == "hotimage" || n == "pushedimage" || n == "disabledimage" ||
-           n == "focusedimage" || n == "selectedimage" || n == "selectedhotimage" || n == "selectedpushedimage" ||
+  if (n == "stateimage")
+    strip_ = value;
+  else if (n == "statecount")
+    stripCount_ = std::max(1, attr::parseInt(value, 4));
+  else if (n == "normalimage" || n == "hotimage" || n == "pushedimage" || n == "disabledimage" || n == "focusedimage" ||
+           n == "selectedimage" || n == "selectedhotimage" || n == "selectedpushedimage" ||
            n == "selecteddisabledimage")
     images_[n] = value;
-  else return false;
+  else
+    return false;
   return true;
 }
 
@@ -34,8 +37,7 @@ std::string StateImages::chosen(const std::string& prefix, State state) const {
   return {};
 }
 
-bool StateImages::draw(cairo_t* cr, ImageStore& store, const std::string& prefix, State state,
-                       const Rect& rc) const {
+bool StateImages::draw(cairo_t* cr, ImageStore& store, const std::string& prefix, State state, const Rect& rc) const {
   std::string image = chosen(prefix, state);
   if (image.empty()) return false;
   auto hash = image.rfind('#');

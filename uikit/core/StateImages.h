@@ -4,11 +4,11 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <cairo.h>
+
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <cairo.h>
 
 #include "uikit/core/Geometry.h"
 

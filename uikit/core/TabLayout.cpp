@@ -7,9 +7,12 @@ namespace uikit {
 
 bool TabLayout::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
-  if (n == "selectedid") selected_ = attr::parseInt(value);
-  else if (n == "animation_direction" || n == "animationdirection") return true;
-  else return Container::setAttribute(rawName, value);
+  if (n == "selectedid")
+    selected_ = attr::parseInt(value);
+  else if (n == "animation_direction" || n == "animationdirection")
+    return true;
+  else
+    return Container::setAttribute(rawName, value);
   return true;
 }
 

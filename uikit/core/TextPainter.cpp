@@ -41,9 +41,9 @@ Underline underlineOf(PangoFont* font, PangoLanguage* language) {
 }
 
 void setColor(PangoAttrList* list, Color c, guint start, guint end) {
-  PangoAttribute* a = pango_attr_foreground_new(static_cast<guint16>(((c >> 16) & 0xFF) * 257),
-                                                static_cast<guint16>(((c >> 8) & 0xFF) * 257),
-                                                static_cast<guint16>((c & 0xFF) * 257));
+  PangoAttribute* a =
+      pango_attr_foreground_new(static_cast<guint16>(((c >> 16) & 0xFF) * 257),
+                                static_cast<guint16>(((c >> 8) & 0xFF) * 257), static_cast<guint16>((c & 0xFF) * 257));
   a->start_index = start;
   a->end_index = end;
   pango_attr_list_insert(list, a);
@@ -57,9 +57,15 @@ void insert(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
 
 bool rtlScript(GUnicodeScript script) {
   switch (script) {
-    case G_UNICODE_SCRIPT_ARABIC: case G_UNICODE_SCRIPT_HEBREW: case G_UNICODE_SCRIPT_SYRIAC:
-    case G_UNICODE_SCRIPT_THAANA: case G_UNICODE_SCRIPT_NKO: case G_UNICODE_SCRIPT_SAMARITAN:
-    case G_UNICODE_SCRIPT_MANDAIC: case G_UNICODE_SCRIPT_ADLAM: case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
+    case G_UNICODE_SCRIPT_ARABIC:
+    case G_UNICODE_SCRIPT_HEBREW:
+    case G_UNICODE_SCRIPT_SYRIAC:
+    case G_UNICODE_SCRIPT_THAANA:
+    case G_UNICODE_SCRIPT_NKO:
+    case G_UNICODE_SCRIPT_SAMARITAN:
+    case G_UNICODE_SCRIPT_MANDAIC:
+    case G_UNICODE_SCRIPT_ADLAM:
+    case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
       return true;
     default:
       return false;
@@ -129,8 +135,7 @@ std::vector<TextPainter::UnderlineSpan> TextPainter::underlineSpans(const FontTa
     const std::size_t a = cuts[i], b = cuts[i + 1];
     while (r < mt.runs.size() && mt.runs[r].end <= a) ++r;
     const MarkupRun* run = r < mt.runs.size() && mt.runs[r].start <= a ? &mt.runs[r] : nullptr;
-    const bool underline =
-        whole || (run && (run->underline || (run->font >= 0 && fonts.spec(run->font).underline)));
+    const bool underline = whole || (run && (run->underline || (run->font >= 0 && fonts.spec(run->font).underline)));
     if (!underline) continue;
     const Color c = run ? runColor(*run, style) : 0;
     if (!spans.empty() && spans.back().end == a && spans.back().color == c) {
@@ -277,8 +282,8 @@ int TextPainter::draw(cairo_t* cr, const FontTable& fonts, const std::string& te
   return h;
 }
 
-int TextPainter::linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc,
-                        int x, int y) {
+int TextPainter::linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc, int x,
+                        int y) {
   if (!style.markup || text.empty()) return -1;
   MarkupText mt;
   PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, rc.width(), &mt);

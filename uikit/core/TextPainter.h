@@ -4,11 +4,11 @@
 // Threads: GUI thread (uses the thread's Pango font map).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <cairo.h>
 #include <pango/pango.h>
+
+#include <string>
+#include <vector>
 
 #include "uikit/core/Geometry.h"
 #include "uikit/core/Markup.h"
@@ -50,8 +50,7 @@ class TextPainter {
                                  int width, MarkupText* parsed = nullptr,
                                  std::vector<UnderlineSpan>* underlines = nullptr);
   // Draws into rc; returns the layout's height in pixels.
-  static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style,
-                  const Rect& rc);
+  static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc);
   // Index of the link under (x, y) for a text drawn into rc, or -1.
   static int linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc, int x,
                     int y);

@@ -7,8 +7,7 @@
 
 namespace uikit {
 
-WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package)
-    : package_(std::move(package)), images_(package_) {
+WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package) : package_(std::move(package)), images_(package_) {
   setClipboard = [this](const std::string& s) { localClipboard_ = s; };
   requestClipboard = [this](std::function<void(const std::string&)> done) { done(localClipboard_); };
 }
@@ -288,8 +287,10 @@ void WindowCore::moveFocus(bool backwards) {
     if (order[i] == focus_) at = i;
   }
   std::size_t next;
-  if (at == order.size()) next = backwards ? order.size() - 1 : 0;
-  else next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+  if (at == order.size())
+    next = backwards ? order.size() - 1 : 0;
+  else
+    next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
   setFocus(order[next]);
 }
 

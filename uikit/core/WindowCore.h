@@ -6,12 +6,12 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <cairo.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <cairo.h>
 
 #include "uikit/core/Accessibility.h"
 #include "uikit/core/FontTable.h"
@@ -83,7 +83,7 @@ class WindowCore {
   cairo_surface_t* paintImage(int scale = 1);
   void invalidate(const Rect& rc);
   std::function<void(const Rect&)> onInvalidate;  // set by the host
-  std::function<void()> onPainted;                 // after every paint (benchmarks)
+  std::function<void()> onPainted;                // after every paint (benchmarks)
 
   // Notifications go to the frame.
   std::function<void(const Notification&)> onNotify;

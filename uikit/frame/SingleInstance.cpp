@@ -19,7 +19,9 @@
 
 namespace uikit {
 
-void SingleInstance::defaultRaise() { WindowFrame::RaiseTopmost(); }
+void SingleInstance::defaultRaise() {
+  WindowFrame::RaiseTopmost();
+}
 namespace {
 
 constexpr char kRequest[] = "raise\n";
@@ -30,17 +32,19 @@ constexpr char kAnswer[] = "ok\n";
 bool privateFolder(std::string& out) {
   auto ownedPrivate = [](const std::string& dir) {
     struct stat st;
-    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 077) == 0;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
   };
   if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt && ownedPrivate(rt)) {
     out = rt;
     return true;
   }
   std::string base;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) base = cache;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.cache";
-  else return false;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+    base = cache;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::string(home) + "/.cache";
+  else
+    return false;
   mkdir(base.c_str(), 0700);
   std::string dir = base + "/qm-instances";
   mkdir(dir.c_str(), 0700);
@@ -58,7 +62,9 @@ bool sameUser(int fd) {
 bool readLine(int fd, char* buf, size_t size, int timeoutMs) {
   size_t got = 0;
   while (got + 1 < size) {
-    struct pollfd p{fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     if (poll(&p, 1, timeoutMs) <= 0) return false;
     ssize_t n = read(fd, buf + got, size - 1 - got);
     if (n <= 0) return false;

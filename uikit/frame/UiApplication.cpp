@@ -32,7 +32,9 @@ AppState& state() {
 }
 }  // namespace
 
-bool UiApplication::init(HostKind, std::string&) { return init(std::make_unique<HeadlessHost>()); }
+bool UiApplication::init(HostKind, std::string&) {
+  return init(std::make_unique<HeadlessHost>());
+}
 
 bool UiApplication::init(std::unique_ptr<IHost> host) {
   if (!host) return false;
@@ -60,9 +62,13 @@ void UiApplication::shutdown() {
   s.host.reset();
 }
 
-bool UiApplication::initialized() { return state().current.load() != nullptr; }
+bool UiApplication::initialized() {
+  return state().current.load() != nullptr;
+}
 
-IHost& UiApplication::host() { return *state().current.load(); }
+IHost& UiApplication::host() {
+  return *state().current.load();
+}
 
 UiApplication::Gui UiApplication::guiState() {
   auto& s = state();
@@ -114,4 +120,3 @@ void UiApplication::post(std::function<void()> task) {
 }
 
 }  // namespace uikit
-

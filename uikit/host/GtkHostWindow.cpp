@@ -13,7 +13,9 @@
 namespace uikit {
 namespace {
 
-GtkHostWindow* self(gpointer p) { return static_cast<GtkHostWindow*>(p); }
+GtkHostWindow* self(gpointer p) {
+  return static_cast<GtkHostWindow*>(p);
+}
 
 // Live windows by serial number, for replies that arrive from the loop
 // after their window may have gone (the clipboard's text).
@@ -38,22 +40,55 @@ bool mapKey(const GdkEventKey* ev, KeyEvent& out) {
   out.shift = (ev->state & GDK_SHIFT_MASK) != 0;
   out.ctrl = (ev->state & GDK_CONTROL_MASK) != 0;
   switch (ev->keyval) {
-    case GDK_KEY_Tab: out.key = Key::Tab; return true;
-    case GDK_KEY_ISO_Left_Tab: out.key = Key::Tab; out.shift = true; return true;
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: out.key = Key::Enter; return true;
-    case GDK_KEY_space: out.key = Key::Space; return true;
-    case GDK_KEY_Escape: out.key = Key::Escape; return true;
-    case GDK_KEY_Left: out.key = Key::Left; return true;
-    case GDK_KEY_Right: out.key = Key::Right; return true;
-    case GDK_KEY_Up: out.key = Key::Up; return true;
-    case GDK_KEY_Down: out.key = Key::Down; return true;
-    case GDK_KEY_Home: out.key = Key::Home; return true;
-    case GDK_KEY_End: out.key = Key::End; return true;
-    case GDK_KEY_BackSpace: out.key = Key::Backspace; return true;
-    case GDK_KEY_Delete: out.key = Key::Delete; return true;
-    case GDK_KEY_Page_Up: out.key = Key::PageUp; return true;
-    case GDK_KEY_Page_Down: out.key = Key::PageDown; return true;
-    default: break;
+    case GDK_KEY_Tab:
+      out.key = Key::Tab;
+      return true;
+    case GDK_KEY_ISO_Left_Tab:
+      out.key = Key::Tab;
+      out.shift = true;
+      return true;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      out.key = Key::Enter;
+      return true;
+    case GDK_KEY_space:
+      out.key = Key::Space;
+      return true;
+    case GDK_KEY_Escape:
+      out.key = Key::Escape;
+      return true;
+    case GDK_KEY_Left:
+      out.key = Key::Left;
+      return true;
+    case GDK_KEY_Right:
+      out.key = Key::Right;
+      return true;
+    case GDK_KEY_Up:
+      out.key = Key::Up;
+      return true;
+    case GDK_KEY_Down:
+      out.key = Key::Down;
+      return true;
+    case GDK_KEY_Home:
+      out.key = Key::Home;
+      return true;
+    case GDK_KEY_End:
+      out.key = Key::End;
+      return true;
+    case GDK_KEY_BackSpace:
+      out.key = Key::Backspace;
+      return true;
+    case GDK_KEY_Delete:
+      out.key = Key::Delete;
+      return true;
+    case GDK_KEY_Page_Up:
+      out.key = Key::PageUp;
+      return true;
+    case GDK_KEY_Page_Down:
+      out.key = Key::PageDown;
+      return true;
+    default:
+      break;
   }
   if (out.ctrl) {
     guint lower = gdk_keyval_to_lower(ev->keyval);
@@ -136,7 +171,9 @@ GtkHostWindow::~GtkHostWindow() {
   g_object_unref(window_);
 }
 
-void GtkHostWindow::setTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+void GtkHostWindow::setTitle(const std::string& title) {
+  gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+}
 
 void GtkHostWindow::resize(int width, int height) {
   width_ = width;
@@ -145,7 +182,9 @@ void GtkHostWindow::resize(int width, int height) {
   applyShape();
 }
 
-void GtkHostWindow::move(int x, int y) { gtk_window_move(GTK_WINDOW(window_), x, y); }
+void GtkHostWindow::move(int x, int y) {
+  gtk_window_move(GTK_WINDOW(window_), x, y);
+}
 
 Rect GtkHostWindow::frameRect() const {
   int x = 0, y = 0;
@@ -162,16 +201,22 @@ void GtkHostWindow::show(bool visible, bool focus) {
   if (focus) gtk_window_present(GTK_WINDOW(window_));
 }
 
-bool GtkHostWindow::isShown() const { return gtk_widget_get_visible(window_); }
+bool GtkHostWindow::isShown() const {
+  return gtk_widget_get_visible(window_);
+}
 
 void GtkHostWindow::raise() {
   gtk_window_deiconify(GTK_WINDOW(window_));
   gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
 }
 
-void GtkHostWindow::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
+void GtkHostWindow::minimize() {
+  gtk_window_iconify(GTK_WINDOW(window_));
+}
 
-void GtkHostWindow::setEnabled(bool enabled) { enabled_ = enabled; }
+void GtkHostWindow::setEnabled(bool enabled) {
+  enabled_ = enabled;
+}
 
 void GtkHostWindow::setModal(bool modal) {
   // The type hint only counts before the window is mapped; the modal state
@@ -197,7 +242,9 @@ void GtkHostWindow::invalidate(const Rect& rc) {
   if (!gdk_screen_is_composited(gtk_widget_get_screen(window_))) queueShape();
 }
 
-int GtkHostWindow::scale() const { return gtk_widget_get_scale_factor(window_); }
+int GtkHostWindow::scale() const {
+  return gtk_widget_get_scale_factor(window_);
+}
 
 std::uintptr_t GtkHostWindow::nativeId() const {
   GdkWindow* w = gtk_widget_get_window(window_);
@@ -253,7 +300,9 @@ gboolean GtkHostWindow::onShapeIdle(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
-void GtkHostWindow::onCompositedChanged(GdkScreen*, gpointer p) { self(p)->applyShape(); }
+void GtkHostWindow::onCompositedChanged(GdkScreen*, gpointer p) {
+  self(p)->applyShape();
+}
 
 void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
   if (text.empty()) {
@@ -296,10 +345,10 @@ gboolean GtkHostWindow::onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer p
   WindowCore& core = w->client_.core();
   const int x = static_cast<int>(ev->x), y = static_cast<int>(ev->y);
   static const GdkWindowEdge kEdges[16] = {
-      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST,
+      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_WEST,
       GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH,
-      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST,
-      GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_WEST};
+      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_WEST,
+      GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_WEST};
   const WindowAttributes& a = core.attributes();
   // Only windows that state a size range resize; the others keep their layout's size.
   const bool resizable = a.minSize.cx > 0 || a.maxSize.cx > 0;
@@ -309,8 +358,8 @@ gboolean GtkHostWindow::onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer p
     return TRUE;
   }
   if (core.isCaption(x, y)) {
-    gtk_window_begin_move_drag(GTK_WINDOW(w->window_), 1, static_cast<gint>(ev->x_root),
-                               static_cast<gint>(ev->y_root), ev->time);
+    gtk_window_begin_move_drag(GTK_WINDOW(w->window_), 1, static_cast<gint>(ev->x_root), static_cast<gint>(ev->y_root),
+                               ev->time);
     return TRUE;
   }
   core.mouseDown(x, y);
@@ -339,10 +388,20 @@ gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
   int delta = 0;
   bool horizontal = false;
   switch (ev->direction) {
-    case GDK_SCROLL_UP: delta = 1; break;
-    case GDK_SCROLL_DOWN: delta = -1; break;
-    case GDK_SCROLL_LEFT: delta = 1; horizontal = true; break;
-    case GDK_SCROLL_RIGHT: delta = -1; horizontal = true; break;
+    case GDK_SCROLL_UP:
+      delta = 1;
+      break;
+    case GDK_SCROLL_DOWN:
+      delta = -1;
+      break;
+    case GDK_SCROLL_LEFT:
+      delta = 1;
+      horizontal = true;
+      break;
+    case GDK_SCROLL_RIGHT:
+      delta = -1;
+      horizontal = true;
+      break;
     case GDK_SCROLL_SMOOTH:
       if (ev->delta_x != 0 && std::abs(ev->delta_x) > std::abs(ev->delta_y)) {
         delta = ev->delta_x < 0 ? 1 : -1;
@@ -351,7 +410,8 @@ gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
         delta = ev->delta_y < 0 ? 1 : ev->delta_y > 0 ? -1 : 0;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   // Shift turns the vertical wheel sideways, as in most desktop programs.
   if (!horizontal && (ev->state & GDK_SHIFT_MASK)) horizontal = true;
@@ -396,8 +456,10 @@ gboolean GtkHostWindow::onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer 
 }
 
 gboolean GtkHostWindow::onFocusChange(GtkWidget*, GdkEventFocus* ev, gpointer p) {
-  if (ev->in) gtk_im_context_focus_in(self(p)->im_);
-  else gtk_im_context_focus_out(self(p)->im_);
+  if (ev->in)
+    gtk_im_context_focus_in(self(p)->im_);
+  else
+    gtk_im_context_focus_out(self(p)->im_);
   return FALSE;
 }
 

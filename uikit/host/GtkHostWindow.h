@@ -68,7 +68,7 @@ class GtkHostWindow : public IHostWindow {
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
   std::unique_ptr<GtkHostAccess> access_;  // the controls as screen readers see them
-  GtkWidget* tip_ = nullptr;  // the hover hint: a small popup with a label
+  GtkWidget* tip_ = nullptr;               // the hover hint: a small popup with a label
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
   unsigned shapeIdle_ = 0;  // pending onShapeIdle source

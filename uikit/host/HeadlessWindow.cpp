@@ -17,7 +17,9 @@ void HeadlessWindow::move(int x, int y) {
   frame_ = Rect{x, y, x + frame_.width(), y + frame_.height()};
 }
 
-void HeadlessWindow::show(bool visible, bool) { shown_ = visible; }
+void HeadlessWindow::show(bool visible, bool) {
+  shown_ = visible;
+}
 
 cairo_surface_t* HeadlessWindow::render() {
   dirty_ = Rect{};

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ErrorLog.h"
-#include "platform/Settings.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 
 namespace weblog {
 namespace {
@@ -45,10 +45,12 @@ void HitTransfer::Prepare() {
   curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
-  CURLcode code = curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                                   static_cast<long>(platform::settingMs(platform::settings::kTestHitConnectMs).count()));
+  CURLcode code =
+      curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(platform::settingMs(platform::settings::kTestHitConnectMs).count()));
   if (code != CURLE_OK) return LogError("Failed to set connection time out " + codeText(code));
-  code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(platform::settingMs(platform::settings::kTestHitMs).count()));
+  code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
+                          static_cast<long>(platform::settingMs(platform::settings::kTestHitMs).count()));
   if (code != CURLE_OK) return LogError("Failed to set time out " + codeText(code));
   code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HitTransfer::onBody);
   if (code != CURLE_OK) return LogError("Failed to set CURLOPT_WRITEFUNCTION [" + std::to_string(code) + "]");

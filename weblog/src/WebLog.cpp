@@ -6,7 +6,6 @@
 
 #include "ClientId.h"
 #include "HttpGet.h"
-#include "platform/Settings.h"
 #include "platform/MachineInfo.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
@@ -44,8 +43,7 @@ std::string field(std::string_view text, std::size_t index) {
 }  // namespace
 
 WebLog::WebLog()
-    : serviceBase_(platform::setting(platform::settings::kServiceFallbackUrl)),
-      createdTick_(platform::tickCount()) {
+    : serviceBase_(platform::setting(platform::settings::kServiceFallbackUrl)), createdTick_(platform::tickCount()) {
   hitTransfer_.Prepare();
 }
 

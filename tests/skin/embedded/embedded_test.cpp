@@ -2,12 +2,11 @@
 // every window layout and language file builds with the kit without a single
 // complaint (unknown element or attribute, missing image), and the
 // configuration labels read back by name from the main window.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <cairo.h>
 
 #include "../../uikit/UiTestSupport.h"
 #include "uikit/core/Container.h"
@@ -47,8 +46,8 @@ TEST_F(EmbeddedSkinTest, PackageIsLinkedAsZipres138) {
   std::string error;
   auto package = uikit::UiApplication::package("ZIPRES", 138, error);
   ASSERT_TRUE(package) << error;
-  for (const char* file : {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml", "transWnd.xml",
-                           "License.xml", "configure\\configure.xml", "skin\\btn_Start_now.png"})
+  for (const char* file : {"InstallMainWnd.xml", "MessageBox.xml", "MessageBox_down.xml", "transWnd.xml", "License.xml",
+                           "configure\\configure.xml", "skin\\btn_Start_now.png"})
     EXPECT_TRUE(package->contains(file)) << file;
   EXPECT_FALSE(uikit::UiApplication::package("ZIPRES", 139, error));
 }
@@ -97,8 +96,8 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
   std::string error;
   auto package = uikit::UiApplication::package("ZIPRES", 138, error);
   ASSERT_TRUE(package) << error;
-  const char* files[] = {"english", "japanese", "chinese",   "spanish",    "german",   "french",
-                         "russian", "portuguese", "arabic", "italiano",   "chinesetrad", "korean",
+  const char* files[] = {"english",   "japanese",   "chinese", "spanish",  "german",      "french",
+                         "russian",   "portuguese", "arabic",  "italiano", "chinesetrad", "korean",
                          "nederland", "indonesian", "turkish", "hindi"};
   for (const char* name : files) {
     const std::string file = std::string("language\\language_") + name + ".xml";

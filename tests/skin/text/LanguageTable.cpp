@@ -16,6 +16,8 @@ const std::vector<LanguageInfo>& LanguageTable::all() {
   return table;
 }
 
-std::string LanguageTable::skinDir() { return QM_SKIN_DIR; }
+std::string LanguageTable::skinDir() {
+  return QM_SKIN_DIR;
+}
 
 }  // namespace qm::skintest

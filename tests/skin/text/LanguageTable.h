@@ -19,7 +19,9 @@ struct LanguageInfo {
 };
 
 // Lets test output name a language instead of dumping its bytes.
-inline void PrintTo(const LanguageInfo& language, std::ostream* out) { *out << language.eventName; }
+inline void PrintTo(const LanguageInfo& language, std::ostream* out) {
+  *out << language.eventName;
+}
 
 class LanguageTable {
  public:

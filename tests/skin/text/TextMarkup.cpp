@@ -37,7 +37,9 @@ bool parseTag(const std::string& text, size_t at, Tag& tag, size_t& length) {
   return true;
 }
 
-bool isLineBreak(const Tag& tag) { return tag.kind == 'n'; }
+bool isLineBreak(const Tag& tag) {
+  return tag.kind == 'n';
+}
 
 }  // namespace
 

@@ -16,17 +16,13 @@ struct FontSpec {
 
 // Sizes are em heights in pixels, as the kit takes them.
 constexpr FontSpec kMainWindowFonts[TextMeasure::kFontCount] = {
-    {"Tahoma", 14, false, false},           {"Tahoma", 13, false, false},
-    {"Tahoma", 18, true, false},            {"Tahoma", 12, false, false},
-    {"Tahoma", 13, false, false},           {"Tahoma", 13, false, true},
-    {"Times New Roman", 14, false, false},  {"Tahoma", 14, false, false},
-    {"Tahoma", 10, false, false},           {"Times New Roman", 10, false, false},
-    {"Tahoma", 18, false, false},           {"Tahoma", 14, false, false},
-    {"Microsoft YaHei", 12, false, false},  {"Tahoma", 13, false, false},
-    {"Tahoma", 12, false, false},           {"Tahoma", 12, false, true},
-    {"Tahoma", 13, false, false},           {"Microsoft YaHei", 20, false, false},
-    {"Microsoft YaHei", 16, false, false},  {"Microsoft YaHei", 12, false, false},
-    {"Microsoft YaHei", 18, false, false},
+    {"Tahoma", 14, false, false},          {"Tahoma", 13, false, false},          {"Tahoma", 18, true, false},
+    {"Tahoma", 12, false, false},          {"Tahoma", 13, false, false},          {"Tahoma", 13, false, true},
+    {"Times New Roman", 14, false, false}, {"Tahoma", 14, false, false},          {"Tahoma", 10, false, false},
+    {"Times New Roman", 10, false, false}, {"Tahoma", 18, false, false},          {"Tahoma", 14, false, false},
+    {"Microsoft YaHei", 12, false, false}, {"Tahoma", 13, false, false},          {"Tahoma", 12, false, false},
+    {"Tahoma", 12, false, true},           {"Tahoma", 13, false, false},          {"Microsoft YaHei", 20, false, false},
+    {"Microsoft YaHei", 16, false, false}, {"Microsoft YaHei", 12, false, false}, {"Microsoft YaHei", 18, false, false},
 };
 
 // The installed families the window kit draws these Windows faces with, in
@@ -120,7 +116,9 @@ TextMetrics TextMeasure::measure(const std::string& markupText, int baseFont, in
 // with the sanitizers, so the thread checker cannot see their locking and the
 // leak checker reports fontconfig's caches at exit. The patterns name only
 // those libraries; our own code stays fully checked.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libfontconfig.so\n"
          "race:libharfbuzz.so\n"

@@ -30,48 +30,65 @@ const DesignedItem kDesigned[] = {
     {"install_page", "select_language_text", "Select Language : "},
     {"install_page", "install_btn", "Install"},
     {"install_page", "install_setting", "Install Setting"},
-    {"install_page", "license_link", "{f 1}{c #000000}I've read and agreed{/c}{/f} {f 1}{a}{u}{c #8372FF}Brevio License Agreement{/c}{/u}{/a}{/f}"},
+    {"install_page", "license_link",
+     "{f 1}{c #000000}I've read and agreed{/c}{/f} {f 1}{a}{u}{c #8372FF}Brevio License Agreement{/c}{/u}{/a}{/f}"},
     {"install_page", "browser_btn", "Browse"},
     {"install_page", "space_need", "Space required : 2.3M"},
     {"install_page", "space_free", "Space available : %.1fGB"},
-    {"install_page", "install_label", "{f 4}{c #000000}Installing, please wait...{/c} {/f}{f 0}{c #8372FF}%0.f%%{/c}{/f}{f 4}{c #000000} completed.{/c}{/f}"},
+    {"install_page", "install_label",
+     "{f 4}{c #000000}Installing, please wait...{/c} {/f}{f 0}{c #8372FF}%0.f%%{/c}{/f}{f 4}{c #000000} "
+     "completed.{/c}{/f}"},
     {"install_page", "install_path_text", "Installation Path:"},
     {"install_page", "install_minbtn", "Hide"},
     {"install_page", "install_closebtn", "Close"},
     {"install_page", "finish_label", "Brevio Video Editor has been installed successfully on your computer!"},
     {"install_page", "start_app", "Start"},
-    {"install_page", "agree_improvement", "{f 1}Agreed to participate in the customer experience improvement plan!{/f}"},
-    {"install_page", "extra_text", "{f 12}To avoid further data corruption, please do not install the program on the drive where your data is lost.{/f}"},
+    {"install_page", "agree_improvement",
+     "{f 1}Agreed to participate in the customer experience improvement plan!{/f}"},
+    {"install_page", "extra_text",
+     "{f 12}To avoid further data corruption, please do not install the program on the drive where your data is "
+     "lost.{/f}"},
     {"install_page", "text_fail_retry", "{f 18}Installation failed, please try again.{/f}"},
     {"install_page", "retry_btn", "Try again"},
-    {"install_page", "text_fail_advice", "{f 19}{c #555555}The program installation failed, you can try to reinstall it again. Or directly download the {/c}{/f}{f 19}{a}{u}{c #8372FF}installation package file{/c}{/u}{/a}{/f}{f 19}{c #555555} and install it.{/c}{/f}"},
+    {"install_page", "text_fail_advice",
+     "{f 19}{c #555555}The program installation failed, you can try to reinstall it again. Or directly download the "
+     "{/c}{/f}{f 19}{a}{u}{c #8372FF}installation package file{/c}{/u}{/a}{/f}{f 19}{c #555555} and install "
+     "it.{/c}{/f}"},
     {"install_page", "anima_text_1", "Unlimited tracks allow you to edit videos as you want"},
     {"install_page", "anima_text_2", "Tons of audio and video materials are available"},
     {"install_page", "anima_text_3", "Customize functions as one pleases"},
-    {"message_page", "ClickShortcutToLaunchText", "After the program is installed, please click the Brevio Video Editor shortcut on the desktop to launch the program."},
+    {"message_page", "ClickShortcutToLaunchText",
+     "After the program is installed, please click the Brevio Video Editor shortcut on the desktop to launch the "
+     "program."},
     {"message_page", "FinshDesText", ""},
     {"message_page", "FinshQueText", ""},
     {"message_page", "ReplaceDesText", "{f 1}You have already installed Brevio Video Editor on your computer.{/c}{/f}"},
     {"message_page", "ReplaceQueText", "Do you want to replace it?"},
     {"message_page", "CancelDesText", "{f 1}Are you sure to cancel installation?{/c}{/f}"},
     {"message_page", "CancelQueText", ""},
-    {"message_page", "AppExistDesText", "{f 1}Brevio Video Editor is running now. If you want to re-install it， please close it firstly!{/c}{/f}"},
+    {"message_page", "AppExistDesText",
+     "{f 1}Brevio Video Editor is running now. If you want to re-install it， please close it firstly!{/c}{/f}"},
     {"message_page", "AppExistQueText", ""},
-    {"message_page", "PathErrorDesText", "{f 1}The installation path you have selected is invalid. Please choose again!{/c}{/f}"},
+    {"message_page", "PathErrorDesText",
+     "{f 1}The installation path you have selected is invalid. Please choose again!{/c}{/f}"},
     {"message_page", "PathErrorQueText", ""},
     {"message_page", "YesText", "Yes"},
     {"message_page", "NoText", "No"},
     {"message_page", "ReplaceText", "Replace"},
     {"message_page", "CancelText", "Cancel"},
-    {"message_page", "InstallRunTimeOutDesText", "{f 1}It takes more time than expected to install it. As the installation file may be corrupt or missing, please install it  again!{/c}{/f}"},
+    {"message_page", "InstallRunTimeOutDesText",
+     "{f 1}It takes more time than expected to install it. As the installation file may be corrupt or missing, please "
+     "install it  again!{/c}{/f}"},
     {"message_page", "InstallRunTimeOutQueText", ""},
     {"message_page", "MD5FailDesText", "{f 1}Failed to verify MD5, please install it again{/c}{/f}"},
     {"message_page", "MD5FailQueText", ""},
     {"message_page", "UrlFailDexText", "{f 1}Failed to connect to the server, please install it again{/c}{/f}"},
     {"message_page", "UrlFailQueText", ""},
-    {"message_page", "InternetFailDesText", "{f 1}Your network is disconnected. Please check to see if the network is connected properly. {/c}{/f}"},
+    {"message_page", "InternetFailDesText",
+     "{f 1}Your network is disconnected. Please check to see if the network is connected properly. {/c}{/f}"},
     {"message_page", "InternetFailQueText", ""},
-    {"message_page", "InternetTimeoutDesText", "{f 1}Your download has been interrupted. Please check to see if the network is connected properly. {/c}{/f}"},
+    {"message_page", "InternetTimeoutDesText",
+     "{f 1}Your download has been interrupted. Please check to see if the network is connected properly. {/c}{/f}"},
     {"message_page", "InternetTimeoutQueText", ""},
     {"message_page", "ConfirmText", "Confirm"},
     {"message_page", "NoEnoughSpaceDesText", "{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
@@ -267,7 +284,9 @@ TEST_P(LanguageFileTest, TextsFitTheControlsThatShowThem) {
   }
 }
 
-std::string languageName(const ::testing::TestParamInfo<LanguageInfo>& info) { return info.param.eventName; }
+std::string languageName(const ::testing::TestParamInfo<LanguageInfo>& info) {
+  return info.param.eventName;
+}
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, LanguageFileTest, ::testing::ValuesIn(LanguageTable::all()), languageName);
 

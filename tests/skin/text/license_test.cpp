@@ -108,7 +108,9 @@ TEST_P(LicenceTest, FitsItsLanguagesPanelHeightWithInstalledFonts) {
   EXPECT_GE(height, GetParam().licenceHeight * 6 / 10);
 }
 
-std::string languageName(const ::testing::TestParamInfo<LanguageInfo>& info) { return info.param.eventName; }
+std::string languageName(const ::testing::TestParamInfo<LanguageInfo>& info) {
+  return info.param.eventName;
+}
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, LicenceTest, ::testing::ValuesIn(LanguageTable::all()), languageName);
 
