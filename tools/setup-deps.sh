@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build pkg-config g++ clang ccache libclang-rt-14-dev
+  # the source format and static checks
+  clang-format clang-tidy
   # libraries
   libgtk-3-dev libcairo2-dev libpango1.0-dev libzip-dev libtinyxml2-dev
   libeasyloggingpp-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev

@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 source tools/build-dirs.sh
 kind=${1:-plain}
 
-# Dependency direction between folders, before anything is built.
+bash tools/setup-deps.sh
+# Dependency direction between folders and the source format, before anything is built.
 bash tools/check-includes.sh
+bash tools/check-format.sh
 bash tools/build.sh "$kind"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
