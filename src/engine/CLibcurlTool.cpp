@@ -10,6 +10,7 @@
 #include "engine/CDownloadThread.h"
 #include "engine/HeaderText.h"
 #include "log/Log.h"
+#include "platform/CurlDefaults.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/Tick.h"
@@ -27,22 +28,6 @@ constexpr std::size_t kHeaderTextLimit = 2000;
 constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
 constexpr std::size_t kPostAnswerLimit = 64 * 1024;
-
-// Certificate checks stay on; a bundle file may be named for private roots.
-CURLcode setTls(CURL* curl) {
-  CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string bundle = platform::setting(platform::settings::kTlsCaFile);
-  if (rc == CURLE_OK && !bundle.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
-  return rc;
-}
-
-// Addresses come from servers (redirects, configuration answers): only web
-// protocols may be fetched, so no answer can point a request at a local file.
-void restrictProtocols(CURL* curl) {
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-}
 
 // Text collected up to a limit. Once the limit is reached the callback takes
 // no more, so a server streaming without end cannot make us hold it all; the
@@ -70,6 +55,11 @@ CURLcode limitedResult(CURLcode rc, const LimitedText& sink) {
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix) {
   return line.size() >= prefix.size() && platform::iequalsAscii(line.substr(0, prefix.size()), prefix);
+}
+
+// The shared options, with the trust store the settings name for downloads.
+CURLcode applyDefaults(CURL* curl) {
+  return platform::applyCurlDefaults(curl, platform::setting(platform::settings::kTlsCaFile));
 }
 
 struct CurlGlobal {
@@ -189,9 +179,7 @@ CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* heade
   gathered_.reserve(kWriteBuffer);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, inOrder ? &CLibcurlTool::inOrderFunc : &CLibcurlTool::downloadFunc);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &CLibcurlTool::headerFunc);
@@ -201,8 +189,7 @@ CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* heade
   curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-  restrictProtocols(curl_);
-  CURLcode rc = setTls(curl_);
+  CURLcode rc = applyDefaults(curl_);
   if (rc != CURLE_OK) {
     figureError(rc);
   } else {
@@ -377,7 +364,6 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   LimitedText sink{&buffer, end > start ? static_cast<std::size_t>(end - start) : 0};
   curl_easy_reset(curl_);
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
   // Header text is searched with the header names as HTTP/1.1 servers spell
   // them; HTTP/2 would hand them over in lower case and nothing would match.
   curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -386,15 +372,13 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
     curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
   }
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &appendText);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
   // Bounded: a silent server would otherwise hold the caller (and the whole
   // install road) for ever.
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  restrictProtocols(curl_);
-  CURLcode rc = setTls(curl_);
+  CURLcode rc = applyDefaults(curl_);
   if (rc != CURLE_OK) {
     figureError(rc);
     return rc;
@@ -430,11 +414,7 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
   LimitedText sink{&response, response.size() + kPostAnswerLimit};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendText);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  restrictProtocols(curl);
-  CURLcode rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (rc == CURLE_OK && !caPath.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, caPath.c_str());
+  CURLcode rc = platform::applyCurlDefaults(curl, caPath);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 8L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
   if (rc == CURLE_OK) rc = limitedResult(curl_easy_perform(curl), sink);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ErrorLog.h"
+#include "platform/CurlDefaults.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
 
@@ -32,18 +33,14 @@ void HitTransfer::Prepare() {
     LogError("Failed to create CURL connection\n");
     return;
   }
-  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+  platform::applyCurlDefaults(handle_);
   const std::string tempFolder = platform::userTempFolder();
   if (!tempFolder.empty()) {
     cookieFile_ = tempFolder + "cloud";
     curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, cookieFile_.c_str());
     curl_easy_setopt(handle_, CURLOPT_COOKIEJAR, cookieFile_.c_str());
   }
-  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
   CURLcode code =
       curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
@@ -58,7 +55,6 @@ void HitTransfer::Prepare() {
   if (code != CURLE_OK) return LogError("Failed to set CURLOPT_WRITEDATA " + codeText(code));
   code = curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
   if (code != CURLE_OK) return LogError("Failed to CURLOPT_FOLLOWLOCATION " + codeText(code));
-  curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
   ready_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ErrorLog.h"
+#include "platform/CurlDefaults.h"
 #include "platform/Settings.h"
 #include "platform/Tick.h"
 
@@ -91,14 +92,11 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   // Every answer comes from the origin, never from a cache on the way.
   headers = curl_slist_append(headers, "Pragma: no-cache");
 
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  platform::applyCurlDefaults(curl);
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.receiveTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
