@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
@@ -73,6 +74,37 @@ std::string FaultServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::string FaultRequest::header(std::string_view name) const {
+  std::size_t at = head.find("\r\n");
+  while (at != std::string::npos) {
+    const std::size_t begin = at + 2;
+    at = head.find("\r\n", begin);
+    const std::string_view line =
+        std::string_view(head).substr(begin, at == std::string::npos ? std::string::npos : at - begin);
+    const std::size_t colon = line.find(':');
+    if (colon != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < colon && same; ++i) {
+      same = std::tolower(static_cast<unsigned char>(line[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    }
+    if (!same) continue;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    return std::string(value);
+  }
+  return {};
+}
+
+std::vector<FaultRequest> FaultServer::requests(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  if (path.empty()) return requests_;
+  std::vector<FaultRequest> matching;
+  for (const auto& r : requests_) {
+    if (r.path == path) matching.push_back(r);
+  }
+  return matching;
+}
+
 int FaultServer::count(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = counts_.find(path);
@@ -112,10 +144,13 @@ void FaultServer::handle(int fd) {
       req.rangeFrom = std::strtoll(p, &end, 10);
       if (*end == '-' && end[1] >= '0' && end[1] <= '9') req.rangeTo = std::strtoll(end + 1, nullptr, 10);
     }
+    req.head = head.substr(0, head.find("\r\n\r\n"));
+    req.ifRange = req.header("If-Range");
     FaultHandler handler;
     {
       std::lock_guard lock(mutex_);
       req.serial = ++counts_[req.path];
+      requests_.push_back(req);
       auto it = handlers_.find(req.path);
       if (it != handlers_.end()) handler = it->second;
     }

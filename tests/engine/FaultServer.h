@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct FaultRequest {
   std::int64_t rangeFrom = -1;  // -1 when no Range header
   std::int64_t rangeTo = -1;    // -1 when open-ended
   int serial = 0;               // 1 for the first request of this path
+  std::string ifRange;          // the If-Range value, empty when not sent
+  std::string head;             // the request line and headers as received
+
+  // The value of a header (name matched without regard to case), or empty.
+  std::string header(std::string_view name) const;
 };
 
 class FaultServer;
@@ -58,6 +64,9 @@ class FaultServer {
   int port() const { return port_; }
   std::string url(const std::string& path) const;
   int count(const std::string& path) const;
+  // Every request of the path so far, in the order they arrived; with no
+  // path, every request of any path.
+  std::vector<FaultRequest> requests(const std::string& path = {}) const;
   // Ends every stall in progress now.
   void releaseStalls();
 
@@ -78,6 +87,7 @@ class FaultServer {
   std::condition_variable stopped_;
   std::map<std::string, FaultHandler> handlers_;
   std::map<std::string, int> counts_;
+  std::vector<FaultRequest> requests_;
   std::thread acceptor_;
   std::vector<std::thread> connections_;
 };
