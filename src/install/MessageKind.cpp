@@ -5,26 +5,44 @@ namespace {
 constexpr std::string_view kHelp = "skin\\message_help.png";
 constexpr std::string_view kExclamation = "skin\\message_exclamation.png";
 
-constexpr MessageTexts kTexts[] = {
-    {kHelp, "ReplaceDesText", "ReplaceQueText", "ReplaceText", "CancelText", false},
-    {{}, {}, {}, {}, {}, false},
-    {kHelp, "CancelDesText", "CancelQueText", "YesText", "NoText", false},
-    {kHelp, "AppExistDesText", "AppExistQueText", "OkButtonText", "NoText", true},
-    {kExclamation, "PathErrorDesText", {}, "OkButtonText", {}, true},
-    {{}, {}, {}, {}, {}, false},
-    {kExclamation, "InstallRunTimeOutDesText", "InstallRunTimeOutQueText", "ConfirmText", "CancelText", true},
-    {kExclamation, "MD5FailDesText", "MD5FailQueText", "ConfirmText", "CancelText", true},
-    {kExclamation, "UrlFailDexText", "UrlFailQueText", "ConfirmText", "CancelText", true},
-    {kExclamation, "InternetFailDesText", "InternetFailQueText", "ConfirmText", "CancelText", true},
-    {kExclamation, "InternetTimeoutDesText", "InternetTimeoutQueText", "ConfirmText", "CancelText", true},
-    {kExclamation, "NoEnoughSpaceDesText", {}, "OkButtonText", {}, true},
-    {kExclamation, "ClickShortcutToLaunchText", {}, "ConfirmText", {}, true},
+struct Row {
+  MessageKind kind;
+  MessageTexts texts;
 };
+
+// One row per kind, in the order of their numbers.
+constexpr Row kRows[] = {
+    {MessageKind::kReplace, {kHelp, "ReplaceDesText", "ReplaceQueText", "ReplaceText", "CancelText", false}},
+    {MessageKind::kLayoutDefault, {{}, {}, {}, {}, {}, false}},
+    {MessageKind::kCancel, {kHelp, "CancelDesText", "CancelQueText", "YesText", "NoText", false}},
+    {MessageKind::kAppExist, {kHelp, "AppExistDesText", "AppExistQueText", "OkButtonText", "NoText", true}},
+    {MessageKind::kPathError, {kExclamation, "PathErrorDesText", {}, "OkButtonText", {}, true}},
+    {MessageKind::kNetFrame, {{}, {}, {}, {}, {}, false}},
+    {MessageKind::kInstallRunTimeOut,
+     {kExclamation, "InstallRunTimeOutDesText", "InstallRunTimeOutQueText", "ConfirmText", "CancelText", true}},
+    {MessageKind::kMd5Fail, {kExclamation, "MD5FailDesText", "MD5FailQueText", "ConfirmText", "CancelText", true}},
+    {MessageKind::kUrlFail, {kExclamation, "UrlFailDexText", "UrlFailQueText", "ConfirmText", "CancelText", true}},
+    {MessageKind::kInternetFail,
+     {kExclamation, "InternetFailDesText", "InternetFailQueText", "ConfirmText", "CancelText", true}},
+    {MessageKind::kInternetTimeout,
+     {kExclamation, "InternetTimeoutDesText", "InternetTimeoutQueText", "ConfirmText", "CancelText", true}},
+    {MessageKind::kNoEnoughSpace, {kExclamation, "NoEnoughSpaceDesText", {}, "OkButtonText", {}, true}},
+    {MessageKind::kClickShortcut, {kExclamation, "ClickShortcutToLaunchText", {}, "ConfirmText", {}, true}},
+};
+
+constexpr bool rowsFollowTheNumbers() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    if (toInt(kRows[i].kind) != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(std::size(kRows) == toInt(MessageKind::kLast) + 1, "every message kind has its row");
+static_assert(rowsFollowTheNumbers(), "row i holds the kind numbered i");
 
 }  // namespace
 
 MessageTexts messageTexts(MessageKind kind) {
   const int index = toInt(kind);
-  if (index < 0 || index >= static_cast<int>(std::size(kTexts))) return {};
-  return kTexts[index];
+  if (index < 0 || index > toInt(MessageKind::kLast)) return {};
+  return kRows[index].texts;
 }

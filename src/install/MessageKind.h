@@ -21,6 +21,9 @@ enum class MessageKind : int {
   kInternetTimeout = 10,   // the download stalled, or the CDN was refused
   kNoEnoughSpace = 11,     // too little free space
   kClickShortcut = 12,     // not raised
+  // A new kind takes the next number, becomes kLast and gets its row in
+  // MessageKind.cpp (the build checks both).
+  kLast = kClickShortcut,
 };
 
 constexpr int toInt(MessageKind kind) {
@@ -36,6 +39,6 @@ struct MessageTexts {
   bool noHidden = false;
 };
 
-// The icon and text items of a kind; a kind outside 0..12 (and kinds 1 and 5,
+// The icon and text items of a kind; a kind outside 0..kLast (and kinds 1 and 5,
 // which keep their layout) gives empty items with both buttons.
 MessageTexts messageTexts(MessageKind kind);

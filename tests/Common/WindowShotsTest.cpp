@@ -43,7 +43,7 @@ TEST_F(WindowShots, EveryStateInSixLanguages) {
     shot("5-finish");
     window->ShowInstallFailure();
     shot("6-retry");
-    for (int k = 0; k <= 12; ++k) {
+    for (int k = 0; k <= toInt(MessageKind::kLast); ++k) {
       uikit::TestDriver::whenOpen("MESSAGEBOX_UI_Frame", [&](uikit::WindowFrame& box) {
         uikit::TestDriver(box).renderPng(std::string(folder) + "/" + name + "-message-" + std::to_string(k) + ".png");
         box.Close();

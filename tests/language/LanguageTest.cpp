@@ -186,7 +186,7 @@ TEST(LanguageFiles, EveryMessageKindFindsItsTexts) {
   for (int i = 0; i < language::kCount; ++i) {
     std::map<std::string, std::string> page;
     for (auto& item : language::LoadLanguagePage("message_page", i)) page.emplace(item.name, item.text);
-    for (int kind = 0; kind <= 12; ++kind) {
+    for (int kind = 0; kind <= toInt(MessageKind::kLast); ++kind) {
       const MessageTexts texts = messageTexts(static_cast<MessageKind>(kind));
       for (std::string_view item : {texts.description, texts.question, texts.yes, texts.no}) {
         if (item.empty()) continue;
@@ -194,7 +194,7 @@ TEST(LanguageFiles, EveryMessageKindFindsItsTexts) {
       }
     }
   }
-  EXPECT_EQ(messageTexts(static_cast<MessageKind>(13)).description, "");
+  EXPECT_EQ(messageTexts(static_cast<MessageKind>(toInt(MessageKind::kLast) + 1)).description, "");
   EXPECT_EQ(messageTexts(MessageKind::kMd5Fail).description, "MD5FailDesText");
   EXPECT_TRUE(messageTexts(MessageKind::kNoEnoughSpace).noHidden);
   EXPECT_FALSE(messageTexts(MessageKind::kCancel).noHidden);
