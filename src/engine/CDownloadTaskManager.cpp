@@ -17,7 +17,9 @@
 #include "events/EventCatalogue.h"
 #include "events/IEventSink.h"
 #include "log/Log.h"
+#include "platform/CurlDefaults.h"
 #include "platform/DiskSpace.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -100,6 +102,11 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
       break;
     }
     const std::string next = resolveAgainst(downloadUrl_, *target);
+    if (!platform::redirectAllowed(downloadUrl_, next)) {
+      QMLOG << " Redirect not followed: from https to " << platform::printableText(next);
+      size = 0;
+      break;
+    }
     // "Location:" is also found inside "Content-Location:", which names the
     // answer's own address: that is no redirect, and this answer has the size.
     if (next == downloadUrl_) {

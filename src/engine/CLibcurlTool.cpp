@@ -178,7 +178,7 @@ CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* heade
   gathered_.clear();
   gathered_.reserve(kWriteBuffer);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  platform::setCurlUrl(curl_, url);
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, inOrder ? &CLibcurlTool::inOrderFunc : &CLibcurlTool::downloadFunc);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
@@ -363,7 +363,7 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   if (!curl_) return CURLE_FAILED_INIT;
   LimitedText sink{&buffer, end > start ? static_cast<std::size_t>(end - start) : 0};
   curl_easy_reset(curl_);
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  platform::setCurlUrl(curl_, url);
   // Header text is searched with the header names as HTTP/1.1 servers spell
   // them; HTTP/2 would hand them over in lower case and nothing would match.
   curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -407,7 +407,7 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
   static CurlGlobal global;
   CURL* curl = curl_easy_init();
   if (!curl) return CURLE_FAILED_INIT;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  platform::setCurlUrl(curl, url);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);

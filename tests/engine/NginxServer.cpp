@@ -44,7 +44,9 @@ bool waitForPort(int port, int timeoutMs) {
   return false;
 }
 
-NginxServer::NginxServer(std::string root, std::string extraServerConfig) {
+NginxServer::NginxServer(std::string root, std::string extraServerConfig, NginxTls tls) : tls_(!tls.certFile.empty()) {
+  const std::string listenSuffix =
+      tls_ ? " ssl;\n    ssl_certificate " + tls.certFile + ";\n    ssl_certificate_key " + tls.keyFile : "";
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     port_ = freeLoopbackPort();
     const std::string p = prefix_.path();
@@ -56,8 +58,8 @@ NginxServer::NginxServer(std::string root, std::string extraServerConfig) {
                              "  client_body_temp_path " + p + "body;\n  proxy_temp_path " + p + "proxy;\n" +
                              "  fastcgi_temp_path " + p + "fastcgi;\n  uwsgi_temp_path " + p + "uwsgi;\n" +
                              "  scgi_temp_path " + p + "scgi;\n  default_type application/octet-stream;\n" +
-                             "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " + root +
-                             ";\n" + extraServerConfig + "\n  }\n}\n";
+                             "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + listenSuffix +
+                             ";\n    root " + root + ";\n" + extraServerConfig + "\n  }\n}\n";
     writeFile(p + "nginx.conf", conf);
     const std::string confPath = p + "nginx.conf";
     const std::string errorLog = p + "error.log";
@@ -87,7 +89,7 @@ NginxServer::~NginxServer() {
 }
 
 std::string NginxServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 }  // namespace qmtest

@@ -10,18 +10,26 @@
 
 namespace qmtest {
 
+// A certificate and key (PEM files) make the server speak TLS only.
+struct NginxTls {
+  std::string certFile;
+  std::string keyFile;
+};
+
 class NginxServer {
  public:
   // extraServerConfig is pasted into the server block (redirects etc.).
-  explicit NginxServer(std::string root, std::string extraServerConfig = "");
+  explicit NginxServer(std::string root, std::string extraServerConfig = "", NginxTls tls = {});
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
 
   int port() const { return port_; }
+  // http:// or, with a certificate, https://127.0.0.1:port + path.
   std::string url(const std::string& path) const;
 
  private:
+  bool tls_ = false;
   TempDir prefix_;
   int port_ = 0;
   pid_t pid_ = -1;

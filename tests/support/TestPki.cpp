@@ -27,7 +27,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-Issued make(const char* commonName, const Issued* issuer, bool ca, const char* extendedUsage) {
+Issued make(const char* commonName, const Issued* issuer, bool ca, const char* extendedUsage,
+            const char* altNames = nullptr) {
   static std::atomic<long> serial{1000};
   Issued out;
   out.key = EVP_EC_gen("P-256");
@@ -52,6 +53,7 @@ Issued make(const char* commonName, const Issued* issuer, bool ca, const char* e
     addExtension(out.cert, issuerCert, NID_key_usage, "critical,digitalSignature");
     addExtension(out.cert, issuerCert, NID_ext_key_usage, extendedUsage);
     addExtension(out.cert, issuerCert, NID_authority_key_identifier, "keyid");
+    if (altNames != nullptr) addExtension(out.cert, issuerCert, NID_subject_alt_name, altNames);
   }
   if (X509_sign(out.cert, issuer != nullptr ? issuer->key : out.key, EVP_sha256()) <= 0) {
     throw std::runtime_error("X509_sign");
@@ -87,12 +89,17 @@ TestPki::TestPki(const std::string& folder) {
   Issued email = make("Quillmarsh Test Mail", &ca, false, "emailProtection");
   Issued rogueCa = make("Rogue CA", nullptr, true, nullptr);
   Issued rogue = make("Rogue Signer", &rogueCa, false, "codeSigning");
+  constexpr const char* kLoopbackNames = "IP:127.0.0.1,DNS:localhost";
+  Issued server = make("127.0.0.1", &ca, false, "serverAuth", kLoopbackNames);
+  Issued rogueServer = make("127.0.0.1", &rogueCa, false, "serverAuth", kLoopbackNames);
   caCert = save(folder, "ca", ca, false, nullptr);
   signerCert = save(folder, "signer", signer, true, &signerKey);
   emailSignerCert = save(folder, "email", email, true, &emailSignerKey);
   rogueCaCert = save(folder, "rogue-ca", rogueCa, false, nullptr);
   rogueSignerCert = save(folder, "rogue", rogue, true, &rogueSignerKey);
-  for (Issued* i : {&ca, &signer, &email, &rogueCa, &rogue}) release(*i);
+  serverCert = save(folder, "server", server, true, &serverKey);
+  rogueServerCert = save(folder, "rogue-server", rogueServer, true, &rogueServerKey);
+  for (Issued* i : {&ca, &signer, &email, &rogueCa, &rogue, &server, &rogueServer}) release(*i);
 }
 
 }  // namespace qmtest

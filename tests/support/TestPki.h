@@ -1,7 +1,8 @@
 // Throwaway certificates for signature tests, made fresh in a folder with
 // OpenSSL: a test CA and a code-signing certificate it issued, a second
 // ("rogue") CA that nobody trusts with its own code-signing certificate,
-// and a certificate of the test CA that is only for e-mail. P-256 keys, so
+// a certificate of the test CA that is only for e-mail, and TLS server
+// certificates for 127.0.0.1 and localhost from each CA. P-256 keys, so
 // making them takes milliseconds. Nothing here is ever committed.
 #pragma once
 
@@ -20,6 +21,10 @@ struct TestPki {
   std::string rogueSignerCert;  // issued by rogueCaCert
   std::string emailSignerKey;
   std::string emailSignerCert;  // issued by caCert, extended key usage emailProtection only
+  std::string serverKey;
+  std::string serverCert;  // issued by caCert for 127.0.0.1 and localhost, serverAuth
+  std::string rogueServerKey;
+  std::string rogueServerCert;  // issued by rogueCaCert for the same names
 };
 
 }  // namespace qmtest

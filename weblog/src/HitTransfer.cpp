@@ -67,7 +67,7 @@ int HitTransfer::Post(const std::string& url, const std::string& headerText, con
     LogError("Failed to perform request " + codeText(CURLE_FAILED_INIT));
     return CURLE_FAILED_INIT;
   }
-  CURLcode code = curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+  CURLcode code = platform::setCurlUrl(handle_, url);
   if (code != CURLE_OK) {
     LogError("Failed to set error buffer " + codeText(code));
     return code;

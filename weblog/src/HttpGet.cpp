@@ -93,7 +93,7 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   headers = curl_slist_append(headers, "Pragma: no-cache");
 
   platform::applyCurlDefaults(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  platform::setCurlUrl(curl, address);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.receiveTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
