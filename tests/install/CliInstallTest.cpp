@@ -309,9 +309,10 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     const char* product;
     const char* waitFor;  // below the download folder: the stage has begun
     int signalNumber;
+    bool setupRuns;  // a setup was started and must outlive the run
   } cases[] = {
-      {"speed test", "brevio_setup", "temp", SIGINT},
-      {"setup wait", "brevio_setup_hang", "brevio_video_editor_setup1.0.0.0.exe.db", SIGTERM},
+      {"speed test", "brevio_setup", "temp", SIGINT, false},
+      {"setup wait", "brevio_setup_hang", "brevio_video_editor_setup1.0.0.0.exe.db", SIGTERM, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
@@ -341,14 +342,21 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     // The setup that was left running: only this run's, found by its path.
     // Other tests beside this one run setups of the same name.
     const std::string ours = fs::weakly_canonical(folder).string();
+    int stillRunning = 0;
     if (const auto processes = platform::listProcesses()) {
       for (const auto& p : *processes) {
         if (p.exeName != "brevio_video_editor_setup1.0.0.0.exe") continue;
         std::error_code error;
         const std::string exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", error).string();
-        if (!error && exe.starts_with(ours)) ::kill(p.pid, SIGKILL);
+        if (error || !exe.starts_with(ours)) continue;
+        // A zombie was killed and not yet reaped: it did not finish its work.
+        const std::string stat = qmtest::readFile("/proc/" + std::to_string(p.pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') ++stillRunning;
+        ::kill(p.pid, SIGKILL);
       }
     }
+    EXPECT_EQ(stillRunning, c.setupRuns ? 1 : 0) << "setups of this run alive after it ended";
   }
 }
 
