@@ -3,10 +3,10 @@
 // the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Common/MessageBoxWnd.h"
-#include "language/LanguageText.h"
 #include "uikit/frame/TestDriver.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/host/HeadlessHost.h"
@@ -70,28 +70,81 @@ class MessageBoxTest : public ::testing::Test {
   RecordingParent* parent = nullptr;
 };
 
-std::string text(std::string_view item, int language) {
-  return item.empty() ? std::string() : language::LoadLanguageText("message_page", item, language);
+// What a person sees in each box, in English, written out here rather than
+// taken from the program's own table: a kind that shows another kind's
+// texts, buttons or icon fails.
+struct Expected {
+  MessageKind kind;
+  const char* describes;  // words of the description; empty: no description
+  const char* yes;
+  const char* no;  // nullptr: the No button is hidden
+  const char* icon;
+};
+constexpr const char* kHelpIcon = "skin\\message_help.png";
+constexpr const char* kWarningIcon = "skin\\message_exclamation.png";
+constexpr Expected kEnglish[] = {
+    {MessageKind::kReplace, "You have already installed", "Replace", "Cancel", kHelpIcon},
+    {MessageKind::kCancel, "Are you sure to cancel installation?", "Yes", "No", kHelpIcon},
+    {MessageKind::kAppExist, "is running now", "OK", nullptr, kHelpIcon},
+    {MessageKind::kPathError, "The installation path you have selected is invalid", "OK", nullptr, kWarningIcon},
+    {MessageKind::kInstallRunTimeOut, "It takes more time than expected", "Confirm", nullptr, kWarningIcon},
+    {MessageKind::kMd5Fail, "Failed to verify MD5", "Confirm", nullptr, kWarningIcon},
+    {MessageKind::kUrlFail, "Failed to connect to the server", "Confirm", nullptr, kWarningIcon},
+    {MessageKind::kInternetFail, "Your network is disconnected", "Confirm", nullptr, kWarningIcon},
+    {MessageKind::kInternetTimeout, "Your download has been interrupted", "Confirm", nullptr, kWarningIcon},
+    {MessageKind::kNoEnoughSpace, "Insufficient disk space!", "OK", nullptr, kWarningIcon},
+    {MessageKind::kClickShortcut, "please click the", "Confirm", nullptr, kWarningIcon},
+};
+
+TEST_F(MessageBoxTest, EveryKindShowsItsOwnTextsButtonsAndIcon) {
+  for (const Expected& e : kEnglish) {
+    SCOPED_TRACE("kind " + std::to_string(toInt(e.kind)));
+    const Seen seen = show(e.kind, 0, "closebtn");
+    EXPECT_NE(seen.describe.find(e.describes), std::string::npos) << seen.describe;
+    EXPECT_EQ(seen.yes, e.yes);
+    EXPECT_EQ(seen.noVisible, e.no != nullptr);
+    if (e.no != nullptr) {
+      EXPECT_EQ(seen.no, e.no);
+    }
+    EXPECT_EQ(seen.icon, e.icon);
+  }
 }
 
-TEST_F(MessageBoxTest, EveryKindShowsItsTextsAndButtonsInThreeLanguages) {
-  for (int language : {0, 1, 8}) {
-    for (int k = 0; k <= 13; ++k) {
-      if (k == 5) continue;
-      const auto kind = static_cast<MessageKind>(k);
-      const MessageTexts items = messageTexts(kind);
-      const Seen seen = show(kind, language, "closebtn");
-      SCOPED_TRACE("kind " + std::to_string(k) + ", language " + std::to_string(language));
-      EXPECT_EQ(seen.describe, text(items.description, language));
-      EXPECT_EQ(seen.yes, text(items.yes, language));
-      EXPECT_EQ(seen.noVisible, !items.noHidden);
-      if (!items.noHidden) {
-        EXPECT_EQ(seen.no, text(items.no, language));
-      }
-      // Kinds without an icon of their own keep the layout's.
-      EXPECT_EQ(seen.icon, items.icon.empty() ? std::string("skin\\message_help.png") : std::string(items.icon));
+// True when the text holds a character whose UTF-8 lead byte is in the range:
+// 0xD8-0xDB is Arabic (U+0600-U+06FF), 0xE3-0xE9 kana and CJK ideographs.
+bool hasLeadByte(const std::string& text, unsigned char low, unsigned char high) {
+  return std::any_of(text.begin(), text.end(), [&](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= low && b <= high;
+  });
+}
+
+// The same boxes in Japanese and Arabic: each says its kind's message in
+// that language's script, with the layout and icon of its kind.
+TEST_F(MessageBoxTest, EveryKindSpeaksTheChosenLanguage) {
+  const struct {
+    int language;
+    unsigned char low, high;
+  } languages[] = {{1, 0xE3, 0xE9}, {8, 0xD8, 0xDB}};
+  for (const auto& l : languages) {
+    for (const Expected& e : kEnglish) {
+      SCOPED_TRACE("kind " + std::to_string(toInt(e.kind)) + ", language " + std::to_string(l.language));
+      const Seen seen = show(e.kind, l.language, "closebtn");
+      EXPECT_TRUE(hasLeadByte(seen.describe, l.low, l.high)) << seen.describe;
+      EXPECT_EQ(seen.describe.find(e.describes), std::string::npos) << seen.describe;
+      EXPECT_FALSE(seen.yes.empty());
+      EXPECT_EQ(seen.noVisible, e.no != nullptr);
+      EXPECT_EQ(seen.icon, e.icon);
     }
   }
+}
+
+// A number that names no kind shows an empty box with both buttons.
+TEST_F(MessageBoxTest, AnUnknownKindShowsNoTextsAndBothButtons) {
+  const Seen seen = show(static_cast<MessageKind>(toInt(MessageKind::kLast) + 1), 0, "closebtn");
+  EXPECT_EQ(seen.describe, "");
+  EXPECT_TRUE(seen.noVisible);
+  EXPECT_EQ(seen.icon, kHelpIcon);
 }
 
 TEST_F(MessageBoxTest, EnglishTextsAreTheShippedOnes) {
