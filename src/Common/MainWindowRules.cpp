@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "config/DownloaderType.h"
 #include "engine/CDownLoadImpl.h"
 #include "install/InstallFolder.h"
 #include "platform/Text.h"
@@ -10,8 +12,9 @@
 namespace mainwnd {
 
 float downloadPercentage(std::int64_t downloaded, std::int64_t total, std::int32_t downloaderType) {
-  const float base = downloaderType == 3 ? 10.0F : 0.0F;
-  const float span = downloaderType == 3 ? 80.0F : 90.0F;
+  const DownloaderTypeRules rules = rulesOf(toDownloaderType(downloaderType));
+  const float base = rules.progressBase;
+  const float span = rules.progressSpan;
   if (total <= 0 || downloaded <= 0) return base;
   const double share = std::min(1.0, static_cast<double>(downloaded) / static_cast<double>(total));
   return base + static_cast<float>(share) * span;
@@ -66,10 +69,10 @@ int chooseLanguageItem(const std::vector<bool>& itemVisible, int wanted) {
 std::string adviceAddress(std::string_view advice, const std::vector<std::string>& downloadUrls,
                           std::int32_t downloaderType) {
   if (!advice.empty()) return std::string(advice);
-  if (downloaderType != 1 && downloaderType != 2 && downloaderType != 3) return {};
-  const bool wantCdn = downloaderType == 2;
+  const std::optional<bool> wantCdn = rulesOf(toDownloaderType(downloaderType)).adviceWantsCdn;
+  if (!wantCdn) return {};
   for (const std::string& url : downloadUrls)
-    if (CDownLoadImpl::isCdnAddress(url) == wantCdn) return url;
+    if (CDownLoadImpl::isCdnAddress(url) == *wantCdn) return url;
   return {};
 }
 

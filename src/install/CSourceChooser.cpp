@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "config/DownloaderType.h"
 #include "engine/CDownLoadImpl.h"
 #include "engine/CDownloader.h"
 #include "engine/CLibcurlTool.h"
@@ -42,13 +43,15 @@ CSourceChooser::CSourceChooser(std::string downloadFolder, std::string softwareN
 std::string CSourceChooser::checkRemotePath(std::vector<std::string> candidates, int type) {
   const bool forbidCdn = CUninstallRegistry(softwareName_).isCdnForbidden();
   QMLOG << " isForbidCDN: " << (forbidCdn ? 1 : 0);
+  using Source = DownloaderTypeRules::Source;
+  const Source source = rulesOf(toDownloaderType(type)).source;
   std::int64_t bestScore = 0;
   int bestIndex = -1;
   for (std::size_t e = 0; e < candidates.size(); ++e) {
     const std::string& candidate = candidates[e];
     const bool cdn = CDownLoadImpl::isCdnAddress(candidate);
-    if (type == 1 || type == 2) {
-      if ((type == 1) != cdn) {
+    if (source != Source::kSpeedTest) {
+      if ((source == Source::kFirstCdn) == cdn) {
         QMLOG << " UrlUsed: " << candidate;
         return candidate;
       }

@@ -1,7 +1,7 @@
 // Which address the product installer is downloaded from: a fixed choice by
-// the downloader type (1 first service address, 2 first CDN address) or a
-// four-second speed test of every candidate (type 3), and the direct link
-// scraped from the product's download page.
+// the downloader type (the first service address or the first CDN address;
+// config/DownloaderType.h) or a four-second speed test of every candidate,
+// and the direct link scraped from the product's download page.
 //
 // Threads: the install thread constructs and calls it; the speed test's
 // downloader runs its own loop and worker threads, started and joined inside
