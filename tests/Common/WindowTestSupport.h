@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Common/InstallUIMainWnd.h"
+#include "FakeServiceClient.h"
 #include "TestSupport.h"
 #include "brand/Brand.h"
 #include "config/ILabelSource.h"
@@ -24,38 +25,8 @@
 #include "uikit/frame/TestDriver.h"
 #include "uikit/frame/UiApplication.h"
 #include "uikit/host/HeadlessHost.h"
-#include "weblog/IWebLog.h"
 
 namespace windowtest {
-
-// Every hit as "category / action / label", in the order they were sent.
-class RecordingWebLog final : public IWebLog {
- public:
-  int QueryDownloader(const char**, int, int, int) override { return -1; }
-  int AddUserLog(int, int, const char*, int, int, int, const char*, const char*, int, int) override { return -1; }
-  int EnsureUser(const char**, const char**) override { return 0; }
-  int QueryTools(const char**, int, int) override { return -1; }
-  int ReportLog(int, const char*, const char*, const char*) override { return -1; }
-  int SendEventHit(const char*, const char*, const char*, const char* category, const char* action, const char* label,
-                   const char*) override {
-    std::lock_guard lock(mutex_);
-    hits_.push_back(std::string(category) + " / " + action + " / " + label);
-    return 0;
-  }
-  std::vector<std::string> hits() const {
-    std::lock_guard lock(mutex_);
-    return hits_;
-  }
-  int count(const std::string& hit) const {
-    int n = 0;
-    for (const std::string& h : hits()) n += h == hit ? 1 : 0;
-    return n;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> hits_;
-};
 
 // The skin's labels with download addresses on this machine where nothing
 // listens: a run that gets that far fails at once and stays on 127.0.0.1.
@@ -141,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
   qmtest::IsolatedUserFolders folders_;
   qmtest::ScopedEnv tracking_{"DO_NOT_TRACK", std::nullopt};
   qmtest::TempDir programs;
-  RecordingWebLog web;
+  qmtest::FakeServiceClient web;  // records every hit
   ServiceClientFactory makeClient = makeUnreachableServiceClient;
   const CMapLabelSource labels = localLabels();
   std::unique_ptr<AnalyticsReporter> reporter_;

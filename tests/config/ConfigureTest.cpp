@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeServiceClient.h"
 #include "TestSupport.h"
 #include "config/CConfigure.h"
 #include "config/LoadProductConfiguration.h"
@@ -10,39 +11,7 @@
 
 namespace {
 
-// A service client that answers QueryDownloader from a script, one entry per
-// call, and refuses zero identifiers as the real service does.
-class CScriptedServiceClient final : public IWebLog {
- public:
-  struct Call {
-    int softwareId, languageId, siteId;
-  };
-
-  explicit CScriptedServiceClient(std::vector<std::optional<std::string>> answers) : answers_(std::move(answers)) {}
-
-  int QueryDownloader(const char** answer, int softwareId, int languageId, int siteId) override {
-    calls.push_back({softwareId, languageId, siteId});
-    if (softwareId == 0 || languageId == 0 || siteId == 0) return -1;
-    const std::size_t i = calls.size() - 1;
-    if (i >= answers_.size() || !answers_[i]) return -1;
-    current_ = *answers_[i];
-    *answer = current_.c_str();
-    return 0;
-  }
-  int AddUserLog(int, int, const char*, int, int, int, const char*, const char*, int, int) override { return -1; }
-  int EnsureUser(const char**, const char**) override { return 0; }
-  int QueryTools(const char**, int, int) override { return -1; }
-  int ReportLog(int, const char*, const char*, const char*) override { return -1; }
-  int SendEventHit(const char*, const char*, const char*, const char*, const char*, const char*, const char*) override {
-    return -1;
-  }
-
-  std::vector<Call> calls;
-
- private:
-  std::vector<std::optional<std::string>> answers_;
-  std::string current_;
-};
+using qmtest::FakeServiceClient;
 
 // Counts how many labels were read, to show when the skin is not consulted.
 class CCountingLabels final : public ILabelSource {
@@ -62,18 +31,18 @@ class ConfigureTest : public ::testing::Test {
  protected:
   // Loads with a scripted client and keeps a pointer to it for inspection.
   std::unique_ptr<CConfigure> load(const ILabelSource& labels, std::vector<std::optional<std::string>> answers) {
-    client_ = new CScriptedServiceClient(std::move(answers));
+    client_ = new FakeServiceClient(std::move(answers));
     auto* client = client_;
     const StartupLabels ids = readStartupLabels(labels);
     return loadProductConfiguration(labels, ids, [client] {
-      return ServiceClientPtr(client, [](IWebLog* c) { delete static_cast<CScriptedServiceClient*>(c); });
+      return ServiceClientPtr(client, [](IWebLog* c) { delete static_cast<FakeServiceClient*>(c); });
     });
   }
 
   std::string trace() const { return qmtest::readFile(folders_.tempFolder() + "QM_GetDownloaderInfo.log"); }
 
   qmtest::IsolatedUserFolders folders_;
-  CScriptedServiceClient* client_ = nullptr;  // owned by the record
+  FakeServiceClient* client_ = nullptr;  // owned by the record
 };
 
 std::size_t countOf(const std::string& text, const std::string& what) {
@@ -93,10 +62,10 @@ TEST_F(ConfigureTest, ServerAnswerIsTakenWholeAndTheSkinIsNotRead) {
   EXPECT_EQ(config->Downloader_type, 3);
   // Only the four start-up labels were read, before the record existed.
   EXPECT_EQ(labels.reads, 4);
-  ASSERT_EQ(client_->calls.size(), 1u);
-  EXPECT_EQ(client_->calls[0].softwareId, 170);
-  EXPECT_EQ(client_->calls[0].languageId, 1033);
-  EXPECT_EQ(client_->calls[0].siteId, 123);
+  ASSERT_EQ(client_->queries().size(), 1u);
+  EXPECT_EQ(client_->queries()[0].softwareId, 170);
+  EXPECT_EQ(client_->queries()[0].languageId, 1033);
+  EXPECT_EQ(client_->queries()[0].siteId, 123);
 }
 
 TEST_F(ConfigureTest, EveryAnswerFieldAndTheAddressList) {
@@ -137,7 +106,7 @@ TEST_F(ConfigureTest, BadAnswersFallThroughToTheSkinAfterThreeTracedAttempts) {
   for (const auto& script : scripts) {
     qmtest::IsolatedUserFolders fresh;
     const auto config = load(builtinConfigurationLabels(), script);
-    EXPECT_EQ(client_->calls.size(), 3u);
+    EXPECT_EQ(client_->queries().size(), 3u);
     EXPECT_EQ(config->LoadOrigin, CConfigure::kOriginSkin);
     EXPECT_EQ(config->Software_name, "Brevio Video Editor");
     const std::string text = qmtest::readFile(fresh.tempFolder() + "QM_GetDownloaderInfo.log");
