@@ -87,12 +87,6 @@ void overrideSetting(std::string_view key, std::string_view value) {
   }
 }
 
-void clearSettingOverrides() {
-  SettingsState& s = state();
-  std::lock_guard lock(s.mutex);
-  s.overrides.clear();
-}
-
 void reloadSettingFiles() {
   SettingsState& s = state();
   std::lock_guard lock(s.mutex);

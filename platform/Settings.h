@@ -37,7 +37,6 @@ std::string setting(std::string_view key, std::string_view builtinDefault);
 
 // Sets or (with an empty value) clears a process-wide override.
 void overrideSetting(std::string_view key, std::string_view value);
-void clearSettingOverrides();
 
 // Forgets the files read so far; the next look-up reads them again.
 void reloadSettingFiles();

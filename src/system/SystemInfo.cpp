@@ -215,9 +215,6 @@ std::string WideToUtf8(std::string_view text) {
 std::string WideToAnsi(std::string_view text) {
   return platform::toValidUtf8(text);
 }
-std::string AnsiToWide(std::string_view text) {
-  return platform::toValidUtf8(text);
-}
 
 std::string GetTrafficType(int siteId) {
   switch (siteId) {

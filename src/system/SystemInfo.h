@@ -39,7 +39,6 @@ bool WriteRegistryString(platform::registry::Root root, std::string_view subKey,
 // to making outside text valid UTF-8.
 std::string WideToUtf8(std::string_view text);
 std::string WideToAnsi(std::string_view text);
-std::string AnsiToWide(std::string_view text);
 
 // "PPC" for the paid-traffic sites, "SEO" for every other site.
 std::string GetTrafficType(int siteId);
