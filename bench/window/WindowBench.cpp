@@ -92,7 +92,6 @@ class LatenessProbe {
 
 // The program's own set-up, as qm-downloader makes it.
 struct Installer {
-  CMapLabelSource labels = builtinConfigurationLabels();
   std::unique_ptr<InstallerSession> session;
   InstallUIMainWnd* window = nullptr;
 
@@ -104,14 +103,12 @@ struct Installer {
       return false;
     }
     InstallerSession::Options options;
-    options.labels = &labels;
     options.makeClient = makeWebServiceClient;
     options.logToStandardOutput = false;
     session = std::make_unique<InstallerSession>([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); },
                                                  options);
     InstallUIMainWnd::Setup setup;
     setup.session = session.get();
-    setup.labels = &labels;
     setup.programsFolder = platform::programFilesFolder();
     setup.brandFolder = brand::kProductShortName;
     window = new InstallUIMainWnd(setup);

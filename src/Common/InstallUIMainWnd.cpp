@@ -11,6 +11,7 @@
 #include "brand/Brand.h"
 #include "config/CConfigure.h"
 #include "config/ILabelSource.h"
+#include "config/SkinLabels.h"
 #include "events/IEventSink.h"
 #include "install/InstallFolder.h"
 #include "install/InstallViewAdapter.h"
@@ -27,6 +28,7 @@
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Option.h"
 #include "uikit/controls/Progress.h"
+#include "uikit/core/Container.h"
 #include "uikit/core/TabLayout.h"
 #include "uikit/frame/UiApplication.h"
 
@@ -65,7 +67,9 @@ void InstallUIMainWnd::InitWindow() {
     if (!dot) break;
     slideDots_.push_back(dot);
   }
-  const StartupLabels ids = setup_.labels ? readStartupLabels(*setup_.labels) : StartupLabels{};
+  CMapLabelSource labels = configurationLabels();
+  const StartupLabels ids = readStartupLabels(labels);
+  session_.setLabels(std::move(labels));
   displaySeconds_ = CAlientWnd::ClampDisplaySeconds(ids.gifDuration);
 
   // The configuration is loaded on the session's thread; the window is up
@@ -263,9 +267,19 @@ void InstallUIMainWnd::onLicenceCheckboxClicked() {
 
 // ---------------------------------------------------------------- helpers
 
-std::string InstallUIMainWnd::labelText(std::string_view name) const {
-  if (!setup_.labels) return {};
-  return setup_.labels->labelText(name).value_or("");
+std::string InstallUIMainWnd::labelText(std::string_view name) {
+  const uikit::Control* label = FindOptional(name);
+  return label ? label->text() : std::string();
+}
+
+CMapLabelSource InstallUIMainWnd::configurationLabels() {
+  CMapLabelSource labels;
+  const auto* page = FindOptional<uikit::Container>(kConfigurationLabelsLayout);
+  for (std::size_t i = 0; page && i < page->count(); ++i) {
+    const uikit::Control* label = page->childAt(i);
+    if (!label->name().empty() && !labels.labelText(label->name())) labels.set(label->name(), label->text());
+  }
+  return labels;
 }
 
 std::string InstallUIMainWnd::installPageText(std::string_view item) const {

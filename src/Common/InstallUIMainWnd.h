@@ -27,6 +27,7 @@
 
 #include "MainWindowRules.h"
 #include "MessageBoxWnd.h"
+#include "config/ILabelSource.h"
 #include "engine/IProgressReceiver.h"
 #include "events/EventCatalogue.h"
 #include "install/IGuiDispatcher.h"
@@ -34,7 +35,6 @@
 #include "install/InstallerSession.h"
 #include "uikit/frame/WindowFrame.h"
 
-class ILabelSource;
 class InstallViewAdapter;
 class SlideCarousel;
 
@@ -60,8 +60,6 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
 
   struct Setup {
     InstallerSession* session = nullptr;
-    // The skin's configuration labels ("Gif_duration", "ProductSize"...).
-    const ILabelSource* labels = nullptr;
     // The folder name the Browse button appends, and the default folder's
     // (the product's short name).
     std::string brandFolder;
@@ -146,7 +144,10 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   void StartCarousel();
   void StopSlideTimer();
   void quit();
-  std::string labelText(std::string_view name) const;
+  // The skin's configuration labels are invisible controls of the window,
+  // found by name (GUI thread).
+  std::string labelText(std::string_view name);
+  CMapLabelSource configurationLabels();
   std::string installPageText(std::string_view item) const;
   void setText(std::string_view control, const std::string& text);
   void setVisible(std::string_view control, bool visible);

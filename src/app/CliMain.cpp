@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
   }
 
-  const CMapLabelSource labels = builtinConfigurationLabels();
+  const CMapLabelSource labels = linkedConfigurationLabels();
   InstallerSession::Options options;
   options.labels = &labels;
   options.makeClient = makeWebServiceClient;

@@ -2,6 +2,17 @@
 
 #include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
+#include "config/SkinLabels.h"
+#include "uikit/core/SkinPackage.h"
+#include "uikit/frame/UiApplication.h"
+
+CMapLabelSource linkedConfigurationLabels() {
+  std::string error;
+  const auto package = uikit::UiApplication::package("ZIPRES", 138, error);
+  std::string xml;
+  if (!package || !package->read(kConfigurationLabelsFile, xml, &error)) return {};
+  return parseConfigurationLabels(xml);
+}
 
 ServiceClientPtr makeWebServiceClient() {
   IWebLog* client = CreateExportObj();

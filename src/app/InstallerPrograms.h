@@ -10,12 +10,18 @@
 #include <string>
 
 #include "config/CConfigure.h"
+#include "config/ILabelSource.h"
 #include "install/InstallerSession.h"
 #include "platform/StopSignals.h"
 
 // The maker's web service through the service client library; the stand-in
 // answers as an unreachable service when no object can be made.
 ServiceClientPtr makeWebServiceClient();
+
+// The skin's configuration labels as the terminal installer reads them: the
+// configuration file of the package linked into the program. (The window
+// finds the same labels among its controls.)
+CMapLabelSource linkedConfigurationLabels();
 
 // "Analytics: each run reports ..." up to the opt-out, with the settings
 // folders of this brand; ends with a line break.

@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const CMapLabelSource labels = builtinConfigurationLabels();
+  // The configuration labels are the window's own controls: it hands them to
+  // the session before the session starts.
   InstallerSession::Options options;
-  options.labels = &labels;
   options.makeClient = makeWebServiceClient;
   options.logToStandardOutput = debug;
   options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
@@ -124,7 +124,6 @@ int main(int argc, char** argv) {
 
   InstallUIMainWnd::Setup setup;
   setup.session = &session;
-  setup.labels = &labels;
   setup.brandFolder = brand::kProductShortName;
   setup.programsFolder = platform::programFilesFolder();
   setup.endProcess = [&leave](int code) {

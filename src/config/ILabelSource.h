@@ -1,6 +1,6 @@
-// Where the configuration labels come from: the skin's configuration page
-// (controls of the main window, found by name) or, until a window exists,
-// a table. Read on the GUI thread only.
+// Where the configuration labels come from: the skin's configuration page,
+// as controls of the main window found by name or as the same file read
+// from the linked package (config/SkinLabels.h); tests make tables.
 #pragma once
 
 #include <map>
@@ -33,7 +33,3 @@ class CMapLabelSource : public ILabelSource {
  private:
   std::map<std::string, std::string, std::less<>> labels_;
 };
-
-// The shipped values of the skin's "configure/configure.xml"; the two
-// download addresses are build settings.
-CMapLabelSource builtinConfigurationLabels();

@@ -92,6 +92,12 @@ class InstallerSession {
 
   // The window's screen, known once its window exists; before start().
   void setScreen(std::optional<Screen> screen) { options_.screen = screen; }
+  // The configuration labels as the window found them among its controls;
+  // the session keeps its own copy. Before start().
+  void setLabels(CMapLabelSource labels) {
+    ownLabels_ = std::move(labels);
+    options_.labels = &ownLabels_;
+  }
 
   // After start(): the reporter, for the front end's own events.
   IEventSink& events() const;
@@ -141,6 +147,7 @@ class InstallerSession {
   ReporterSource reporterSource_;
   AnalyticsReporter* reporter_ = nullptr;  // from start() on
   Options options_;
+  CMapLabelSource ownLabels_;
   StartupLabels ids_;
   std::unique_ptr<CConfigure> config_;
   CDownLoadImpl::ConnectivityCheck connectivity_;

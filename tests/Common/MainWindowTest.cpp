@@ -16,8 +16,10 @@
 
 namespace {
 
+using windowtest::kLocalAddresses;
 using windowtest::MainWindowTest;
 using windowtest::pumpUntil;
+using windowtest::useConfigurationLabels;
 
 int height(InstallUIMainWnd& w) {
   return w.GetWindowRect().height();
@@ -29,6 +31,20 @@ void expectBefore(const std::vector<std::string>& hits, const std::string& first
   EXPECT_NE(a, hits.end()) << first << " was not sent";
   EXPECT_NE(b, hits.end()) << then << " was not sent";
   EXPECT_LT(a, b) << first << " came after " << then;
+}
+
+// The configuration labels are the skin's: a scratch copy of the package
+// with other labels configures the session (the service does not answer).
+TEST_F(MainWindowTest, ConfigurationLabelsComeFromTheSkinPackage) {
+  std::map<std::string, std::string> changed = kLocalAddresses;
+  changed["Software_name"] = "Scratch Editor";
+  changed["Site_id"] = "321";
+  changed["product_url_english"] = "http://127.0.0.1:9/scratch";
+  useConfigurationLabels(changed);
+  open();
+  EXPECT_EQ(session_->configuration().Software_name, "Scratch Editor");
+  EXPECT_EQ(session_->startupLabels().siteId, 321);
+  EXPECT_EQ(session_->productPageUrl(0), "http://127.0.0.1:9/scratch");
 }
 
 TEST_F(MainWindowTest, StartsInTheUsersLanguageAfterTheSessionsOwnEvents) {

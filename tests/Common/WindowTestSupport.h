@@ -8,18 +8,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Common/InstallUIMainWnd.h"
 #include "FakeServiceClient.h"
+#include "SkinVariant.h"
 #include "TestSupport.h"
 #include "brand/Brand.h"
 #include "config/ILabelSource.h"
 #include "config/LoadProductConfiguration.h"
+#include "config/SkinLabels.h"
 #include "telemetry/AnalyticsReporter.h"
 #include "uikit/core/TabLayout.h"
 #include "uikit/frame/TestDriver.h"
@@ -28,14 +32,31 @@
 
 namespace windowtest {
 
-// The skin's labels with download addresses on this machine where nothing
-// listens: a run that gets that far fails at once and stays on 127.0.0.1.
-inline CMapLabelSource localLabels() {
-  CMapLabelSource labels = builtinConfigurationLabels();
-  labels.set("Download_url", "http://127.0.0.1:9/brevio_video_editor_setup.exe");
-  labels.set("Extra_download_url", "http://127.0.0.1:9/extra/brevio_video_editor_setup.exe");
-  return labels;
+// The skin's configuration file with one label's text replaced.
+inline std::string withLabel(std::string xml, const std::string& name, const std::string& text) {
+  const std::string key = "name=\"" + name + "\" text=\"";
+  const std::size_t at = xml.find(key);
+  if (at == std::string::npos) throw std::runtime_error("no label " + name + " in the skin's configuration");
+  const std::size_t begin = at + key.size();
+  xml.replace(begin, xml.find('"', begin) - begin, text);
+  return xml;
 }
+
+// The real skin with configuration labels changed (a scratch copy of the
+// package; the window reads its labels from it).
+inline void useConfigurationLabels(const std::map<std::string, std::string>& changed) {
+  std::string xml;
+  commontest::realPackage()->read(std::string(kConfigurationLabelsFile), xml);
+  for (const auto& [name, text] : changed) xml = withLabel(std::move(xml), name, text);
+  commontest::useVariant({{std::string(kConfigurationLabelsFile), xml}});
+}
+
+// Download addresses on this machine where nothing listens: a run that gets
+// that far fails at once and stays on 127.0.0.1.
+inline const std::map<std::string, std::string> kLocalAddresses = {
+    {"Download_url", "http://127.0.0.1:9/brevio_video_editor_setup.exe"},
+    {"Extra_download_url", "http://127.0.0.1:9/extra/brevio_video_editor_setup.exe"},
+};
 
 inline int countOf(const std::vector<std::string>& hits, const std::string& hit) {
   return static_cast<int>(std::count(hits.begin(), hits.end(), hit));
@@ -63,6 +84,7 @@ class MainWindowTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) << error;
     headless().setIdleLimit(std::chrono::milliseconds(5000));
+    useConfigurationLabels(kLocalAddresses);
   }
 
   // Builds the session and the window, shows it, and waits for the start-up.
@@ -70,14 +92,12 @@ class MainWindowTest : public ::testing::Test {
     reporter_ =
         std::make_unique<AnalyticsReporter>(AnalyticsReporter::ClientPtr(&web, [](IWebLog*) {}), ReporterFacts{});
     InstallerSession::Options options;
-    options.labels = &labels;
     options.makeClient = makeClient;
     options.logToStandardOutput = false;
     options.tempFolder = folders_.tempFolder();
     session_ = std::make_unique<InstallerSession>([this]() -> AnalyticsReporter& { return *reporter_; }, options);
     InstallUIMainWnd::Setup setup;
     setup.session = session_.get();
-    setup.labels = &labels;
     setup.programsFolder = programs.path();
     setup.brandFolder = brand::kProductShortName;
     window = new InstallUIMainWnd(setup);
@@ -106,6 +126,7 @@ class MainWindowTest : public ::testing::Test {
       window->Close();
       headless().pump();
     }
+    commontest::useRealPackage();
     uikit::UiApplication::shutdown();
   }
 
@@ -114,7 +135,6 @@ class MainWindowTest : public ::testing::Test {
   qmtest::TempDir programs;
   qmtest::FakeServiceClient web;  // records every hit
   ServiceClientFactory makeClient = makeUnreachableServiceClient;
-  const CMapLabelSource labels = localLabels();
   std::unique_ptr<AnalyticsReporter> reporter_;
   std::unique_ptr<InstallerSession> session_;
   InstallUIMainWnd* window = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeServiceClient.h"
+#include "SkinConfiguration.h"
 #include "TestSupport.h"
 #include "config/CConfigure.h"
 #include "config/LoadProductConfiguration.h"
@@ -52,7 +53,7 @@ std::size_t countOf(const std::string& text, const std::string& what) {
 }
 
 TEST_F(ConfigureTest, ServerAnswerIsTakenWholeAndTheSkinIsNotRead) {
-  CCountingLabels labels(builtinConfigurationLabels());
+  CCountingLabels labels(qmtest::stagedConfigurationLabels());
   const auto config = load(labels, {"<Config><Md5>abc</Md5></Config>"});
   EXPECT_EQ(config->LoadState, CConfigure::kLoaded);
   EXPECT_EQ(config->LoadOrigin, CConfigure::kOriginServer);
@@ -79,7 +80,7 @@ TEST_F(ConfigureTest, EveryAnswerFieldAndTheAddressList) {
       "<Md5>first</Md5><Md5>second</Md5><Extra_download_url>http://b/y.exe</Extra_download_url>"
       "<Cnet_download_url>http://page</Cnet_download_url><Md5_extra>e</Md5_extra><Unknown>u</Unknown>"
       "</Downloader>";
-  const auto config = load(builtinConfigurationLabels(), {answer});
+  const auto config = load(qmtest::stagedConfigurationLabels(), {answer});
   EXPECT_EQ(config->Downloader_id, 171);
   EXPECT_EQ(config->Software_id, 42);
   EXPECT_EQ(config->Site_id, 123);       // not a number: unchanged
@@ -105,7 +106,7 @@ TEST_F(ConfigureTest, BadAnswersFallThroughToTheSkinAfterThreeTracedAttempts) {
   };
   for (const auto& script : scripts) {
     qmtest::IsolatedUserFolders fresh;
-    const auto config = load(builtinConfigurationLabels(), script);
+    const auto config = load(qmtest::stagedConfigurationLabels(), script);
     EXPECT_EQ(client_->queries().size(), 3u);
     EXPECT_EQ(config->LoadOrigin, CConfigure::kOriginSkin);
     EXPECT_EQ(config->Software_name, "Brevio Video Editor");
@@ -116,7 +117,7 @@ TEST_F(ConfigureTest, BadAnswersFallThroughToTheSkinAfterThreeTracedAttempts) {
 }
 
 TEST_F(ConfigureTest, EmptySiteIdSendsNoQueryAndTracesMinusOne) {
-  CMapLabelSource labels = builtinConfigurationLabels();
+  CMapLabelSource labels = qmtest::stagedConfigurationLabels();
   labels.set("Site_id", "");
   const auto config = load(labels, {"<C><Md5>never</Md5></C>"});
   EXPECT_EQ(config->LoadOrigin, CConfigure::kOriginSkin);
@@ -128,7 +129,7 @@ TEST_F(ConfigureTest, EmptySiteIdSendsNoQueryAndTracesMinusOne) {
 }
 
 TEST_F(ConfigureTest, SkinLabelsAndTheirNumbers) {
-  CMapLabelSource labels = builtinConfigurationLabels();
+  CMapLabelSource labels = qmtest::stagedConfigurationLabels();
   labels.set("Downloader_id", " 170a");
   labels.set("Software_id", "abc");
   labels.set("Filesize", "");
@@ -145,12 +146,12 @@ TEST_F(ConfigureTest, SkinLabelsAndTheirNumbers) {
 
 TEST_F(ConfigureTest, LongProductNameFromTheServerIsCut) {
   const auto config =
-      load(builtinConfigurationLabels(), {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
+      load(qmtest::stagedConfigurationLabels(), {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
   EXPECT_EQ(config->Software_name.size(), CConfigure::kMaxSoftwareNameUnits);
 }
 
 TEST_F(ConfigureTest, PrintContentWritesTheDump) {
-  const auto config = load(builtinConfigurationLabels(), {});
+  const auto config = load(qmtest::stagedConfigurationLabels(), {});
   qm::log::LogCapture capture;
   config->printContent();
   const auto lines = capture.lines();

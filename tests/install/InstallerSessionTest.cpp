@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "SkinConfiguration.h"
 #include "TestSupport.h"
 #include "config/LoadProductConfiguration.h"
 #include "install/InstallerSession.h"
@@ -20,7 +21,7 @@ TEST(InstallerSession, StartsOffTheCallersThreadWithTheSkinLabels) {
   qmtest::ScopedEnv locale("LC_ALL", "es_MX.UTF-8");
   qm::log::LogCapture log;
   AnalyticsReporter reporter(AnalyticsReporter::ClientPtr(nullptr, [](IWebLog*) {}), ReporterFacts{});
-  const CMapLabelSource labels = builtinConfigurationLabels();
+  const CMapLabelSource labels = qmtest::stagedConfigurationLabels();
   InstallerSession::Options options;
   options.labels = &labels;
   options.makeClient = makeUnreachableServiceClient;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "SkinConfiguration.h"
 #include "TestSupport.h"
 #include "config/LoadProductConfiguration.h"
 #include "config/ProductLog.h"
@@ -74,7 +75,7 @@ TEST(Log, OutsideTextCannotSplitALine) {
 
 TEST(Log, ProductLogGoesIntoTheDownloadFolder) {
   qmtest::IsolatedUserFolders folders;
-  CMapLabelSource labels = builtinConfigurationLabels();
+  CMapLabelSource labels = qmtest::stagedConfigurationLabels();
   labels.set("Download_url", "http://127.0.0.1/files/x_y.exe");
   const StartupLabels ids = readStartupLabels(labels);
   const auto config = loadProductConfiguration(labels, ids, makeUnreachableServiceClient);

@@ -1,76 +1,80 @@
-// The shipped product configuration: every label in order with its value, and
-// the two download addresses taken from the build settings.
+// The shipped product configuration labels: the staged file is the template
+// with the brand's names and the build's addresses filled in, it holds every
+// label the start-up asks for, and its two addresses make the CDN failover
+// possible.
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "SkinFolder.h"
+#include "config/LoadProductConfiguration.h"
+#include "config/SkinLabels.h"
 
 namespace skintest {
 namespace {
 
-std::vector<std::pair<std::string, std::string>> labels(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> out;
-  tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return out;
-  const tinyxml2::XMLElement* root = doc.RootElement();
-  if (!root || std::string(root->Name()) != "VerticalLayout" || !root->Attribute("name", "Product_config")) return out;
-  for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    out.emplace_back(e->Attribute("name") ? e->Attribute("name") : "",
-                     e->Attribute("text") ? e->Attribute("text") : "");
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
   }
-  return out;
+  return text;
 }
 
-std::vector<std::pair<std::string, std::string>> shipped(const std::string& download, const std::string& extra,
-                                                         const std::string& name, const std::string& process) {
-  return {{"Downloader_id", "170"},
-          {"Software_id", "0"},
-          {"Site_id", "123"},
-          {"Language_id", "1033"},
-          {"Software_name", name},
-          {"Software_version", "1.0.0.0"},
-          {"Process_name", process},
-          {"Download_url", download},
-          {"Extra_download_url", extra},
-          {"Install_url", ""},
-          {"Banner_url", ""},
-          {"Licensefile_url", ""},
-          {"Md5", ""},
-          {"Filesize", ""},
-          {"ProductSize", ""},
-          {"Cnet_download_url", ""},
-          {"Md5_extra", ""},
-          {"Gif_duration", "3"},
-          {"product_url_english", ""},
-          {"product_url_japanese", ""},
-          {"product_url_german", ""},
-          {"product_url_russian", ""},
-          {"product_url_french", ""},
-          {"product_url_spanish", ""},
-          {"product_url_portuguese", ""},
-          {"product_url_italiano", ""},
-          {"product_url_chinesesimp", ""},
-          {"product_url_chinesetrad", ""}};
-}
+// Every label name asked for while the configuration loads.
+class RecordingLabels final : public ILabelSource {
+ public:
+  explicit RecordingLabels(const ILabelSource& inner) : inner_(inner) {}
+  std::optional<std::string> labelText(std::string_view name) const override {
+    asked.emplace(name);
+    return inner_.labelText(name);
+  }
+  mutable std::set<std::string> asked;
 
-TEST(SkinConfiguration, TemplateCarriesEveryLabelWithPlaceholdersForTheAddresses) {
-  const auto got = labels(SkinFolder::sources().root() + "/configure/configure.xml.in");
-  EXPECT_EQ(got, shipped("@QM_DOWNLOAD_URL@", "@QM_EXTRA_DOWNLOAD_URL@", "@QM_PRODUCT_NAME@", "@QM_PROCESS_NAME@"));
-}
+ private:
+  const ILabelSource& inner_;
+};
 
-TEST(SkinConfiguration, StagedFileCarriesTheBuildsAddresses) {
-  const auto path = SkinFolder::staged().find("configure/configure.xml");
-  ASSERT_TRUE(path);
-  // The brand's names filled in.
-  EXPECT_EQ(labels(*path), shipped(QM_DOWNLOAD_URL, QM_EXTRA_DOWNLOAD_URL, QM_PRODUCT_NAME, QM_PROCESS_NAME));
+TEST(SkinConfiguration, StagedFileIsTheTemplateWithTheBrandAndAddressesFilledIn) {
+  const auto staged = SkinFolder::staged().find("configure/configure.xml");
+  ASSERT_TRUE(staged);
+  std::string expected = fileText(SkinFolder::sources().root() + "/configure/configure.xml.in");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"@QM_DOWNLOAD_URL@", QM_DOWNLOAD_URL},
+                                 {"@QM_EXTRA_DOWNLOAD_URL@", QM_EXTRA_DOWNLOAD_URL},
+                                 {"@QM_PRODUCT_NAME@", QM_PRODUCT_NAME},
+                                 {"@QM_PROCESS_NAME@", QM_PROCESS_NAME}}) {
+    expected = replaced(expected, from, to);
+  }
+  EXPECT_EQ(fileText(*staged), expected);
+  const CMapLabelSource labels = parseConfigurationLabels(fileText(*staged));
+  EXPECT_EQ(labels.labelText("Software_name"), QM_PRODUCT_NAME);
+  EXPECT_EQ(labels.labelText("Download_url"), QM_DOWNLOAD_URL);
   // The template itself and build notes stay out of the package.
   EXPECT_FALSE(SkinFolder::staged().find("configure/configure.xml.in"));
   EXPECT_FALSE(SkinFolder::staged().find("README.md"));
   EXPECT_FALSE(SkinFolder::staged().find("QmSkinStage.cmake"));
+}
+
+TEST(SkinConfiguration, EveryLabelTheStartUpAsksForIsInTheSkin) {
+  const auto staged = SkinFolder::staged().find("configure/configure.xml");
+  ASSERT_TRUE(staged);
+  const CMapLabelSource labels = parseConfigurationLabels(fileText(*staged));
+  const RecordingLabels recording(labels);
+  const StartupLabels ids = readStartupLabels(recording);
+  const auto config = loadProductConfiguration(recording, ids, makeUnreachableServiceClient);
+  ASSERT_GT(recording.asked.size(), 10u);
+  for (const std::string& name : recording.asked) EXPECT_TRUE(labels.labelText(name)) << name << " is not in the skin";
+  EXPECT_EQ(config->Downloader_id, 170);
+  EXPECT_EQ(config->Site_id, 123);
+  EXPECT_EQ(config->Software_name, QM_PRODUCT_NAME);
 }
 
 TEST(SkinConfiguration, DefaultAddressesAreOneCdnAndOneServerAddress) {
