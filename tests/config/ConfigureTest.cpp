@@ -145,8 +145,8 @@ TEST_F(ConfigureTest, SkinLabelsAndTheirNumbers) {
 }
 
 TEST_F(ConfigureTest, LongProductNameFromTheServerIsCut) {
-  const auto config =
-      load(qmtest::stagedConfigurationLabels(), {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
+  const auto config = load(qmtest::stagedConfigurationLabels(),
+                           {"<C><Software_name>" + std::string(300, 'n') + "</Software_name></C>"});
   EXPECT_EQ(config->Software_name.size(), CConfigure::kMaxSoftwareNameUnits);
 }
 
