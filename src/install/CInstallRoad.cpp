@@ -22,6 +22,7 @@
 #include "install/IInstallView.h"
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
+#include "install/RoadPlan.h"
 #include "install/RoadText.h"
 #include "language/LanguageTable.h"
 #include "log/Log.h"
@@ -84,12 +85,6 @@ platform::ChildProcess::WaitResult CInstallRoad::waitForExit(platform::ChildProc
   }
 }
 
-CInstallRoad::Result CInstallRoad::stopped(Result& result) {
-  QMLOG << " Install road stopped";
-  result.outcome = Outcome::Stopped;
-  return result;
-}
-
 void CInstallRoad::showFailurePage() {
   events_.SendEvent(events::kDownFail.category, events::kDownFail.action, funnel_);
   view_.ShowInstallFailure();
@@ -105,6 +100,11 @@ void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
 
 CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config,
                                                          std::stop_token stop) {
+  return checkSetupFile(setupFile, config, stop, config.LoadOrigin != CConfigure::kOriginSkin);
+}
+
+CInstallRoad::Verification CInstallRoad::checkSetupFile(const std::string& setupFile, const CConfigure& config,
+                                                        std::stop_token stop, bool withMd5) {
   // Each check reads the whole file and is bound by its hashing, so the
   // signature is checked on a second thread while the MD5 runs here: the
   // two cost about one MD5 pass. The log keeps its order: the signature's
@@ -117,7 +117,7 @@ CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setu
     signature = std::async(std::launch::deferred, checkSignature);  // no thread to be had: in turn
   }
   Verification checks;
-  if (config.LoadOrigin != CConfigure::kOriginSkin) {
+  if (withMd5) {
     checks.md5Failed =
         CDownLoadImpl().checkMD5(setupFile, config.Md5, config.Md5_extra, config.Software_version, stop) == 0;
   }
@@ -131,10 +131,11 @@ CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setu
 }
 
 CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
-  Result result;
+  Run run;
   inputs_ = inputs;
+  run_ = &run;
   funnel_ = std::string(inputs_.retry ? events::kLabelRetry : events::kLabelFirst);
-  const std::uint32_t t0 = platform::tickCount();
+  run.t0 = platform::tickCount();
   events_.SendEvent(events::kBeginDownload.category, events::kBeginDownload.action, "");
 
   const DownloadNames names = makeDownloadNames(config_.Download_url, config_.Software_name, config_.Software_version);
@@ -143,146 +144,189 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   const std::string folder = tempFolder_.empty() ? std::string() : names.downloadFolder(tempFolder_);
   if (folder.empty() || !platform::createDirectories(folder)) {
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
-    result.outcome = Outcome::FolderFailed;
-    return result;
+    run.result.outcome = Outcome::FolderFailed;
+    run_ = nullptr;
+    return run.result;
   }
+  run.folder = folder;
+  run.facts = roadFacts(names);
+  if (connectivity_) {
+    run.engine.emplace(connectivity_);
+  } else {
+    run.engine.emplace();
+  }
+  run.result.setupFile = run.facts.setupFile;
 
-  std::vector<std::string> addresses = config_.DownloadUrls;
+  // Plan and apply: the planner names the next steps from what is known so
+  // far, each is carried out (and logged) in turn, until one ends the run.
+  for (bool ended = false; !ended;) {
+    for (const road::Step& step : road::nextSteps(run.facts, run.soFar)) {
+      QMLOG << " Road step: " << step.describe();
+      apply(step);
+      if (step.endsRun()) {
+        run.result.outcome = step.outcome;
+        ended = true;
+        break;
+      }
+    }
+  }
+  if (run.result.outcome == Outcome::Stopped) QMLOG << " Install road stopped";
+  run_ = nullptr;
+  return run.result;
+}
+
+road::RoadFacts CInstallRoad::roadFacts(const DownloadNames& names) const {
+  road::RoadFacts facts;
+  facts.candidates = config_.DownloadUrls;
   const std::string pageLink = CSourceChooser::findPageDownloadLink(config_.Cnet_download_url);
-  if (!pageLink.empty()) addresses.push_back(pageLink);
-  CSourceChooser chooser(folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_, stop_);
-  std::string address = chooser.checkRemotePath(addresses, config_.Downloader_type);
-  if (stop_.stop_requested()) return stopped(result);
-  view_.SetAdviceUrl(address);
-  const std::uint32_t t1 = platform::tickCount();
-  QMLOG << " Speed-Test Totally Take " << std::floor(static_cast<double>(t1 - t0) * 100) / 100 << " ms";
+  if (!pageLink.empty()) facts.candidates.push_back(pageLink);
+  facts.downloaderType = config_.Downloader_type;
+  facts.fromSkin = config_.LoadOrigin == CConfigure::kOriginSkin;
+  facts.version = config_.Software_version;
+  facts.md5 = config_.Md5;
+  facts.md5Extra = config_.Md5_extra;
+  facts.setupFile = names.setupFilePath(tempFolder_);
+  facts.taskInfoFile = facts.setupFile + ".xml";
+  facts.markerFile = facts.setupFile + ".db";
+  facts.productPageUrl = inputs_.productPageUrl;
+  return facts;
+}
 
-  const std::string setupFile = names.setupFilePath(tempFolder_);
-  const std::string taskInfoFile = setupFile + ".xml";
-  const std::string markerFile = setupFile + ".db";
-  result.setupFile = setupFile;
+void CInstallRoad::apply(const road::Step& step) {
+  Run& run = *run_;
+  using road::StepKind;
+  switch (step.kind) {
+    case StepKind::kChooseSource:
+      return chooseSource();
+    case StepKind::kDeleteFile:
+      return removeIfExists(step.target);
+    case StepKind::kClearForSkin:
+      QMLOG << " Configure Load From File, clearAppData Before Download! ";
+      return;
+    case StepKind::kDownload:
+      return download(step.target);
+    case StepKind::kFailover:
+      removeIfExists(run.facts.taskInfoFile);
+      QMLOG << " Use New Url: " << step.target;
+      run.soFar.inUse = step.target;
+      run.soFar.failedOver = true;
+      view_.SetAdviceUrl(step.target);
+      return;
+    case StepKind::kRecordDuration:
+      return recordDownloadTime();
+    case StepKind::kReportDownloadError:
+      events_.SendEvent(events::kDownErrorCode.category, events::kDownErrorCode.action, step.target);
+      return;
+    case StepKind::kFail:
+      if (step.countCdnFailure) CUninstallRegistry(config_.Software_name).countCdnFailure();
+      return failureSequence(step.failedLabel, step.message);
+    case StepKind::kUnknownResult:
+      events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+      return;
+    case StepKind::kVerify:
+      return verify(step.withMd5);
+    case StepKind::kReportException:
+      SendExceptionReport(reportProductId_, config_.LoadOrigin, run.soFar.checks.md5Failed,
+                          run.soFar.checks.signatureFailed);
+      return;
+    default:
+      return applyInstallStep(step);
+  }
+}
+
+void CInstallRoad::applyInstallStep(const road::Step& step) {
+  using road::StepKind;
+  switch (step.kind) {
+    case StepKind::kStartInstall:
+      events_.SendEvent(events::kDownloadSuccess.category, events::kDownloadSuccess.action, "");
+      events_.SendEvent(events::kBeginInstall.category, events::kBeginInstall.action, "");
+      events_.SendEvent(events::kDownFinish.category, events::kDownFinish.action, funnel_);
+      run_->result.installFolder = inputs_.installFolder;
+      return;
+    case StepKind::kRunSetup:
+      return runSetup();
+    case StepKind::kSetupFailure:
+      run_->result.setupLeftRunning = setupLeftRunning_;
+      return setupFailure();
+    case StepKind::kOpenPage:
+      QMLOG << " Open Url: " << step.target;
+      if (platform::isWebAddress(step.target)) view_.OpenUrl(step.target);
+      return;
+    case StepKind::kFinish:
+      return finish();
+    default:
+      return;
+  }
+}
+
+void CInstallRoad::chooseSource() {
+  Run& run = *run_;
+  CSourceChooser chooser(run.folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_, stop_);
+  run.soFar.inUse = chooser.checkRemotePath(run.facts.candidates, run.facts.downloaderType);
+  run.soFar.stage = road::RoadSoFar::Stage::kSourceChosen;
+  if (stop_.stop_requested()) {
+    run.soFar.stopped = true;
+    return;
+  }
+  view_.SetAdviceUrl(run.soFar.inUse);
+  run.t1 = platform::tickCount();
+  QMLOG << " Speed-Test Totally Take " << std::floor(static_cast<double>(run.t1 - run.t0) * 100) / 100 << " ms";
 
   std::string markerLine;
-  const bool haveMarker = readMarkerLine(markerFile, markerLine);
-  if (!road::reuseEarlierDownload(haveMarker ? &markerLine : nullptr, config_.Software_version, config_.Md5,
-                                  config_.Md5_extra)) {
-    removeIfExists(setupFile);
-    removeIfExists(taskInfoFile);
-  }
-  if (haveMarker) removeIfExists(markerFile);
-  if (!platform::fileExists(setupFile) && platform::fileExists(taskInfoFile)) removeIfExists(taskInfoFile);
+  road::FoundOnDisk& found = run.soFar.found;
+  if (readMarkerLine(run.facts.markerFile, markerLine)) found.markerLine = markerLine;
+  found.setupExists = platform::fileExists(run.facts.setupFile);
+  found.taskInfoExists = platform::fileExists(run.facts.taskInfoFile);
+}
 
-  IProgressReceiver* receiver = view_.DownloadProgressReceiver();
-  const bool fromSkin = config_.LoadOrigin == CConfigure::kOriginSkin;
-  if (fromSkin) {
-    QMLOG << " Configure Load From File, clearAppData Before Download! ";
-    removeIfExists(setupFile);
-    removeIfExists(taskInfoFile);
-  }
-
-  CDownLoadImpl engine = connectivity_ ? CDownLoadImpl(connectivity_) : CDownLoadImpl();
-  bool cdn = CDownLoadImpl::isCdnAddress(address);
+void CInstallRoad::download(const std::string& address) {
+  Run& run = *run_;
   events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
-  DownloadResult downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver, stop_);
-  if (downloadResult == DownloadResult::kCdnRefused) {
-    for (const std::string& other : addresses) {
-      if (other == address) continue;
-      removeIfExists(taskInfoFile);
-      QMLOG << " Use New Url: " << other;
-      address = other;
-      cdn = CDownLoadImpl::isCdnAddress(address);
-      view_.SetAdviceUrl(address);
-      events_.SendEvent(events::kDownloading.category, events::kDownloading.action, funnel_);
-      downloadResult = engine.SuperDownloadFile(address, setupFile, events_, receiver, stop_);
-      break;
-    }
-  }
-  result.addressUsed = address;
-  result.downloadResult = downloadResult;
-  if (downloadResult == DownloadResult::kStopped) return stopped(result);
+  run.soFar.download =
+      run.engine->SuperDownloadFile(address, run.facts.setupFile, events_, view_.DownloadProgressReceiver(), stop_);
+  run.soFar.stage = road::RoadSoFar::Stage::kDownloaded;
+  run.result.addressUsed = address;
+  run.result.downloadResult = run.soFar.download;
+}
 
-  const std::uint32_t t2 = platform::tickCount();
-  const std::string duration = road::durationLabel((t2 - t1) / 1000);
+void CInstallRoad::recordDownloadTime() {
+  Run& run = *run_;
+  run.t2 = platform::tickCount();
+  const std::string duration = road::durationLabel((run.t2 - run.t1) / 1000);
   QMLOG << " Download Totally Takes about " << duration << " And Send To Server";
+  const bool cdn = CDownLoadImpl::isCdnAddress(run.soFar.inUse);
   events_.SendEvent(events::kDownloadTimeCategory, cdn ? events::kKindCdn : events::kKindServer, duration);
+}
 
-  if (downloadResult != DownloadResult::kComplete) {
-    char label[32];
-    std::snprintf(label, sizeof label, "error%d", toInt(downloadResult));
-    events_.SendEvent(events::kDownErrorCode.category, events::kDownErrorCode.action, label);
-    result.outcome = Outcome::DownloadFailed;
-    switch (downloadResult) {
-      case DownloadResult::kIncomplete:
-        failureSequence("-1", MessageKind::kUrlFail);
-        break;
-      case DownloadResult::kNoConnection:
-        failureSequence("-2", MessageKind::kInternetFail);
-        break;
-      case DownloadResult::kNoProgress:
-        failureSequence("-3", MessageKind::kInternetTimeout);
-        break;
-      case DownloadResult::kCdnRefused:
-        CUninstallRegistry(config_.Software_name).countCdnFailure();
-        failureSequence("-4", MessageKind::kInternetTimeout);
-        break;
-      case DownloadResult::kNoSpace:
-        // Waiting or another address cannot help: the user must make room.
-        failureSequence("-6", MessageKind::kNoEnoughSpace);
-        break;
-      default:
-        events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
-        result.outcome = Outcome::UnknownResult;
-        break;
-    }
-    return result;
+void CInstallRoad::verify(bool withMd5) {
+  Run& run = *run_;
+  run.soFar.checks = checkSetupFile(run.facts.setupFile, config_, stop_, withMd5);
+  run.soFar.stage = road::RoadSoFar::Stage::kVerified;
+}
+
+void CInstallRoad::runSetup() {
+  Run& run = *run_;
+  run.soFar.stage = road::RoadSoFar::Stage::kSetupEnded;
+  if (stop_.stop_requested()) {
+    run.soFar.setup = road::SetupEnd::kStopped;
+    return;
   }
-
-  const Verification checks = verifySetupFile(setupFile, config_, stop_);
-  if (checks.stopped) return stopped(result);
-  const bool md5Failed = checks.md5Failed;
-  const bool signatureFailed = checks.signatureFailed;
-  if (md5Failed || signatureFailed) {
-    SendExceptionReport(reportProductId_, config_.LoadOrigin, md5Failed, signatureFailed);
-  }
-  if (signatureFailed) {
-    failureSequence("-5", MessageKind::kMd5Fail);
-    result.outcome = Outcome::SignatureFailed;
-    return result;
-  }
-
-  events_.SendEvent(events::kDownloadSuccess.category, events::kDownloadSuccess.action, "");
-  events_.SendEvent(events::kBeginInstall.category, events::kBeginInstall.action, "");
-  events_.SendEvent(events::kDownFinish.category, events::kDownFinish.action, funnel_);
-
-  result.installFolder = inputs_.installFolder;
   // The product name comes from a server: it names the log only as a single
   // harmless path component.
   const std::string logPath = tempFolder_ + road::setupLogName(productFolderName(config_.Software_name));
-  const std::uint32_t installStart = t2;
-  if (stop_.stop_requested()) return stopped(result);
-  const Outcome setup = waitForSetup(setupFile, logPath);
-  if (setup != Outcome::Installed) {
-    result.outcome = setup;
-    result.setupLeftRunning = setupLeftRunning_;
-    return result;
-  }
+  run.soFar.setup = waitForSetup(run.facts.setupFile, logPath);
+}
 
-  const std::string& pageUrl = inputs_.productPageUrl;
-  if (!pageUrl.empty()) {
-    QMLOG << " Open Url: " << pageUrl;
-    if (platform::isWebAddress(pageUrl)) view_.OpenUrl(pageUrl);
-  }
+void CInstallRoad::finish() {
+  Run& run = *run_;
   view_.EnterFinishState(true);
   view_.Restore();
-
   const std::uint32_t t3 = platform::tickCount();
-  const double minutes = std::floor(static_cast<double>(t3 - installStart) / 1000 / 60 * 100) / 100;
+  const double minutes = std::floor(static_cast<double>(t3 - run.t2) / 1000 / 60 * 100) / 100;
   char minutesText[64];
   std::snprintf(minutesText, sizeof minutesText, "%.1f", minutes);
   QMLOG << " Install Totally Take " << minutesText << " minutes And Send To Server";
   events_.SendEvent(events::kInstallProgramTime.category, events::kInstallProgramTime.action, minutesText);
-  result.outcome = Outcome::Installed;
-  return result;
 }
 
 void CInstallRoad::setupFailure() {
@@ -293,7 +337,8 @@ void CInstallRoad::setupFailure() {
   view_.Restore();
 }
 
-CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& logPath) {
+std::optional<platform::ChildProcess> CInstallRoad::startSetup(const std::string& setupFile,
+                                                               const std::string& logPath) {
   const std::string& installFolder = inputs_.installFolder;
   const std::string code = language::setupCode(inputs_.languageIndex, config_.Downloader_id);
   QMLOG << " [Download File Path]: " << setupFile;
@@ -307,63 +352,58 @@ CInstallRoad::Outcome CInstallRoad::waitForSetup(const std::string& setupFile, c
   int startError = 0;
   std::optional<platform::ChildProcess> setup = platform::ChildProcess::start(setupFile, argv, options, &startError);
   if (!setup) QMLOG << " CreateProcess failed (" << startError << ")";
+  return setup;
+}
 
+road::SetupEnd CInstallRoad::waitForSetup(const std::string& setupFile, const std::string& logPath) {
+  std::optional<platform::ChildProcess> setup = startSetup(setupFile, logPath);
   // The designed pass is a one-second wait and a one-second pause; only
   // tests shorten it.
   const std::chrono::milliseconds passMs = platform::settingMs(platform::settings::kTestSetupPassMs);
   float f = 0;
   int n = 0;
-  bool finished = false;
   // A setup that could not be started has nothing to wait for: it takes the
   // time-out branch at once.
   while (setup) {
     const auto waited = waitForExit(*setup, passMs);
-    if (stop_.stop_requested()) {
-      // Stopping the installer does not stop the setup half way through.
-      QMLOG << " Stopped while the setup runs, nWaitSeconds: " << n;
-      setup->detach();
-      return Outcome::Stopped;
-    }
-    if (waited == platform::ChildProcess::WaitResult::Exited) {
-      finished = true;
-      break;
-    }
+    if (stop_.stop_requested()) return leftRunningWhenStopped(*setup, n);
+    if (waited == platform::ChildProcess::WaitResult::Exited) return setupEnded(*setup, n);
     if (waited == platform::ChildProcess::WaitResult::Failed || n > kSetupWaitPasses) break;
     f = road::setupWaitStep(f);
     showProgress(static_cast<double>(f) + 90);
-    if (!platform::pause(passMs, stop_)) {
-      // Stopping the installer does not stop the setup half way through.
-      QMLOG << " Stopped while the setup runs, nWaitSeconds: " << n;
-      setup->detach();
-      return Outcome::Stopped;
-    }
+    if (!platform::pause(passMs, stop_)) return leftRunningWhenStopped(*setup, n);
     ++n;
   }
-  if (!finished) {
-    QMLOG << " Cmd nWaitSeconds timed out: " << n;
-    setupFailure();
-    // The setup is left running; the front end keeps it to know when it has
-    // ended, and has it reaped then.
-    // When the last holder lets go, a setup still running is reaped in the
-    // background when it ends.
-    if (setup) {
-      setupLeftRunning_.reset(new platform::ChildProcess(std::move(*setup)), [](platform::ChildProcess* child) {
-        child->detach();
-        delete child;
-      });
-    }
-    return Outcome::SetupTimedOut;
+  QMLOG << " Cmd nWaitSeconds timed out: " << n;
+  // The setup is left running; the front end keeps it to know when it has
+  // ended. When the last holder lets go, a setup still running is reaped in
+  // the background when it ends.
+  if (setup) {
+    setupLeftRunning_.reset(new platform::ChildProcess(std::move(*setup)), [](platform::ChildProcess* child) {
+      child->detach();
+      delete child;
+    });
   }
-  QMLOG << " Cmd Finished, nWaitSeconds: " << n;
+  return road::SetupEnd::kTimedOut;
+}
+
+road::SetupEnd CInstallRoad::leftRunningWhenStopped(platform::ChildProcess& setup, int passes) {
+  // Stopping the installer does not stop the setup half way through.
+  QMLOG << " Stopped while the setup runs, nWaitSeconds: " << passes;
+  setup.detach();
+  return road::SetupEnd::kStopped;
+}
+
+road::SetupEnd CInstallRoad::setupEnded(platform::ChildProcess& setup, int passes) {
+  QMLOG << " Cmd Finished, nWaitSeconds: " << passes;
   // A setup that says it failed has not installed the product: reporting
   // success would send the user to an empty folder.
-  if (setup->exitCode() != 0) {
-    QMLOG << " Setup failed, exit code: " << setup->exitCode();
-    setupFailure();
-    return Outcome::SetupFailed;
+  if (setup.exitCode() != 0) {
+    QMLOG << " Setup failed, exit code: " << setup.exitCode();
+    return road::SetupEnd::kFailed;
   }
   showProgress(100.0);
   events_.SendEvent(events::kInstallFinish.category, events::kInstallFinish.action, "");
   events_.SendEvent(events::kProgramFinish.category, events::kProgramFinish.action, funnel_);
-  return Outcome::Installed;
+  return road::SetupEnd::kFinished;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -19,24 +20,17 @@
 #include "install/InstallProgress.h"
 #include "install/MessageKind.h"
 #include "install/RoadInputs.h"
+#include "install/RoadPlan.h"
 #include "platform/Process.h"
 
 class CConfigure;
+struct DownloadNames;
 class IEventSink;
 class IInstallView;
 
 class CInstallRoad {
  public:
-  enum class Outcome {
-    Installed,        // the setup ran to its end
-    FolderFailed,     // the download folder could not be made
-    DownloadFailed,   // downloadResult says why (-1..-4, -6)
-    SignatureFailed,  // the setup file's signature did not verify
-    SetupTimedOut,    // the setup did not end in time, or could not be started
-    UnknownResult,    // a download result the road does not know
-    Stopped,          // the front end asked the run to stop; nothing was shown
-    SetupFailed,      // the setup ended with an exit code other than 0
-  };
+  using Outcome = road::Outcome;
   struct Result {
     Outcome outcome = Outcome::UnknownResult;
     DownloadResult downloadResult = DownloadResult::kIncomplete;
@@ -74,24 +68,43 @@ class CInstallRoad {
   // digests (not for a configuration from the skin; writes the marker file;
   // only a digest matching neither counts as failed) and the embedded
   // signature. Logs as the road does. Any thread.
-  struct Verification {
-    bool md5Failed = false;
-    bool signatureFailed = false;
-    bool stopped = false;  // a stop cut the checks short: neither result holds
-  };
+  using Verification = road::Verification;
   static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config,
                                       std::stop_token stop = {});
 
  private:
+  // What one run knows and has done so far.
+  struct Run {
+    Result result;
+    road::RoadFacts facts;
+    road::RoadSoFar soFar;
+    std::string folder;                    // the download folder
+    std::optional<CDownLoadImpl> engine;   // one for the run
+    std::uint32_t t0 = 0, t1 = 0, t2 = 0;  // start, source chosen, downloaded
+  };
+
+  road::RoadFacts roadFacts(const DownloadNames& names) const;
+  // Carries out one step of the plan and records its result in the run.
+  void apply(const road::Step& step);
+  void applyInstallStep(const road::Step& step);
+  void chooseSource();
+  void download(const std::string& address);
+  void recordDownloadTime();
+  void verify(bool withMd5);
+  void runSetup();
+  void finish();
+  static Verification checkSetupFile(const std::string& setupFile, const CConfigure& config, std::stop_token stop,
+                                     bool withMd5);
+
   void failureSequence(std::string_view label, MessageKind kind);
-  Result stopped(Result& result);
   platform::ChildProcess::WaitResult waitForExit(platform::ChildProcess& setup, std::chrono::milliseconds limit);
   void showFailurePage();
-  // Installed when the setup ended with exit code 0; otherwise the failure
-  // has been shown (the time-out's message for both) and the outcome says why.
-  Outcome waitForSetup(const std::string& setupFile, const std::string& logPath);
-  std::shared_ptr<platform::ChildProcess> setupLeftRunning_;
+  std::optional<platform::ChildProcess> startSetup(const std::string& setupFile, const std::string& logPath);
+  road::SetupEnd waitForSetup(const std::string& setupFile, const std::string& logPath);
+  road::SetupEnd leftRunningWhenStopped(platform::ChildProcess& setup, int passes);
+  road::SetupEnd setupEnded(platform::ChildProcess& setup, int passes);
   void setupFailure();
+  std::shared_ptr<platform::ChildProcess> setupLeftRunning_;
 
   void showProgress(double value) { showInstallProgress(view_, inputs_.installLabelTemplate, value); }
 
@@ -104,4 +117,5 @@ class CInstallRoad {
   std::stop_token stop_;
   std::string funnel_;
   CDownLoadImpl::ConnectivityCheck connectivity_;
+  Run* run_ = nullptr;  // the run under way
 };
