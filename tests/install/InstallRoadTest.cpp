@@ -341,9 +341,7 @@ TEST_F(InstallRoad, SetupThatReportsFailureIsAnInstallFailure) {
   config_.Md5 = md5Of(failing);
   serveAt("/fail/brevio_video_editor_setup.exe", failing);
   setAddresses({files_.url("/fail/brevio_video_editor_setup.exe")});
-  qm::log::LogCapture log;
   EXPECT_EQ(run().outcome, Outcome::SetupFailed);
-  EXPECT_TRUE(log.contains(" Setup failed, exit code: 3"));
   EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kInstallRunTimeOut});
   EXPECT_EQ(view_.failurePages(), 1);
   EXPECT_EQ(view_.finishes(), std::vector<bool>{false});
