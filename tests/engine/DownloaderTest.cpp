@@ -248,22 +248,20 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
 }
 
 // A server (or a proxy) that ignores Range answers every ranged request
-// with 200 and the whole file. Once the size is known, one connection takes
-// the whole body in order, writing each byte at its place: the result is
-// the exact file, also when that connection drops half-way (the next pass
-// reads past what is already there). A 200 of another size is no fallback.
+// with 200 and the whole file. The first such answer is read on as the whole
+// body in order (no new request), writing each byte at its place: the result
+// is the exact file, also when that connection drops half-way (then one
+// request without Range reads past what is already there). A 200 of another
+// size is no fallback.
 TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   const std::string content = qmtest::patternContent(3 * 1048576 + 5, 9);
   const std::string other = qmtest::patternContent(2 * 1048576 + 1, 10);
   FaultServer server;
-  std::atomic<int> wholeBodies{0};
-  auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool dropFirst) {
+  auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool drop) {
     FaultRequest plain = req;
     plain.rangeFrom = -1;
     ServeOptions o;
-    if (req.method != "HEAD" && req.rangeFrom < 0 && wholeBodies.fetch_add(1) == 0 && dropFirst) {
-      o.dropAfter = 1048576 + 4321;  // the first whole-body request breaks off
-    }
+    if (req.method != "HEAD" && req.rangeFrom >= 0 && drop) o.dropAfter = 1048576 + 4321;
     FaultServer::serve(body, plain, conn, o);
   };
   server.on("/whole", [&](const FaultRequest& r, FaultConnection& c) { ignoreRange(r, c, content, false); });
@@ -277,12 +275,14 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     SCOPED_TRACE(path);
     ::unlink(setup.c_str());
     ::unlink(info.c_str());
-    wholeBodies.store(0);
     qm::log::LogCapture log;
     runBounded(server.url(path), 3);
     EXPECT_TRUE(qmtest::readFile(setup) == content);
     EXPECT_EQ(log.count(" Server ignores Range"), 1u);
-    EXPECT_EQ(wholeBodies.load(), std::string(path) == "/whole" ? 1 : 2);
+    EXPECT_EQ(log.count(" Reading the whole body in order"), 1u);
+    std::size_t unranged = 0;
+    for (const auto& r : server.requests(path)) unranged += r.method == "GET" && r.rangeFrom < 0 ? 1 : 0;
+    EXPECT_EQ(unranged, std::string(path) == "/whole" ? 0u : 1u);
     for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.TaskStatus, STATUS_FINISHED);
   }
 
