@@ -14,8 +14,10 @@
 
 #include "FaultServer.h"
 #include "NginxServer.h"
+#include "RecordingSink.h"
 #include "TestContent.h"
 #include "TestSupport.h"
+#include "engine/CDownLoadImpl.h"
 #include "engine/CDownloader.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
@@ -292,7 +294,7 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   CDownloader d(server.url("/other-size"), setup, info, 3);
   ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
   d.start();
-  for (int i = 0; i < 100 && server.count("/other-size") < 12; ++i) {
+  for (int i = 0; i < 100 && server.count("/other-size") < 6; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   d.stop();
@@ -303,6 +305,42 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
       EXPECT_EQ(s.DownloadedPos, s.StartPos);
     }
   }
+}
+
+// A server that ignores Range and serves one connection at a time from a
+// short backlog (as python's http.server does): ten workers' requests queue
+// behind each other and some wait in a retried connect. The loop used to
+// wait for all of them before one worker read the body in order (a second
+// more than with one worker); now the first whole body is read on at once
+// and the other requests are ended.
+TEST_F(Downloader, ARangeIgnoringServerOfOneConnectionCostsTenWorkersNoMoreThanOne) {
+  const std::string content = qmtest::patternContent(8 * 1048576 + 7, 13);
+  FaultServer server(FaultServer::Serving::kOneAtATime);
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    // A few milliseconds per request, as an interpreted server takes: the
+    // backlog fills while it works, and later connects are retried.
+    if (req.method == "GET") conn.stall(20);
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    FaultServer::serve(content, plain, conn);
+  });
+  auto timed = [&](int workers) {
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    qmtest::RecordingSink sink;
+    CDownLoadImpl impl;
+    impl.setWorkerCount(workers);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(impl.SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kComplete);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(qmtest::readFile(setup) == content);
+    return took;
+  };
+  const auto one = timed(1);
+  const auto ten = timed(10);
+  EXPECT_LT(ten, one + std::chrono::milliseconds(300))
+      << "one worker " << std::chrono::duration_cast<std::chrono::milliseconds>(one).count() << " ms, ten "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ten).count() << " ms";
 }
 
 // With a validator file (the command-line tool keeps one), a plan is only
