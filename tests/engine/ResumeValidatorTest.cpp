@@ -23,6 +23,7 @@
 #include "engine/DownloadTask.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
+#include "platform/BootId.h"
 
 namespace {
 
@@ -147,6 +148,60 @@ TEST(ResumeValidator, AWeakEtagServerGetsTenConnectionsAndTheNextRunResumes) {
   EXPECT_EQ(gets[0].rangeFrom, 1000);
   EXPECT_EQ(gets[0].ifRange, kTag);
   EXPECT_TRUE(qmtest::readFile(setup) == apache.content);
+}
+
+// Bytes written but not synced live in the page cache: they survive any
+// end of the process, not a restart of the machine. A run that stops
+// unfinished makes its last save durable; a plan saved without a sync in a
+// boot that has since ended is not trusted.
+TEST(ResumeValidator, APlanSavedWithoutASyncIsNotTrustedAfterARestartOfTheMachine) {
+  qmtest::TempDir dir;
+  const std::string setup = dir.file("setup.exe");
+  const std::string validator = setup + ".validator";
+  ApacheLike server;
+  server.weak = false;
+  auto stoppedRun = [&] {
+    server.slow = true;
+    qmtest::RecordingSink sink;
+    std::stop_source stop;
+    CDownLoadImpl d;
+    d.setValidatorFile(validator);
+    auto run = std::async(std::launch::async, [&] {
+      return d.SuperDownloadFile(server.server.url("/f"), setup, sink, nullptr, stop.get_token());
+    });
+    for (int i = 0; i < 200 && getsAfter(server.server, 0).size() < 10; ++i) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    stop.request_stop();
+    EXPECT_EQ(run.get(), DownloadResult::kStopped);
+    server.server.releaseStalls();
+    server.slow = false;
+  };
+  auto resumes = [&] {
+    qm::log::LogCapture log;
+    qmtest::RecordingSink sink;
+    CDownLoadImpl d;
+    d.setValidatorFile(validator);
+    EXPECT_EQ(d.SuperDownloadFile(server.server.url("/f"), setup, sink), DownloadResult::kComplete);
+    EXPECT_TRUE(qmtest::readFile(setup) == server.content);
+    return log.contains(" Load tasks from file success!");
+  };
+
+  stoppedRun();
+  // The stop's save was durable: nothing in the file waits on this boot.
+  EXPECT_EQ(qmtest::readFile(validator), std::string(kTag) + "\n\n");
+  // A later run of the same boot (a kill after an unsynced save looks the
+  // same) resumes.
+  qmtest::writeFile(validator, std::string(kTag) + "\n" + platform::bootId() + "\n");
+  EXPECT_TRUE(resumes());
+
+  ::unlink(setup.c_str());
+  ::unlink((setup + ".xml").c_str());
+  stoppedRun();
+  // As if the last save had been an unsynced one of a boot that ended.
+  qmtest::writeFile(validator, std::string(kTag) + "\nanother-boot\n");
+  qm::log::LogCapture log;
+  EXPECT_FALSE(resumes());
+  EXPECT_TRUE(log.contains(" The machine restarted after the last save of "));
 }
 
 }  // namespace
