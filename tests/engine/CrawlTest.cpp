@@ -125,9 +125,8 @@ TEST_F(Crawl, AnswersThatAlwaysEndShortBackOffAndEndAsNoProgress) {
       const std::int64_t length = to - from + 1;
       const std::string body = content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(length - 1));
       conn.send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
-                std::to_string(to) + "/" + std::to_string(size) +
-                "\r\nContent-Length: " + std::to_string(lying ? length : length - 1) +
-                "\r\nConnection: close\r\n\r\n" + body);
+                std::to_string(to) + "/" + std::to_string(size) + "\r\nContent-Length: " +
+                std::to_string(lying ? length : length - 1) + "\r\nConnection: close\r\n\r\n" + body);
     });
   }
   for (const auto& c : cases) {

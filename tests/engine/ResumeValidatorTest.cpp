@@ -46,8 +46,8 @@ struct ApacheLike {
   ApacheLike() {
     server.on("/f", [this](const FaultRequest& req, FaultConnection& conn) {
       ServeOptions o;
-      o.extraHeaders = std::string("ETag: ") + (weak ? "W/" : "") + kTag +
-                       "\r\nLast-Modified: Wed, 30 Dec 2026 10:00:00 GMT\r\n";
+      o.extraHeaders =
+          std::string("ETag: ") + (weak ? "W/" : "") + kTag + "\r\nLast-Modified: Wed, 30 Dec 2026 10:00:00 GMT\r\n";
       FaultRequest answered = req;
       if (req.method == "GET" && !req.ifRange.empty() && (weak || req.ifRange != kTag)) answered.rangeFrom = -1;
       if (slow && req.method == "GET") {
