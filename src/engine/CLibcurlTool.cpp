@@ -262,19 +262,25 @@ bool CLibcurlTool::acceptRanged() {
   DownloadShared& shared = thread_->shared();
   const DownloadTask* task = thread_->segment();
   RangedAnswer& a = answer_;
-  if (!shared.etag.empty() && !a.etag.empty() && !headertext::sameOpaqueTag(a.etag, shared.etag)) {
+  // Another version of the file: its ETag is not ours, or it answered our
+  // If-Range with a whole body that does not name our tag.
+  const bool otherTag = !shared.etag.empty() && !a.etag.empty() && !headertext::sameOpaqueTag(a.etag, shared.etag);
+  const bool ifRangeFailed =
+      !shared.validator.empty() && a.status == 200 && !headertext::sameOpaqueTag(a.etag, shared.validator);
+  if (otherTag || ifRangeFailed) {
     a.otherEntity = true;
     QMLOG << " Answer names another file: ETag " << platform::printableText(a.etag) << " instead of "
-          << platform::printableText(shared.etag);
+          << platform::printableText(shared.etag.empty() ? shared.validator : shared.etag);
     return false;
   }
   const bool sameSize = a.contentLength < 0 || a.contentLength == shared.contentLength;
-  const bool several = shared.plan.size() > 1;
   // The whole file for a later range (or, from byte 0, the whole file of a
   // plan of several segments): the server ignores Range, and this body is
   // the file in order. Reading it on costs no new connection, which a
   // server serving one connection at a time would make wait.
-  if (a.status == 200 && sameSize && several && (requestStart_ > 0 || a.contentLength == shared.contentLength)) {
+  const bool laterRange = requestStart_ > 0;
+  const bool wholeOfSeveral = shared.plan.size() > 1 && a.contentLength == shared.contentLength;
+  if (a.status == 200 && sameSize && (laterRange || wholeOfSeveral)) {
     a.wholeBody = true;
     if (!shared.rangesIgnored.exchange(true)) {
       QMLOG << " Server ignores Range (200 with the whole body): one connection takes it in order from byte 0";

@@ -273,6 +273,12 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     plain.rangeFrom = -1;
     FaultServer::serve(req.method == "HEAD" ? content : other, plain, conn);
   });
+  const std::string small = content.substr(0, 600000);
+  server.on("/small", [&](const FaultRequest& req, FaultConnection& conn) {
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    FaultServer::serve(small, plain, conn);
+  });
   for (const char* path : {"/whole", "/whole-drop"}) {
     SCOPED_TRACE(path);
     ::unlink(setup.c_str());
@@ -286,6 +292,22 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     for (const auto& r : server.requests(path)) unranged += r.method == "GET" && r.rangeFrom < 0 ? 1 : 0;
     EXPECT_EQ(unranged, std::string(path) == "/whole" ? 0u : 1u);
     for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.TaskStatus, STATUS_FINISHED);
+  }
+
+  // A file of one segment, resumed half-way: the whole body is its file too.
+  {
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    CDownloadTaskManager plan(server.url("/small"), setup, info);
+    ASSERT_EQ(plan.generateDownloadTask("", nullptr), EC_SUCCESS);
+    plan.tasks()[0]->DownloadedPos = 100000;
+    plan.tasks()[0]->TaskStatus = STATUS_ATTEMPTED;
+    plan.saveTaskInfo();
+    qmtest::writeFile(setup, small.substr(0, 100000));
+    qm::log::LogCapture log;
+    runBounded(server.url("/small"), 3);
+    EXPECT_TRUE(log.contains(" Load tasks from file success!"));
+    EXPECT_TRUE(qmtest::readFile(setup) == small);
   }
 
   ::unlink(setup.c_str());
