@@ -258,6 +258,7 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
 TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   const std::string content = qmtest::patternContent(3 * 1048576 + 5, 9);
   const std::string other = qmtest::patternContent(2 * 1048576 + 1, 10);
+  const std::string small = content.substr(0, 600000);
   FaultServer server;
   auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool drop) {
     FaultRequest plain = req;
@@ -273,7 +274,6 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     plain.rangeFrom = -1;
     FaultServer::serve(req.method == "HEAD" ? content : other, plain, conn);
   });
-  const std::string small = content.substr(0, 600000);
   server.on("/small", [&](const FaultRequest& req, FaultConnection& conn) {
     FaultRequest plain = req;
     plain.rangeFrom = -1;
