@@ -1,7 +1,9 @@
 // qm-bare-reader URL FILE SIZE: this machine's limit for a ranged download,
-// the yardstick of bench/run.sh. Ten threads each fetch one tenth of the
-// file with a single ranged GET and write it at its place in 4 MiB pieces;
-// no segments, no task-info file, no syncs, no checks beyond the status.
+// the yardstick of bench/run.sh. Ten threads each fetch one contiguous tenth
+// of the file with a single ranged GET and write it at its place in 4 MiB
+// pieces, one writer in the kernel at a time (ten writers at once into one
+// file spend most of their CPU spinning on its lock); no segments, no
+// task-info file, no syncs, no checks beyond the status.
 // Exit status 0 when every range arrived whole.
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kThreads = 10;
 constexpr std::size_t kPiece = 4 * 1024 * 1024;
+std::mutex oneWriter;
 
 struct Range {
   int fd = -1;
@@ -30,6 +34,7 @@ struct Range {
 };
 
 bool writeOut(Range& r) {
+  std::lock_guard lock(oneWriter);
   std::size_t done = 0;
   while (done < r.buffer.size()) {
     const ssize_t n = ::pwrite(r.fd, r.buffer.data() + done, r.buffer.size() - done,

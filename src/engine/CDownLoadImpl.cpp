@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/CDownloader.h"
+#include "engine/CMovingRate.h"
+#include "engine/TransferLimits.h"
 #include "events/EventCatalogue.h"
 #include "events/IEventSink.h"
 #include "log/Log.h"
@@ -32,44 +34,6 @@ std::string formatDouble(const char* format, double value) {
 double truncateTwoDecimals(double value) {
   return static_cast<double>(static_cast<std::int64_t>(value * 100)) / 100;
 }
-
-// Speed and time left for the progress display, over windows of about a
-// second so the numbers do not flicker with every pass.
-class RateWindow {
- public:
-  void sample(std::int64_t downloaded, std::uint32_t tick, std::int64_t total) {
-    if (!started_) {
-      started_ = true;
-      bytes_ = downloaded;
-      tick_ = tick;
-      return;
-    }
-    const std::uint32_t dt = tick - tick_;
-    if (dt < 1000) return;
-    const double rate = static_cast<double>(downloaded - bytes_) * 1000.0 / dt;
-    bytes_ = downloaded;
-    tick_ = tick;
-    speed_ = formatDouble("%.1fMB/s", rate / 1048576.0);
-    if (rate > 0 && total > downloaded) {
-      const auto seconds = static_cast<std::int64_t>(static_cast<double>(total - downloaded) / rate);
-      char text[32];
-      std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
-                    static_cast<long long>(seconds % 60));
-      remaining_ = text;
-    } else {
-      remaining_.clear();
-    }
-  }
-  const std::string& speed() const { return speed_; }
-  const std::string& remaining() const { return remaining_; }
-
- private:
-  bool started_ = false;
-  std::int64_t bytes_ = 0;
-  std::uint32_t tick_ = 0;
-  std::string speed_;
-  std::string remaining_;
-};
 
 }  // namespace
 
@@ -94,6 +58,7 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
 
   CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
   if (!validatorPath_.empty()) downloader.setValidatorFile(validatorPath_);
+  if (onOtherAddress_) downloader.setAddressCheck(onOtherAddress_);
   const errorcode init = downloader.downloadInit("Download", &events);
   if (init != EC_SUCCESS) {
     downloader.stop();
@@ -111,7 +76,14 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   bool noSpeedSent = false;
   double slowest = 102400.0;
   double fastest = 0.0;
-  RateWindow rate;
+  // Ticks of the record, widened, so the moving windows can span a wrap.
+  std::uint64_t wideTick = 0;
+  std::uint32_t prevTick = first.tick;
+  CMovingRate display(kSpeedWindowMs);
+  // Each byte resets the no-progress limit; a crawl must also keep up a
+  // floor rate over a window of the same length.
+  CMovingRate crawl(noProgressMs);
+  const std::int64_t floorBytes = limits::kFloorBytesPerSecond * static_cast<std::int64_t>(noProgressMs) / 1000;
 
   auto end = [&downloader](DownloadResult result) {
     downloader.stop();
@@ -148,16 +120,26 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
       }
       if (dt >= noProgressMs) return end(DownloadResult::kNoProgress);
     }
+    wideTick += static_cast<std::uint32_t>(info.tick - prevTick);
+    prevTick = info.tick;
+    crawl.sample(wideTick, info.downloaded);
+    if (crawl.coveredMs() >= noProgressMs && crawl.bytesMoved() < floorBytes) {
+      QMLOG << " Download slower than " << limits::kFloorBytesPerSecond << " bytes/s for " << noProgressMs
+            << " ms: " << crawl.bytesMoved() << " bytes";
+      return end(DownloadResult::kNoProgress);
+    }
     if (cdn && info.requestTimes > 3 * segments) {
       QMLOG << " ---cdn fail:" << info.requestTimes << " > 3 * " << segments;
       return end(DownloadResult::kCdnRefused);
     }
     if (downloader.state() == DOWNLOADER_STOPPING) break;
-    rate.sample(info.downloaded, info.tick, length);
+    display.sample(wideTick, info.downloaded);
     // Before the loop has handed out any work there is nothing to show; a
     // download that was already complete gets its one report at the end.
     if (progress && downloader.worked()) {
-      progress->UpdateDownloadProgress(info.downloaded, length, rate.speed(), rate.remaining());
+      const double rate = display.bytesPerSecond(kFirstSpeedMs);
+      progress->UpdateDownloadProgress(info.downloaded, length, speedText(rate),
+                                       remainingText(length - info.downloaded, rate));
     }
     // The limits are measured on the record's ticks; the pause only keeps
     // this loop from spinning a core, and ends early when the loop stops.
@@ -169,7 +151,10 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   if (info.downloaded < length) return DownloadResult::kIncomplete;
   // The display always ends at the full size: with the pause between passes
   // a fast download can finish before any pass has reported it.
-  if (progress) progress->UpdateDownloadProgress(length, length, downloader.worked() ? rate.speed() : "", "");
+  if (progress) {
+    progress->UpdateDownloadProgress(length, length,
+                                     downloader.worked() ? speedText(display.bytesPerSecond(kFirstSpeedMs)) : "", "");
+  }
   if (!downloader.worked()) return DownloadResult::kComplete;
   const std::string average =
       formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));

@@ -29,7 +29,10 @@ class CDownLoadImpl {
   explicit CDownLoadImpl(ConnectivityCheck connectivity);
 
   // Runs the download to one of the results of DownloadResult.h (no
-  // progress means 30 s without a byte). The task-info file is the setup
+  // progress means 30 s without a byte, or 30 s in which fewer bytes
+  // arrived than the floor rate limits::kFloorBytesPerSecond brings).
+  // Progress reports come with every watch pass: the bytes that have
+  // arrived, and the speed and time left over the last kSpeedWindowMs. The task-info file is the setup
   // file + ".xml"; after kNoSpace and kStopped it still matches the setup
   // file, so the next run resumes. A stop request is answered within about a
   // second once the download is under way.
@@ -51,13 +54,24 @@ class CDownLoadImpl {
   // it as If-Range (see CDownloader::setValidatorFile). The installer keeps
   // none: its digest and signature checks judge the finished file.
   void setValidatorFile(std::string path) { validatorPath_ = std::move(path); }
+  // A task-info file made for another address than the one given is not
+  // resumed; the callback hears the stored address (the command-line tool
+  // tells the user). The installer never resumes partial downloads.
+  void setAddressCheck(std::function<void(const std::string& storedAddress)> onOtherAddress) {
+    onOtherAddress_ = std::move(onOtherAddress);
+  }
 
   static constexpr int kWorkers = 10;
   static constexpr int kWatchPauseMs = 40;
   static constexpr std::size_t kMd5BlockSize = 1 << 20;
+  // The displayed speed is the rate over this window (as curl does), shown
+  // once the window spans kFirstSpeedMs.
+  static constexpr std::uint64_t kSpeedWindowMs = 5000;
+  static constexpr std::uint64_t kFirstSpeedMs = 1000;
 
  private:
   ConnectivityCheck connectivity_;
   int workerCount_ = kWorkers;
   std::string validatorPath_;
+  std::function<void(const std::string&)> onOtherAddress_;
 };

@@ -1,5 +1,6 @@
 #include "engine/CDownloadTaskManager.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "events/EventCatalogue.h"
 #include "events/IEventSink.h"
 #include "log/Log.h"
+#include "platform/BootId.h"
 #include "platform/CurlDefaults.h"
 #include "platform/DiskSpace.h"
 #include "platform/Text.h"
@@ -45,6 +47,7 @@ CDownloadTaskManager::CDownloadTaskManager(std::string downloadUrl, std::string 
     : taskInfoPath_(std::move(taskInfoPath)),
       downloadUrl_(std::move(downloadUrl)),
       setupFilePath_(std::move(setupFilePath)),
+      givenUrl_(downloadUrl_),
       saver_(taskInfoPath_) {}
 
 bool CDownloadTaskManager::allTasksFinished() const {
@@ -57,6 +60,16 @@ bool CDownloadTaskManager::allTasksFinished() const {
 std::int64_t CDownloadTaskManager::downloadedBytes() const {
   std::int64_t sum = 0;
   for (const auto& task : tasks_) sum += task->DownloadedPos.load(std::memory_order_acquire) - task->StartPos + 1;
+  return sum;
+}
+
+std::int64_t CDownloadTaskManager::receivedBytes() const {
+  std::int64_t sum = 0;
+  for (const auto& task : tasks_) {
+    const std::int64_t pos = std::max(task->ReceivedPos.load(std::memory_order_acquire),
+                                      task->DownloadedPos.load(std::memory_order_acquire));
+    sum += pos - task->StartPos + 1;
+  }
   return sum;
 }
 
@@ -78,9 +91,21 @@ int CDownloadTaskManager::resetTasks() {
   return 1;
 }
 
+std::int64_t CDownloadTaskManager::sizeOfAnswer(const std::string& text) {
+  remoteEtag_ = headertext::entityTag(headertext::lastValue(text, "ETag"));
+  // No encoding is ever asked for: an encoded answer's length is not the
+  // file's size, and its body would not be the file.
+  const std::string coding = headertext::lastValue(text, "Content-Encoding");
+  if (headertext::isTransformingEncoding(coding)) {
+    QMLOG << " Size refused: Content-Encoding " << platform::printableText(coding) << " was not asked for";
+    return 0;
+  }
+  return headertext::contentLength(text);
+}
+
 std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
   rc = CURLE_OK;
-  remoteValidator_.clear();
+  remoteEtag_.clear();
   CLibcurlTool tool;
   std::string text;
   std::int64_t size = 0;
@@ -90,8 +115,7 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
     if (rc == CURLE_HTTP_RETURNED_ERROR) break;
     const std::optional<std::string> target = headertext::location(text);
     if (!target) {
-      size = headertext::contentLength(text);
-      remoteValidator_ = headertext::validator(text);
+      size = sizeOfAnswer(text);
       break;
     }
     // A redirect loop or a cut-off Location line would make another pass
@@ -110,8 +134,7 @@ std::int64_t CDownloadTaskManager::getContentLength(CURLcode& rc) {
     // "Location:" is also found inside "Content-Location:", which names the
     // answer's own address: that is no redirect, and this answer has the size.
     if (next == downloadUrl_) {
-      size = headertext::contentLength(text);
-      remoteValidator_ = headertext::validator(text);
+      size = sizeOfAnswer(text);
       break;
     }
     downloadUrl_ = next;
@@ -155,6 +178,7 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
     auto task = std::make_unique<DownloadTask>();
     task->StartPos = (k - 1) * kSegmentSize;
     task->DownloadedPos.store(task->StartPos);
+    task->ReceivedPos.store(task->StartPos);
     task->EndPos = k == n ? size : k * kSegmentSize - 1;
     task->TaskStatus.store(STATUS_NEW);
     task->RemotePath = downloadUrl_;
@@ -168,40 +192,89 @@ errorcode CDownloadTaskManager::generateDownloadTask(const std::string& label, I
 
 errorcode CDownloadTaskManager::loadDownloadTask(const std::string& label, IEventSink* events) {
   loadedFromFile_ = false;
+  ifRange_.clear();
+  etag_.clear();
+  keptEtag_.clear();
   if (taskInfoExists()) {
     readTaskInfo();
     int check = checkTaskInfo();
-    if (check == 1 && validatorFileInUse()) {
-      // The same size is no proof of the same file: bytes of the old one
-      // would be mixed with the new one's.
-      std::ifstream in(validatorPath_, std::ios::binary);
-      std::string stored;
-      std::getline(in, stored);
-      if (stored != remoteValidator_) {
-        QMLOG << " Remote file changed since the last run (validator " << remoteValidator_ << ", kept " << stored
-              << "): downloading afresh";
-        check = 2;
-      }
-    }
+    // Asked whatever the size said: a plan made for another address is not
+    // this download's, and the user hears so.
+    if (!madeForThisAddress()) check = 4;
+    if (check == 1) check = checkResumeRules();
     if (check == 1) {
       markLastSegment();
       loadedFromFile_ = true;
       QMLOG << " Load tasks from file success!";
-      keepValidator();
+      if (validatorFileInUse()) {
+        // If-Range only with the tag the bytes on disk were fetched under,
+        // and only while the server still names it as strong: with a weak
+        // tag or a date it may answer any range with the whole body.
+        if (!keptEtag_.empty() && remoteEtag_ == keptEtag_) ifRange_ = keptEtag_;
+        etag_ = remoteEtag_.empty() ? keptEtag_ : remoteEtag_;
+        if (headertext::isStrongTag(remoteEtag_)) keptEtag_ = remoteEtag_;
+        keepValidator(platform::bootId());
+      }
       return EC_SUCCESS;
     }
     QMLOG << " taskinfo file error";
     resetTasks();
   }
   const errorcode rc = generateDownloadTask(label, events);
-  if (rc == EC_SUCCESS) keepValidator();
+  if (rc == EC_SUCCESS && validatorFileInUse()) {
+    etag_ = remoteEtag_;
+    keptEtag_ = headertext::isStrongTag(remoteEtag_) ? remoteEtag_ : std::string();
+    keepValidator(platform::bootId());
+  }
   return rc;
 }
 
-void CDownloadTaskManager::keepValidator() {
-  if (!validatorFileInUse()) return;
-  // Written before any byte of this version reaches the setup file.
-  if (!taskinfo::writeAtomically(validatorPath_, remoteValidator_ + "\n")) {
+bool CDownloadTaskManager::madeForThisAddress() {
+  if (!onOtherAddress_) return true;
+  for (const auto& task : tasks_) {
+    // Where the given address leads now (after the header request's
+    // redirects) or the address itself.
+    if (task->RemotePath == downloadUrl_ || task->RemotePath == givenUrl_) continue;
+    QMLOG << " Task info made for another address: " << platform::printableText(task->RemotePath) << ", downloading "
+          << platform::printableText(givenUrl_) << " afresh";
+    onOtherAddress_(task->RemotePath);
+    return false;
+  }
+  return true;
+}
+
+int CDownloadTaskManager::checkResumeRules() {
+  if (!validatorFileInUse()) return 1;
+  std::ifstream in(validatorPath_, std::ios::binary);
+  std::string kept;
+  std::string bootLine;
+  std::getline(in, kept);
+  std::getline(in, bootLine);
+  // A date kept by an earlier version is no tag: nothing to compare.
+  kept = headertext::entityTag(kept);
+  keptEtag_ = headertext::isStrongTag(kept) ? kept : std::string();
+  // The same size is no proof of the same file: bytes of the old one
+  // would be mixed with the new one's. A tag the server now gives weak
+  // (a file it just touched) still names the same entity.
+  if (!keptEtag_.empty() && !remoteEtag_.empty() && !headertext::sameOpaqueTag(keptEtag_, remoteEtag_)) {
+    QMLOG << " Remote file changed since the last run (ETag " << platform::printableText(remoteEtag_) << ", kept "
+          << platform::printableText(keptEtag_) << "): downloading afresh";
+    return 2;
+  }
+  // Saved without a sync in a boot that has ended: what it claims may
+  // never have left the page cache.
+  if (!bootLine.empty() && bootLine != platform::bootId() && !allTasksFinished()) {
+    QMLOG << " The machine restarted after the last save of " << platform::printableText(taskInfoPath_)
+          << ": the bytes it claims may not be on disk, downloading afresh";
+    return 3;
+  }
+  return 1;
+}
+
+void CDownloadTaskManager::keepValidator(const std::string& bootLine) {
+  // Written (synced) before any byte of this run is claimed, so a restart
+  // of the machine is seen even when the task-info file outlives it.
+  if (!taskinfo::writeAtomically(validatorPath_, keptEtag_ + "\n" + bootLine + "\n")) {
     QMLOG << " Validator not kept: " << validatorPath_;
   }
 }
@@ -232,6 +305,13 @@ int CDownloadTaskManager::saveTaskInfo() {
   return 1;
 }
 
+int CDownloadTaskManager::saveTaskInfoDurably() {
+  if (!validatorFileInUse()) return saveTaskInfo();
+  saver_.saveNow(snapshot(), true);
+  keepValidator("");
+  return 1;
+}
+
 int CDownloadTaskManager::saveTaskInfoLater() {
   saver_.saveLater(snapshot());
   return 1;
@@ -255,6 +335,7 @@ int CDownloadTaskManager::readTaskInfo() {
     task->StartPos = s.StartPos;
     task->EndPos = s.EndPos;
     task->DownloadedPos.store(s.DownloadedPos);
+    task->ReceivedPos.store(s.DownloadedPos);
     task->RemotePath = s.RemotePath;
     task->LocalPath = s.LocalPath;
     task->TaskStatus.store(s.TaskStatus);
@@ -288,15 +369,26 @@ int CDownloadTaskManager::checkTaskInfo() {
 
 bool CDownloadTaskManager::fitsDownloadFolder(std::int64_t size) const {
   const std::size_t slash = setupFilePath_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : setupFilePath_.substr(0, slash + 1);
+  std::string folder = slash == std::string::npos ? std::string("./") : setupFilePath_.substr(0, slash + 1);
+  // A relative file ("out/f.bin") lives under the working folder.
+  if (folder.front() != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd)) folder = std::string(cwd) + "/" + folder;
+  }
   const std::optional<std::uint64_t> available = platform::availableDiskBytes(folder);
   // The bytes an earlier file holds are given back when the new plan
-  // truncates it.
+  // overwrites it.
   struct stat st {};
   const std::uint64_t reusable =
       ::stat(setupFilePath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   const bool countable = size / kSegmentSize <= std::numeric_limits<std::int32_t>::max();
-  if (countable && available && static_cast<std::uint64_t>(size) <= *available + reusable) return true;
+  if (countable && !available) {
+    // Not knowing is no reason to refuse: a full disk still ends the
+    // download at its first failed write.
+    QMLOG << " Free space unknown in " << platform::printableText(folder) << ": planning " << size << " bytes";
+    return true;
+  }
+  if (countable && static_cast<std::uint64_t>(size) <= *available + reusable) return true;
   QMLOG << " [Error]: "
         << "Not enough space for " << size << " bytes in " << folder << ", available "
         << (available ? std::to_string(*available + reusable) : std::string("unknown"));

@@ -1,5 +1,6 @@
 #include "engine/CDownloader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,21 +37,28 @@ errorcode CDownloader::downloadInit(const std::string& label, IEventSink* events
   tasks_.setSetupFile(workers_.setupFile());
   const errorcode rc = tasks_.loadDownloadTask(label, events);
   if (rc == EC_SUCCESS && !tasks_.loadedFromFile()) {
-    // A new plan refetches every byte; what an earlier, larger file left
-    // beyond the new size would otherwise stay at the end of the setup file.
-    if (::ftruncate(workers_.setupFile(), 0) != 0) QMLOG << " Setup file not truncated: " << setupFilePath_;
+    // A new plan refetches every byte, overwriting what is there; only what
+    // an earlier, larger file left beyond the new size must go. (Cutting to
+    // zero instead would make the file system flush the whole new file when
+    // it is closed, as it does for a file rewritten from scratch.)
+    struct stat st {};
+    if (::fstat(workers_.setupFile(), &st) == 0 && st.st_size > tasks_.ContentLength &&
+        ::ftruncate(workers_.setupFile(), tasks_.ContentLength) != 0) {
+      QMLOG << " Setup file not truncated: " << setupFilePath_;
+    }
   }
   if (rc == EC_SUCCESS) {
     DownloadShared& shared = workers_.shared();
     shared.plan.clear();
     for (const auto& task : tasks_.tasks()) shared.plan.push_back(task.get());
     shared.contentLength = tasks_.ContentLength;
-    shared.validator = tasks_.validatorFileInUse() ? tasks_.remoteValidator() : std::string();
+    shared.validator = tasks_.ifRangeValidator();
+    shared.etag = tasks_.downloadEtag();
     worked_.store(false);
     planned_.store(true);
     // The record starts from what an earlier run left on disk, so the first
     // speed after a resume counts only the bytes that arrive now.
-    const std::int64_t resumed = tasks_.downloadedBytes();
+    const std::int64_t resumed = tasks_.receivedBytes();
     std::lock_guard lock(infoMutex_);
     info_.downloaded = resumed;
   } else {
@@ -99,7 +107,9 @@ DownloadInfo CDownloader::progress() const {
 
 void CDownloader::updateDownloadInfo() {
   const std::uint32_t tick = platform::tickCount();
-  const std::int64_t downloaded = tasks_.downloadedBytes();
+  // Progress moves with the bytes as they arrive; what the task-info file
+  // claims moves only once they are written.
+  const std::int64_t downloaded = tasks_.receivedBytes();
   DownloadInfo next;
   {
     std::lock_guard lock(infoMutex_);
@@ -121,6 +131,7 @@ void CDownloader::updateDownloadInfo() {
 void CDownloader::downloaderThread() {
   double saveCounter = 0;
   bool interrupted = false;
+  bool oneConnectionSeen = false;
   for (;;) {
     const int state = state_.load();
     if (state == DOWNLOADER_STOPPING) {
@@ -156,10 +167,19 @@ void CDownloader::downloaderThread() {
       workers_.reclaimIdleThreads();
       tasks_.requeueTasks();
       updateDownloadInfo();
-      // A server that ignores Range gets one connection at a time: the
-      // worker takes the whole body in order for every segment.
+      // A server that ignores Range gets one connection: the worker that
+      // found out reads the whole body in order, and the others' requests
+      // end now instead of at their limits (or after a retried connect).
       const bool oneConnection = workers_.shared().rangesIgnored.load();
-      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads() && !(oneConnection && workers_.hasBusyThreads())) {
+      if (oneConnection && !oneConnectionSeen) {
+        oneConnectionSeen = true;
+        workers_.interruptBusyThreads();
+      }
+      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
+        // Meanwhile only segments the reader has completed are handed out
+        // (to be marked finished, which needs no request).
+        const DownloadTask* next = tasks_.nextWaitingTask();
+        if (oneConnection && workers_.hasBusyThreads() && next->DownloadedPos.load() != next->EndPos) break;
         workers_.dispatchTask(tasks_.getNextTask());
       }
       workers_.idleSignal().waitFor(kRunningWaitMs);
@@ -192,6 +212,12 @@ void CDownloader::finish() {
   updateDownloadInfo();
   QMLOG << " Stopping Download,"
         << "Update DownloadInfo";
-  if (planned) tasks_.saveTaskInfo();
+  // A run that ends unfinished is resumed later, perhaps after a restart of
+  // the machine: its last save is the one made durable (where that matters).
+  if (planned && tasks_.allTasksFinished()) {
+    tasks_.saveTaskInfo();
+  } else if (planned) {
+    tasks_.saveTaskInfoDurably();
+  }
   QMLOG << " Download Stopped！";
 }

@@ -1,7 +1,7 @@
 // Downloads one file with a fixed number of workers: its loop thread hands
 // segments to idle workers, puts unfinished ones back in line, keeps the
-// progress record and saves the task-info file at every tenth percent and
-// when it stops.
+// progress record (bytes as they arrive) and saves the task-info file (bytes
+// in the file) at every tenth percent and when it stops.
 //
 // Threads: the caller constructs, calls downloadInit, start, stop and
 // waitForLoop, and reads progress(), state(), worked(); the loop thread
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,10 +38,17 @@ class CDownloader {
   CDownloader(const CDownloader&) = delete;
   CDownloader& operator=(const CDownloader&) = delete;
 
-  // Keeps the remote file's validator in this file and sends it as
-  // If-Range: a stored plan is only resumed while the server names the
-  // same validator. Before downloadInit; without it nothing is kept.
+  // Keeps the remote file's strong ETag in this file and sends it as
+  // If-Range on a resume: a stored plan is only resumed while the server
+  // names no other ETag, and never across a restart of the machine after an
+  // unsynced save (see CDownloadTaskManager::setValidatorFile). Before
+  // downloadInit; without it nothing is kept.
   void setValidatorFile(std::string path) { tasks_.setValidatorFile(std::move(path)); }
+  // A stored plan fetched from another address is not resumed; the
+  // callback hears that address. Before downloadInit.
+  void setAddressCheck(std::function<void(const std::string&)> onOtherAddress) {
+    tasks_.setAddressCheck(std::move(onOtherAddress));
+  }
 
   // Opens the setup file and starts the workers (7 when the file cannot be
   // opened), then loads or plans the segments (1, 6 without a size, 8 when

@@ -1,14 +1,14 @@
 #include "engine/CLibcurlTool.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "engine/CDownloadThread.h"
+#include "engine/CMovingRate.h"
+#include "engine/CSegmentWriter.h"
 #include "engine/HeaderText.h"
+#include "engine/TransferLimits.h"
 #include "log/Log.h"
 #include "platform/CurlDefaults.h"
 #include "platform/Settings.h"
@@ -21,9 +21,9 @@ constexpr const char* kUserAgent =
     "User-Agent:Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/62.0.3202.75 Safari/537.36";
 constexpr long kRequestSeconds = 10;
-constexpr long kConnectSeconds = 3;
-// libcurl's largest receive buffer: fewer, larger writes into the setup file.
-constexpr long kReceiveBuffer = 512 * 1024;
+// libcurl's receive buffer: large reads from the socket; twice this costs
+// ten workers 2.5 MiB more and saves nothing measurable.
+constexpr long kReceiveBuffer = 256 * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
 constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
@@ -74,7 +74,12 @@ CLibcurlTool::CLibcurlTool() {
 }
 
 CLibcurlTool::~CLibcurlTool() {
+  if (CURLM* multi = multi_.load()) curl_multi_cleanup(multi);
   if (curl_) curl_easy_cleanup(curl_);
+}
+
+void CLibcurlTool::wake() {
+  if (CURLM* multi = multi_.load()) curl_multi_wakeup(multi);
 }
 
 std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t count, void* context) {
@@ -88,7 +93,8 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
     a.rangeStart = -1;
     a.rangeTotal = -1;
     a.contentLength = -1;
-    a.validator.clear();
+    a.etag.clear();
+    a.encoding.clear();
     a.retryAfterSeconds = -1;
   } else if (startsWithNoCase(line, "Content-Range:")) {
     std::string_view value = platform::trimBlanks(line.substr(14));
@@ -105,27 +111,12 @@ std::size_t CLibcurlTool::headerFunc(char* data, std::size_t size, std::size_t c
     // can overflow; the worker's own cap is far below that anyway.
     const std::int64_t seconds = platform::parseLeadingInt64(line.substr(12)).value_or(-1);
     a.retryAfterSeconds = seconds < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(seconds, kMaxRetryAfterSeconds));
-  } else if (std::string etag = headertext::etagOf(line); !etag.empty()) {
-    a.validator = std::move(etag);  // a strong ETag wins over a date
-  } else if (std::string date = headertext::lastModifiedOf(line); !date.empty() && a.validator.empty()) {
-    a.validator = std::move(date);
+  } else if (const auto tag = headertext::lineValue(platform::trimBlanks(line), "ETag")) {
+    a.etag = headertext::entityTag(*tag);
+  } else if (const auto coding = headertext::lineValue(platform::trimBlanks(line), "Content-Encoding")) {
+    a.encoding = std::string(*coding);
   }
   return size * count;
-}
-
-int CLibcurlTool::progressFunc(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* tool = static_cast<CLibcurlTool*>(context);
-  if (!tool->thread_) return 0;
-  // A stopping downloader waits for every request in flight: end them now
-  // (what has arrived is written below them), not at their time limit.
-  if (tool->thread_->shared().stopping.load()) return 1;
-  // A stream that pauses (a stall, a slow link) still shows its bytes:
-  // what is gathered goes to the file once nothing new came for a while.
-  if (!tool->gathered_.empty() && platform::tickCount64() - tool->lastGatherTick_ >= kIdleFlushMs &&
-      !tool->flushGathered()) {
-    return 1;
-  }
-  return 0;
 }
 
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t start, std::int64_t end,
@@ -136,18 +127,19 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, std::int64_t 
         << range;
   thread_ = thread;
   requestStart_ = start;
-  streamPos_ = start;
   inOrder_ = false;
+  if (!writer_) writer_ = std::make_unique<CSegmentWriter>(thread->setupFile(), thread->writeMutex());
+  writer_->beginRange(thread->segment(), start);
 
   curl_slist* headers = curl_slist_append(nullptr, kUserAgent);
-  // The bytes on disk belong to this version of the file: any other answers
-  // with the whole (new) body, which is never written into a range.
+  // On a resume, the bytes on disk belong to the version the validator
+  // names: any other version answers with the whole (new) body, which is
+  // never written into a range.
   const std::string& validator = thread->shared().validator;
   if (!validator.empty()) headers = curl_slist_append(headers, ("If-Range: " + validator).c_str());
   curl_easy_reset(curl_);  // keeps the live connection for the next segment
   curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
-  return performDownload(url, headers, false);
+  return performDownload(url, headers);
 }
 
 CURLcode CLibcurlTool::httpDownloadInOrder(const std::string& url, CDownloadThread* thread) {
@@ -156,205 +148,225 @@ CURLcode CLibcurlTool::httpDownloadInOrder(const std::string& url, CDownloadThre
   QMLOG << " Request whole body in order: (" << thread->segment()->TaskId << ") 0-" << shared.contentLength - 1;
   thread_ = thread;
   requestStart_ = 0;
-  streamPos_ = 0;
   inOrder_ = true;
-  haveBelow_.clear();
-  for (const DownloadTask* task : shared.plan) {
-    const std::int64_t pos = task->DownloadedPos.load(std::memory_order_acquire);
-    haveBelow_.push_back(pos == task->EndPos ? task->EndPos + 1 : pos);
-  }
+  if (!writer_) writer_ = std::make_unique<CSegmentWriter>(thread->setupFile(), thread->writeMutex());
+  writer_->beginInOrder(shared.plan, shared.contentLength);
 
   curl_slist* headers = curl_slist_append(nullptr, kUserAgent);
   curl_easy_reset(curl_);
-  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  return performDownload(url, headers, true);
+  return performDownload(url, headers);
 }
 
-CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* headers, bool inOrder) {
+CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* headers) {
   answer_ = RangedAnswer{};
   checked_ = false;
-  writeErrno_ = 0;
-  gathered_.clear();
-  gathered_.reserve(kWriteBuffer);
+  refused_ = false;
+  received_ = 0;
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
   platform::setCurlUrl(curl_, url);
   curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, inOrder ? &CLibcurlTool::inOrderFunc : &CLibcurlTool::downloadFunc);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CLibcurlTool::downloadFunc);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &CLibcurlTool::headerFunc);
   curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &CLibcurlTool::progressFunc);
-  curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limits::kConnectSeconds);
   curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  const std::uint64_t started = platform::tickCount64();
   CURLcode rc = applyDefaults(curl_);
-  if (rc != CURLE_OK) {
-    figureError(rc);
-  } else {
-    rc = curl_easy_perform(curl_);
-    // Whatever arrived before the end (a time-out included) is kept.
-    if (!flushGathered() && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
-    if (rc != CURLE_OK) figureError(rc);
+  if (rc == CURLE_OK && !multi_.load()) multi_.store(curl_multi_init());
+  if (rc == CURLE_OK && !multi_.load()) rc = CURLE_OUT_OF_MEMORY;
+  if (rc == CURLE_OK) rc = runTransfer(started);
+  // Whatever arrived before the end (a time-out included) is kept.
+  if (!writer_->finish() && rc == CURLE_OK) rc = CURLE_WRITE_ERROR;
+  answer_.bytesWritten = writer_->bytesWritten();
+  if (writer_->failed()) {
+    const int error = writer_->writeErrno();
+    QMLOG << " Setup file write failed: " << std::strerror(error);
+    // Retrying cannot make room (a full disk, a quota, a file-size limit):
+    // the supervisor ends the download at once.
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) thread_->reportDiskFull();
   }
+  if (rc != CURLE_OK) figureError(rc);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   thread_ = nullptr;
   return rc;
 }
 
-namespace {
-
-// DownloadedPos for a segment whose bytes are on disk up to (not including)
-// cursor. It may lag one byte behind, never run ahead: the byte at EndPos
-// belongs to every segment but the last, and saying EndPos before it has
-// arrived would mark the segment complete without it.
-std::int64_t publishedPos(const DownloadTask& task, std::int64_t cursor) {
-  if (cursor > task.EndPos) return task.EndPos;
-  if (cursor == task.EndPos && !task.LastSegment) return task.EndPos - 1;
-  return cursor;
-}
-
-}  // namespace
-
-bool CLibcurlTool::gather(const char* data, std::size_t bytes, std::int64_t pos) {
-  if (bytes == 0) return true;
-  if (!gathered_.empty() && gatheredPos_ + static_cast<std::int64_t>(gathered_.size()) != pos && !flushGathered()) {
-    return false;
-  }
-  if (gathered_.empty()) gatheredPos_ = pos;
-  gathered_.insert(gathered_.end(), data, data + bytes);
-  lastGatherTick_ = platform::tickCount64();
-  return gathered_.size() < kWriteBuffer || flushGathered();
-}
-
-bool CLibcurlTool::flushGathered() {
-  if (gathered_.empty()) return writeErrno_ == 0;
-  std::size_t written = 0;
-  while (written < gathered_.size()) {
-    const ssize_t n = ::pwrite(thread_->setupFile(), gathered_.data() + written, gathered_.size() - written,
-                               static_cast<off_t>(gatheredPos_ + static_cast<std::int64_t>(written)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeErrno_ = n < 0 ? errno : ENOSPC;
+CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
+  CURLM* multi = multi_.load();
+  if (curl_multi_add_handle(multi, curl_) != CURLM_OK) return CURLE_FAILED_INIT;
+  const DownloadShared& shared = thread_->shared();
+  // In-order reads only: the bytes of a window of the floor check.
+  CMovingRate window(limits::kInOrderWindowMs);
+  window.sample(started, 0);
+  CURLcode rc = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
       break;
     }
-    written += static_cast<std::size_t>(n);
-  }
-  answer_.bytesWritten += static_cast<std::int64_t>(written);
-  const std::int64_t end = gatheredPos_ + static_cast<std::int64_t>(written);
-  if (written > 0) {
-    std::lock_guard lock(thread_->writeMutex());
+    if (running == 0) {
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE) rc = msg->data.result;
+      }
+      break;
+    }
+    const std::uint64_t now = platform::tickCount64();
+    // A stopping downloader waits for every request in flight: end them
+    // now (what has arrived is written below), not at their limits.
+    // Once a server is known to ignore Range, one connection reads it.
+    if (shared.stopping.load() || (!inOrder_ && shared.rangesIgnored.load())) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (!writer_->flushIfDue(now)) {
+      rc = CURLE_WRITE_ERROR;
+      break;
+    }
+    int waitMs = limits::kPollMs;
     if (!inOrder_) {
-      DownloadTask* task = thread_->segment();
-      task->DownloadedPos.store(publishedPos(*task, end), std::memory_order_release);
+      if (now - started >= limits::kRequestMs) {
+        rc = CURLE_OPERATION_TIMEDOUT;
+        break;
+      }
+      waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, started + limits::kRequestMs - now));
     } else {
-      const auto& plan = thread_->shared().plan;
-      const auto last = static_cast<std::int64_t>(plan.size()) - 1;
-      for (std::int64_t i = std::min(gatheredPos_ / kSegmentSize, last); i <= last; ++i) {
-        DownloadTask* task = plan[static_cast<std::size_t>(i)];
-        if (task->StartPos >= end) break;
-        task->DownloadedPos.store(publishedPos(*task, std::min(end, task->EndPos + 1)), std::memory_order_release);
+      window.sample(now, received_);
+      if (window.coveredMs() >= limits::kInOrderWindowMs &&
+          window.bytesMoved() <
+              limits::kFloorBytesPerSecond * static_cast<std::int64_t>(limits::kInOrderWindowMs / 1000)) {
+        QMLOG << " Whole body slower than " << limits::kFloorBytesPerSecond << " bytes/s for "
+              << limits::kInOrderWindowMs << " ms";
+        rc = CURLE_OPERATION_TIMEDOUT;
+        break;
       }
     }
+    if (const std::uint64_t due = writer_->flushDue(); due > 0) {
+      waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, due > now ? due - now : 0));
+    }
+    if (curl_multi_poll(multi, nullptr, 0, std::max(waitMs, 1), nullptr) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
   }
-  const bool complete = written == gathered_.size();
-  gathered_.clear();
-  if (!complete) {
-    QMLOG << " Setup file write failed: " << std::strerror(writeErrno_);
-    // Retrying cannot make room (a full disk, a quota, a file-size limit):
-    // the supervisor ends the download at once.
-    if (writeErrno_ == ENOSPC || writeErrno_ == EDQUOT || writeErrno_ == EFBIG) thread_->reportDiskFull();
+  // Mid-transfer this aborts it and closes its connection; after the end
+  // the connection stays in the multi handle's cache for the next request.
+  curl_multi_remove_handle(multi, curl_);
+  return rc;
+}
+
+bool CLibcurlTool::acceptRanged() {
+  DownloadShared& shared = thread_->shared();
+  const DownloadTask* task = thread_->segment();
+  RangedAnswer& a = answer_;
+  // Another version of the file: its ETag is not ours, or it answered our
+  // If-Range with a whole body that does not name our tag.
+  const bool otherTag = !shared.etag.empty() && !a.etag.empty() && !headertext::sameOpaqueTag(a.etag, shared.etag);
+  const bool ifRangeFailed =
+      !shared.validator.empty() && a.status == 200 && !headertext::sameOpaqueTag(a.etag, shared.validator);
+  if (otherTag || ifRangeFailed) {
+    a.otherEntity = true;
+    QMLOG << " Answer names another file: ETag " << platform::printableText(a.etag) << " instead of "
+          << platform::printableText(shared.etag.empty() ? shared.validator : shared.etag);
+    return false;
   }
-  return complete;
+  const bool sameSize = a.contentLength < 0 || a.contentLength == shared.contentLength;
+  // The whole file for a later range (or, from byte 0, the whole file of a
+  // plan of several segments): the server ignores Range, and this body is
+  // the file in order. Reading it on costs no new connection, which a
+  // server serving one connection at a time would make wait.
+  const bool laterRange = requestStart_ > 0;
+  const bool wholeOfSeveral = shared.plan.size() > 1 && a.contentLength == shared.contentLength;
+  if (a.status == 200 && sameSize && (laterRange || wholeOfSeveral)) {
+    a.wholeBody = true;
+    if (!shared.rangesIgnored.exchange(true)) {
+      QMLOG << " Server ignores Range (200 with the whole body): one connection takes it in order from byte 0";
+    }
+    if (!shared.inOrderReader.exchange(true)) {
+      switchToInOrder();
+      return true;
+    }
+    return false;
+  }
+  const bool wholeFileFromStart = a.status == 200 && requestStart_ == 0;
+  const bool requestedRange = a.status == 206 && a.rangeStart == requestStart_;
+  // A range of a file of another size is not a piece of the planned file
+  // (a header that understated the size would give a short file).
+  const bool otherFile = a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize;
+  if ((!wholeFileFromStart && !requestedRange) || otherFile) {
+    a.wholeBody = a.status == 200;
+    QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
+          << " Content-Range from: " << a.rangeStart << " Requested from: " << requestStart_
+          << " Content-Range total: " << a.rangeTotal << " Planned size: " << task->FileSize;
+    return false;
+  }
+  return true;
+}
+
+void CLibcurlTool::switchToInOrder() {
+  const DownloadShared& shared = thread_->shared();
+  QMLOG << " Reading the whole body in order: (" << thread_->segment()->TaskId << ") 0-" << shared.contentLength - 1;
+  inOrder_ = true;
+  answer_.readInOrder = true;
+  writer_->finish();
+  writer_->beginInOrder(shared.plan, shared.contentLength);
+}
+
+bool CLibcurlTool::acceptInOrder() {
+  const DownloadShared& shared = thread_->shared();
+  const RangedAnswer& a = answer_;
+  const bool sameSize = a.contentLength < 0 || a.contentLength == shared.contentLength;
+  const bool sameFile = shared.etag.empty() || a.etag.empty() || headertext::sameOpaqueTag(a.etag, shared.etag);
+  if (a.status != 200 || !sameSize || !sameFile) {
+    QMLOG << " Whole body refused: Status: " << a.status << " Content-Length: " << a.contentLength
+          << " ETag: " << platform::printableText(a.etag);
+    return false;
+  }
+  return true;
 }
 
 std::size_t CLibcurlTool::downloadFunc(char* data, std::size_t size, std::size_t count, void* context) {
   auto* tool = static_cast<CLibcurlTool*>(context);
-  CDownloadThread* thread = tool->thread_;
-  DownloadTask* task = thread->segment();
-  RangedAnswer& a = tool->answer_;
   const std::size_t total = size * count;
-
+  if (tool->refused_) return 0;
   if (!tool->checked_) {
     tool->checked_ = true;
-    const bool wholeFileFromStart = a.status == 200 && tool->requestStart_ == 0;
-    const bool requestedRange = a.status == 206 && a.rangeStart == tool->requestStart_;
-    // A range of a file of another size is not a piece of the planned file
-    // (a header that understated the size would give a short file).
-    const bool otherFile = a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize;
-    if ((!wholeFileFromStart && !requestedRange) || otherFile) {
-      a.wholeBody = a.status == 200;
-      QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status
-            << " Content-Range from: " << a.rangeStart << " Requested from: " << tool->requestStart_
-            << " Content-Range total: " << a.rangeTotal << " Planned size: " << task->FileSize;
+    // No encoding is ever asked for: an encoded body is not the file's bytes.
+    bool accepted = !headertext::isTransformingEncoding(tool->answer_.encoding);
+    if (!accepted) {
+      QMLOG << " Answer refused: Content-Encoding " << platform::printableText(tool->answer_.encoding)
+            << " was not asked for";
+    } else {
+      accepted = tool->inOrder_ ? tool->acceptInOrder() : tool->acceptRanged();
+    }
+    if (!accepted) {
+      tool->refused_ = true;
       return 0;
     }
   }
-
-  // The stream position of this block.
-  const std::int64_t pos = tool->streamPos_;
-  // The last byte this segment may write: its EndPos, except for the last
-  // segment, whose EndPos is the size itself (one past the file's last byte).
-  const std::int64_t lastByte = task->FileSize > 0 ? std::min(task->EndPos, task->FileSize - 1) : task->EndPos;
-  std::size_t wanted = total;
-  if (pos + static_cast<std::int64_t>(total) > lastByte) {
-    wanted = pos > lastByte ? 0 : static_cast<std::size_t>(lastByte - pos + 1);
+  tool->received_ += static_cast<std::int64_t>(total);
+  CSegmentWriter& writer = *tool->writer_;
+  if (tool->inOrder_) {
+    if (writer.takeInOrder(data, total)) return total;
+    if (!writer.failed()) {
+      QMLOG << " Whole body longer than planned: " << tool->thread_->shared().contentLength;
+      writer.flush();
+    }
+    return 0;
   }
-  tool->streamPos_ += static_cast<std::int64_t>(wanted);
-  if (!tool->gather(data, wanted, pos)) return 0;
+  DownloadTask* task = tool->thread_->segment();
+  const std::size_t wanted = writer.takeRange(data, total);
+  if (writer.failed()) return 0;
   if (wanted != total) {
-    tool->flushGathered();
+    writer.flush();
     QMLOG << " Thread: " << task->TaskId << " Write Error. Task id：" << task->TaskId
           << " Download to:" << task->DownloadedPos.load() << " Receive:" << count << " Write:" << wanted
           << " Task EndPos:" << task->EndPos;
   }
   return wanted;
-}
-
-std::size_t CLibcurlTool::inOrderFunc(char* data, std::size_t size, std::size_t count, void* context) {
-  auto* tool = static_cast<CLibcurlTool*>(context);
-  const DownloadShared& shared = tool->thread_->shared();
-  RangedAnswer& a = tool->answer_;
-  const std::size_t total = size * count;
-
-  if (!tool->checked_) {
-    tool->checked_ = true;
-    const bool sameSize = a.contentLength < 0 || a.contentLength == shared.contentLength;
-    const bool sameFile = shared.validator.empty() || a.validator == shared.validator;
-    if (a.status != 200 || !sameSize || !sameFile) {
-      QMLOG << " Whole body refused: Status: " << a.status << " Content-Length: " << a.contentLength
-            << " Validator: " << a.validator;
-      return 0;
-    }
-  }
-  if (shared.plan.empty()) return 0;
-
-  const auto last = static_cast<std::int64_t>(shared.plan.size()) - 1;
-  std::size_t done = 0;
-  while (done < total) {
-    const std::int64_t pos = tool->streamPos_;
-    if (pos >= shared.contentLength) {
-      QMLOG << " Whole body longer than planned: " << shared.contentLength;
-      tool->flushGathered();
-      return done;
-    }
-    const std::int64_t index = std::min(pos / kSegmentSize, last);
-    const DownloadTask& task = *shared.plan[static_cast<std::size_t>(index)];
-    const std::int64_t segmentLast = std::min(task.EndPos, shared.contentLength - 1);
-    const std::size_t piece = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(total - done), segmentLast - pos + 1));
-    // Only the bytes the segment still lacks are written.
-    const std::int64_t from = std::max(pos, tool->haveBelow_[static_cast<std::size_t>(index)]);
-    const std::int64_t pieceEnd = pos + static_cast<std::int64_t>(piece);
-    if (from < pieceEnd && !tool->gather(data + done + (from - pos), static_cast<std::size_t>(pieceEnd - from), from)) {
-      return 0;
-    }
-    tool->streamPos_ = pieceEnd;
-    done += piece;
-  }
-  return total;
 }
 
 CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, std::int64_t end, bool headerOnly,
@@ -377,7 +389,7 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
   // Bounded: a silent server would otherwise hold the caller (and the whole
   // install road) for ever.
   curl_easy_setopt(curl_, CURLOPT_TIMEOUT, kRequestSeconds);
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limits::kConnectSeconds);
   CURLcode rc = applyDefaults(curl_);
   if (rc != CURLE_OK) {
     figureError(rc);

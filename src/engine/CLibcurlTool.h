@@ -4,26 +4,31 @@
 //
 // Threads: a tool belongs to one thread at a time. A download worker keeps
 // its tool from one segment to the next so connections are reused; every
-// request sets all its options again and keeps the 10 s / 3 s limits (the
-// in-order pass keeps the 3 s connect limit and a stall limit instead).
+// request sets all its options again. wake() may be called from any thread
+// while a download runs: it makes the transfer look at its stop flags now.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 class CDownloadThread;
+class CSegmentWriter;
 
-// What the last ranged GET of a tool saw, for the worker's pause rules.
+// What the last ranged GET of a tool saw, for the worker's rules.
 struct RangedAnswer {
   long status = 0;                  // status of the last response, 0 when none arrived
   std::int64_t rangeStart = -1;     // first byte of its Content-Range, -1 when absent
   std::int64_t rangeTotal = -1;     // file size its Content-Range states, -1 when absent or "*"
   std::int64_t contentLength = -1;  // its Content-Length, -1 when absent
-  std::string validator;            // its strong ETag, else its Last-Modified; empty when neither
-  bool wholeBody = false;           // a 200 answered a request for a range past byte 0
+  std::string etag;                 // its ETag as sent (strong or weak); empty when none
+  std::string encoding;             // its Content-Encoding; empty when none
+  bool wholeBody = false;           // a 200 with the whole body answered a ranged request
+  bool otherEntity = false;         // its ETag names another file than the download's
+  bool readInOrder = false;         // the transfer went on as the in-order read of that body
   std::int64_t bytesWritten = 0;    // bytes written into the setup file by this request
   int retryAfterSeconds = -1;       // Retry-After of the last response (at most a day), -1 when absent
 };
@@ -36,33 +41,35 @@ class CLibcurlTool {
   CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
   // Fetches bytes start..end (inclusive) of url into the worker's segment of
-  // the setup file. Only the requested range is ever written: a 200 answer is
-  // accepted only for a request that starts at byte 0, a 206 only when its
+  // the setup file, within the 10 s request limit (limits::kRequestMs).
+  // Only the requested range is ever written: a 206 only when its
   // Content-Range starts at `start` and states the planned size as the
-  // total; anything else fails the request with CURLE_WRITE_ERROR before a
-  // byte reaches the file (a 200 for a later range is marked wholeBody). No
-  // byte is ever written at or beyond the planned size, whatever the server
-  // sends. Sends the download's validator as If-Range when it has one.
-  // Received bytes are gathered into kWriteBuffer bytes before each write;
-  // the segment's DownloadedPos moves only once they are in the file.
+  // total, a 200 only for a request from byte 0; an answer in a
+  // Content-Encoding (none is asked for) or naming another ETag than the
+  // download's is refused before a byte reaches the file. A 200 with the
+  // whole planned file for a later range means the server ignores Range: the
+  // transfer goes on at once as the download's in-order read of that body
+  // (see httpDownloadInOrder), unless another worker already reads it. No
+  // byte is ever written at or beyond the planned size. Sends the download's
+  // If-Range validator when it has one.
   CURLcode httpDownloadContent(const std::string& url, std::int64_t start, std::int64_t end, CDownloadThread* thread);
   const RangedAnswer& lastAnswer() const { return answer_; }
 
-  // For a server that ignores Range: one request for the whole body, which
-  // is read in order; every byte a segment of the plan still lacks is
-  // written at its place, the bytes segments already hold are dropped. The
-  // answer must be a 200 of the planned size (and of the download's
-  // validator, when it has one). No 10 s cap, as the body may be large: it
-  // ends after kStallSeconds without a byte, or when the downloader stops.
+  // For a server that ignores Range: one request for the whole body, read in
+  // order; every byte a segment of the plan still lacks is written at its
+  // place, the bytes segments already hold are dropped. The answer must be a
+  // 200 of the planned size (of the download's ETag, when it has one). No
+  // request cap, as the body may be large: it ends when a window of
+  // limits::kInOrderWindowMs brings less than the floor rate, or when the
+  // downloader stops.
   CURLcode httpDownloadInOrder(const std::string& url, CDownloadThread* thread);
 
-  // libcurl's write callbacks of the two downloads; `context` is the tool.
+  // libcurl's write callback of the downloads; `context` is the tool.
   static std::size_t downloadFunc(char* data, std::size_t size, std::size_t count, void* context);
-  static std::size_t inOrderFunc(char* data, std::size_t size, std::size_t count, void* context);
 
-  static constexpr std::size_t kWriteBuffer = 256 * 1024;
-  static constexpr long kStallSeconds = 10;
-  static constexpr std::uint64_t kIdleFlushMs = 200;
+  // Makes a running download look at the downloader's flags at once; any
+  // thread.
+  void wake();
 
   // Header-only request over HTTP/1.1; buffer receives at most the first 2000
   // characters of the header text of every response in the redirect chain.
@@ -85,32 +92,28 @@ class CLibcurlTool {
 
  private:
   static std::size_t headerFunc(char* data, std::size_t size, std::size_t count, void* context);
-  // Flushes gathered bytes once the stream pauses; ends an in-order pass
-  // when the downloader stops.
-  static int progressFunc(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   CURLcode textRequest(const std::string& url, std::int64_t start, std::int64_t end, bool headerOnly,
                        std::string& buffer);
-  // Sets the options both downloads share and performs the request; then
-  // writes what is still gathered.
-  CURLcode performDownload(const std::string& url, curl_slist* headers, bool inOrder);
-  // Adds bytes for file position pos to the gathered ones (writing those
-  // first when pos does not follow them); false after a failed write.
-  bool gather(const char* data, std::size_t bytes, std::int64_t pos);
-  // Writes the gathered bytes, then moves DownloadedPos of every segment
-  // they reach; false (and the errno kept) when the file took fewer.
-  bool flushGathered();
+  // Sets the options both downloads share, runs the transfer to its end or
+  // to a limit, and writes what is still gathered.
+  CURLcode performDownload(const std::string& url, curl_slist* headers);
+  // Runs the added transfer on the tool's multi handle; the result of the
+  // transfer, or the limit or flag that ended it.
+  CURLcode runTransfer(std::uint64_t started);
+  // Whether the first body byte of a ranged answer may be taken (and, for a
+  // whole body, whether this transfer becomes the in-order read).
+  bool acceptRanged();
+  bool acceptInOrder();
+  void switchToInOrder();
 
   CURL* curl_;
+  std::atomic<CURLM*> multi_{nullptr};
   CDownloadThread* thread_ = nullptr;
+  std::unique_ptr<CSegmentWriter> writer_;
   std::int64_t requestStart_ = 0;
   RangedAnswer answer_;
   bool checked_ = false;
   bool inOrder_ = false;
-  std::vector<char> gathered_;
-  std::int64_t gatheredPos_ = 0;  // file position of gathered_[0]
-  std::uint64_t lastGatherTick_ = 0;
-  std::int64_t streamPos_ = 0;  // file position of the next byte the answer brings
-  // In-order pass: below this position each segment already has its bytes.
-  std::vector<std::int64_t> haveBelow_;
-  int writeErrno_ = 0;
+  bool refused_ = false;
+  std::int64_t received_ = 0;  // body bytes this transfer has been handed
 };

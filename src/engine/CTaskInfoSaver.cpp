@@ -15,11 +15,11 @@ CTaskInfoSaver::~CTaskInfoSaver() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CTaskInfoSaver::write(const taskinfo::Document& snapshot) {
+void CTaskInfoSaver::write(const taskinfo::Document& snapshot, bool durable) {
   // Every byte counted in the snapshot was written before it was counted;
   // syncing now puts it on disk before the file that claims it.
-  if (setupFd_ >= 0) ::fdatasync(setupFd_);
-  if (!taskinfo::writeAtomically(path_, taskinfo::format(snapshot))) {
+  if (durable && setupFd_ >= 0) ::fdatasync(setupFd_);
+  if (!taskinfo::writeAtomically(path_, taskinfo::format(snapshot), durable)) {
     QMLOG << " Task info not saved: " << path_;
   }
 }
@@ -33,13 +33,13 @@ void CTaskInfoSaver::saveLater(taskinfo::Document snapshot) {
   changed_.notify_all();
 }
 
-void CTaskInfoSaver::saveNow(const taskinfo::Document& snapshot) {
+void CTaskInfoSaver::saveNow(const taskinfo::Document& snapshot, bool durable) {
   {
     std::unique_lock lock(mutex_);
     pending_.reset();
     changed_.wait(lock, [this] { return !writing_; });
   }
-  write(snapshot);
+  write(snapshot, durable);
 }
 
 void CTaskInfoSaver::saverThread() {
@@ -51,7 +51,7 @@ void CTaskInfoSaver::saverThread() {
     pending_.reset();
     writing_ = true;
     lock.unlock();
-    write(snapshot);
+    write(snapshot, false);
     lock.lock();
     writing_ = false;
     changed_.notify_all();

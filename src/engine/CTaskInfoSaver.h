@@ -1,9 +1,15 @@
-// Writes the task-info file: first syncs the setup file, then replaces the
-// task-info file atomically, so the file never claims bytes that are not on
-// disk. saveLater does that on a thread of its own, so the downloader loop
-// keeps handing out segments while the disk catches up; a newer snapshot
-// replaces one still waiting. saveNow waits for any save in progress, then
-// saves on the caller's thread, so the last file written is always its own.
+// Writes the task-info file, replacing it atomically. It only ever holds a
+// snapshot taken after the bytes it claims were written into the setup
+// file, so it never claims a byte the file lacks, whatever becomes of the
+// process. Only a crash of the whole machine can lose written bytes (they
+// wait in the page cache): a durable save first syncs the setup file and
+// then the task-info file, for downloads that are resumed across restarts
+// of the machine without a digest to judge them.
+//
+// saveLater writes on a thread of its own, so the downloader loop keeps
+// handing out segments meanwhile; a newer snapshot replaces one still
+// waiting. saveNow waits for any save in progress, then saves on the
+// caller's thread, so the last file written is always its own.
 //
 // Threads: saveLater and saveNow from the downloader loop thread (saveNow
 // also from the caller's thread before the loop starts); the saver thread is
@@ -27,10 +33,10 @@ class CTaskInfoSaver {
 
   void setSetupFile(int fd) { setupFd_ = fd; }
   void saveLater(taskinfo::Document snapshot);
-  void saveNow(const taskinfo::Document& snapshot);
+  void saveNow(const taskinfo::Document& snapshot, bool durable = false);
 
  private:
-  void write(const taskinfo::Document& snapshot);
+  void write(const taskinfo::Document& snapshot, bool durable);
   void saverThread();
 
   std::string path_;

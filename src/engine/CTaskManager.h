@@ -31,6 +31,8 @@ class CTaskManager {
   int requeueTasks();
   bool hasUnfinishedTasks() const;
   bool hasWaitingTasks() const { return !waiting_.empty(); }
+  // The segment getNextTask would hand out next; nullptr when none waits.
+  const DownloadTask* nextWaitingTask() const { return waiting_.empty() ? nullptr : waiting_.back(); }
   int clearTasks();
 
   const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return tasks_; }

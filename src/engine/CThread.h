@@ -37,8 +37,9 @@ class CThread {
   void end();
   // Waits for the worker's thread to leave; call after end().
   void join();
-  // Cuts short a pause the worker is taking inside run().
-  void interrupt() { wake_.set(); }
+  // Cuts short a pause the worker is taking inside run(); a derived worker
+  // also cuts short the wait of its transfer. Called on the loop thread.
+  virtual void interrupt() { wake_.set(); }
 
   int state() const { return state_.load(); }
   DownloadTask* segment() const { return segment_.load(std::memory_order_acquire); }

@@ -6,7 +6,7 @@
 
 struct DownloadInfo {
   std::uint32_t tick = 0;         // tick count of the last update
-  std::int64_t downloaded = 0;    // downloadedBytes at the last update
+  std::int64_t downloaded = 0;    // receivedBytes at the last update (counted as downloadedBytes is)
   double percent = 0.0;           // downloaded / ContentLength in percent, two decimals
   std::int64_t downloadTime = 0;  // DownloadTime at the last update, milliseconds
   std::int32_t requestTimes = 0;  // totalRequestTimes at the last update

@@ -1,8 +1,9 @@
 // What the workers of one download share besides the setup file: the plan
 // in file order (for the one-connection pass when a server ignores Range),
-// the validator sent as If-Range, and the flags workers raise for the loop.
+// the validator sent as If-Range and the ETag answers must not contradict,
+// and the flags workers raise for the loop.
 //
-// Threads: the downloader fills plan, contentLength and validator before
+// Threads: the downloader fills plan, contentLength, validator and etag before
 // start; the workers only read them afterwards (the hand-over of a segment
 // orders those writes before their reads). The flags are atomics: workers
 // set rangesIgnored, remoteChanged and diskFull, the loop reads them; the
@@ -19,7 +20,13 @@
 struct DownloadShared {
   std::vector<DownloadTask*> plan;  // every segment, in file order
   std::int64_t contentLength = 0;
-  std::string validator;  // sent as If-Range on ranged requests; empty: none
+  // Sent as If-Range: only on a resume, the strong ETag kept from the run
+  // that wrote the bytes on disk; empty: none.
+  std::string validator;
+  // With a validator file, the strong ETag the header request named: an
+  // answer naming another one is another version of the file. Empty: not
+  // compared.
+  std::string etag;
 
   // A server answered a ranged request with the whole body (the same file,
   // of the planned size): from now on one connection takes it in order.

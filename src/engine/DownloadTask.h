@@ -1,9 +1,10 @@
 // One 1 MiB segment of the setup file.
 //
 // Threads: the downloader loop owns the record and reads every field; the
-// worker it is handed to writes DownloadedPos, RequestTimes and TaskStatus
-// while it works on it. Those three are atomics so the loop's unlocked reads
-// are well defined; the other fields never change after planning.
+// worker it is handed to writes DownloadedPos, ReceivedPos, RequestTimes,
+// TaskStatus and the back-off fields while it works on it. Those are atomics
+// so the loop's unlocked reads are well defined; the other fields never
+// change after planning.
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,16 @@ struct DownloadTask {
   // Next byte to fetch; EndPos once the segment is complete.
   std::atomic<std::int64_t> DownloadedPos{0};
   std::atomic<std::int32_t> RequestTimes{0};
+  // Not stored: how far the bytes that have arrived reach, counted as
+  // DownloadedPos is (never behind it). Progress moves with it; the
+  // task-info file claims only DownloadedPos, which moves once the bytes are
+  // in the file.
+  std::atomic<std::int64_t> ReceivedPos{0};
+  // Not stored: requests in a row that ended before the segment was whole,
+  // and the tick count before which its next request may not start; the
+  // wait grows with each such request (CDownloadThread).
+  std::atomic<std::int32_t> ShortAnswers{0};
+  std::atomic<std::uint64_t> NextRequestTick{0};
   // Not stored in the task-info file: set by the manager for the segment
   // whose EndPos is the file size, where reaching EndPos means complete.
   // Every other segment still lacks the byte at EndPos when the stream

@@ -30,11 +30,7 @@ std::int64_t contentLength(std::string_view text) {
   return platform::toInt64OrZero(rest.substr(rest.find(':') + 1));
 }
 
-namespace {
-
-// The value of a header line whose name matches (any case), without blanks
-// around it or the line end; nullopt for another header.
-std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
+std::optional<std::string_view> lineValue(std::string_view line, std::string_view name) {
   if (line.size() <= name.size() || line[name.size()] != ':' ||
       !platform::iequalsAscii(line.substr(0, name.size()), name)) {
     return std::nullopt;
@@ -42,37 +38,46 @@ std::optional<std::string_view> headerValue(std::string_view line, std::string_v
   return platform::trimBlanks(line.substr(name.size() + 1));
 }
 
-}  // namespace
-
-std::string etagOf(std::string_view line) {
-  const auto value = headerValue(line, "ETag");
-  if (!value || value->size() < 2 || value->front() != '"' || value->back() != '"') return {};
-  return std::string(*value);
-}
-
-std::string lastModifiedOf(std::string_view line) {
-  const auto value = headerValue(line, "Last-Modified");
-  return value ? std::string(*value) : std::string();
-}
-
-std::string validator(std::string_view text) {
-  std::string etag;
-  std::string lastModified;
+std::string lastValue(std::string_view text, std::string_view name) {
+  std::string value;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.size() >= 5 && platform::iequalsAscii(line.substr(0, 5), "HTTP/")) {
-      // A new response of the chain: only the last one names the file.
-      etag.clear();
-      lastModified.clear();
-    } else if (std::string e = etagOf(line); !e.empty()) {
-      etag = std::move(e);
-    } else if (std::string m = lastModifiedOf(line); !m.empty()) {
-      lastModified = std::move(m);
+      // A new response of the chain: only the last one speaks for the file.
+      value.clear();
+    } else if (const auto v = lineValue(line, name)) {
+      value = std::string(*v);
     }
   }
-  return etag.empty() ? lastModified : etag;
+  return value;
+}
+
+std::string entityTag(std::string_view value) {
+  const std::string_view quoted =
+      value.size() >= 2 && (value[0] == 'W' || value[0] == 'w') && value[1] == '/' ? value.substr(2) : value;
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return {};
+  return std::string(value);
+}
+
+bool isStrongTag(std::string_view tag) {
+  return !tag.empty() && tag.front() == '"';
+}
+
+bool sameOpaqueTag(std::string_view a, std::string_view b) {
+  auto opaque = [](std::string_view t) { return isStrongTag(t) ? t : t.substr(t.empty() ? 0 : 2); };
+  return !a.empty() && !b.empty() && opaque(a) == opaque(b);
+}
+
+std::string strongEtag(std::string_view text) {
+  std::string tag = entityTag(lastValue(text, "ETag"));
+  return isStrongTag(tag) ? tag : std::string();
+}
+
+bool isTransformingEncoding(std::string_view coding) {
+  coding = platform::trimBlanks(coding);
+  return !coding.empty() && !platform::iequalsAscii(coding, "identity");
 }
 
 }  // namespace headertext

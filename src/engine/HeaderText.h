@@ -22,14 +22,29 @@ std::optional<std::string> location(std::string_view text);
 // 0 when neither is present or no number follows.
 std::int64_t contentLength(std::string_view text);
 
-// The validator of the last response in the text, as If-Range takes it: a
-// strong ETag (quotes kept) when there is one, else the Last-Modified date;
-// empty when the response has neither (a weak ETag cannot serve If-Range).
-std::string validator(std::string_view text);
+// The value of a header of the last response in the text (name matched
+// without regard to case, blanks around the value dropped); empty when the
+// last response has no such header.
+std::string lastValue(std::string_view text, std::string_view name);
 
-// The validator of one header line ("ETag: ..." or "Last-Modified: ..."),
-// for readers that see the lines one at a time; empty for any other line.
-std::string etagOf(std::string_view line);
-std::string lastModifiedOf(std::string_view line);
+// The value of one header line when its name matches; nullopt otherwise.
+std::optional<std::string_view> lineValue(std::string_view line, std::string_view name);
+
+// An ETag as a server sends it: strong ("x") or weak (W/"x"); empty for a
+// value that is neither.
+std::string entityTag(std::string_view value);
+bool isStrongTag(std::string_view tag);
+// Two tags name the same entity by their opaque part (weak comparison):
+// a server may weaken the tag of a file it just wrote without changing it.
+bool sameOpaqueTag(std::string_view a, std::string_view b);
+
+// Only a strong ETag can serve If-Range for a resumed download: a weak one
+// or a date lets the server answer with the whole body whenever it likes.
+// Empty when the last response has none.
+std::string strongEtag(std::string_view text);
+
+// A Content-Encoding that changes the body's bytes (anything but empty or
+// "identity"): such an answer is not the file, as no encoding is ever asked.
+bool isTransformingEncoding(std::string_view coding);
 
 }  // namespace headertext

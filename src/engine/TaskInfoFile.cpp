@@ -107,7 +107,7 @@ bool parse(std::string_view text, Document& doc) {
   return true;
 }
 
-bool writeAtomically(const std::string& path, std::string_view text) {
+bool writeAtomically(const std::string& path, std::string_view text, bool sync) {
   const std::string temp = path + ".part";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -118,7 +118,7 @@ bool writeAtomically(const std::string& path, std::string_view text) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  const bool ok = done == text.size() && ::fdatasync(fd) == 0;
+  const bool ok = done == text.size() && (!sync || ::fdatasync(fd) == 0);
   ::close(fd);
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());

@@ -48,8 +48,11 @@ std::string format(const Document& doc);
 // not XML or has no root element.
 bool parse(std::string_view text, Document& doc);
 
-// Writes the text to a temporary name beside path, syncs it and renames it
-// over path, so a reader finds either the old file or the new one.
-bool writeAtomically(const std::string& path, std::string_view text);
+// Writes the text to a temporary name beside path and renames it over path,
+// so a reader finds either the old file or the new one. With sync the text
+// is on disk before the rename, so after a crash of the machine the file is
+// the old one or the new one too (without, it may then be empty, which the
+// reader rejects like any broken file).
+bool writeAtomically(const std::string& path, std::string_view text, bool sync = true);
 
 }  // namespace taskinfo

@@ -14,8 +14,10 @@
 
 #include "FaultServer.h"
 #include "NginxServer.h"
+#include "RecordingSink.h"
 #include "TestContent.h"
 #include "TestSupport.h"
+#include "engine/CDownLoadImpl.h"
 #include "engine/CDownloader.h"
 #include "engine/TaskInfoFile.h"
 #include "log/Log.h"
@@ -248,22 +250,21 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
 }
 
 // A server (or a proxy) that ignores Range answers every ranged request
-// with 200 and the whole file. Once the size is known, one connection takes
-// the whole body in order, writing each byte at its place: the result is
-// the exact file, also when that connection drops half-way (the next pass
-// reads past what is already there). A 200 of another size is no fallback.
+// with 200 and the whole file. The first such answer is read on as the whole
+// body in order (no new request), writing each byte at its place: the result
+// is the exact file, also when that connection drops half-way (then one
+// request without Range reads past what is already there). A 200 of another
+// size is no fallback.
 TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   const std::string content = qmtest::patternContent(3 * 1048576 + 5, 9);
   const std::string other = qmtest::patternContent(2 * 1048576 + 1, 10);
+  const std::string small = content.substr(0, 600000);
   FaultServer server;
-  std::atomic<int> wholeBodies{0};
-  auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool dropFirst) {
+  auto ignoreRange = [&](const FaultRequest& req, FaultConnection& conn, const std::string& body, bool drop) {
     FaultRequest plain = req;
     plain.rangeFrom = -1;
     ServeOptions o;
-    if (req.method != "HEAD" && req.rangeFrom < 0 && wholeBodies.fetch_add(1) == 0 && dropFirst) {
-      o.dropAfter = 1048576 + 4321;  // the first whole-body request breaks off
-    }
+    if (req.method != "HEAD" && req.rangeFrom >= 0 && drop) o.dropAfter = 1048576 + 4321;
     FaultServer::serve(body, plain, conn, o);
   };
   server.on("/whole", [&](const FaultRequest& r, FaultConnection& c) { ignoreRange(r, c, content, false); });
@@ -273,17 +274,40 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     plain.rangeFrom = -1;
     FaultServer::serve(req.method == "HEAD" ? content : other, plain, conn);
   });
+  server.on("/small", [&](const FaultRequest& req, FaultConnection& conn) {
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    FaultServer::serve(small, plain, conn);
+  });
   for (const char* path : {"/whole", "/whole-drop"}) {
     SCOPED_TRACE(path);
     ::unlink(setup.c_str());
     ::unlink(info.c_str());
-    wholeBodies.store(0);
     qm::log::LogCapture log;
     runBounded(server.url(path), 3);
     EXPECT_TRUE(qmtest::readFile(setup) == content);
     EXPECT_EQ(log.count(" Server ignores Range"), 1u);
-    EXPECT_EQ(wholeBodies.load(), std::string(path) == "/whole" ? 1 : 2);
+    EXPECT_EQ(log.count(" Reading the whole body in order"), 1u);
+    std::size_t unranged = 0;
+    for (const auto& r : server.requests(path)) unranged += r.method == "GET" && r.rangeFrom < 0 ? 1 : 0;
+    EXPECT_EQ(unranged, std::string(path) == "/whole" ? 0u : 1u);
     for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.TaskStatus, STATUS_FINISHED);
+  }
+
+  // A file of one segment, resumed half-way: the whole body is its file too.
+  {
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    CDownloadTaskManager plan(server.url("/small"), setup, info);
+    ASSERT_EQ(plan.generateDownloadTask("", nullptr), EC_SUCCESS);
+    plan.tasks()[0]->DownloadedPos = 100000;
+    plan.tasks()[0]->TaskStatus = STATUS_ATTEMPTED;
+    plan.saveTaskInfo();
+    qmtest::writeFile(setup, small.substr(0, 100000));
+    qm::log::LogCapture log;
+    runBounded(server.url("/small"), 3);
+    EXPECT_TRUE(log.contains(" Load tasks from file success!"));
+    EXPECT_TRUE(qmtest::readFile(setup) == small);
   }
 
   ::unlink(setup.c_str());
@@ -292,7 +316,7 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   CDownloader d(server.url("/other-size"), setup, info, 3);
   ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
   d.start();
-  for (int i = 0; i < 100 && server.count("/other-size") < 12; ++i) {
+  for (int i = 0; i < 100 && server.count("/other-size") < 6; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   d.stop();
@@ -303,6 +327,42 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
       EXPECT_EQ(s.DownloadedPos, s.StartPos);
     }
   }
+}
+
+// A server that ignores Range and serves one connection at a time from a
+// short backlog (as python's http.server does): ten workers' requests queue
+// behind each other and some wait in a retried connect. The loop used to
+// wait for all of them before one worker read the body in order (a second
+// more than with one worker); now the first whole body is read on at once
+// and the other requests are ended.
+TEST_F(Downloader, ARangeIgnoringServerOfOneConnectionCostsTenWorkersNoMoreThanOne) {
+  const std::string content = qmtest::patternContent(8 * 1048576 + 7, 13);
+  FaultServer server(FaultServer::Serving::kOneAtATime);
+  server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
+    // A few milliseconds per request, as an interpreted server takes: the
+    // backlog fills while it works, and later connects are retried.
+    if (req.method == "GET") conn.stall(20);
+    FaultRequest plain = req;
+    plain.rangeFrom = -1;
+    FaultServer::serve(content, plain, conn);
+  });
+  auto timed = [&](int workers) {
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    qmtest::RecordingSink sink;
+    CDownLoadImpl impl;
+    impl.setWorkerCount(workers);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(impl.SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kComplete);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(qmtest::readFile(setup) == content);
+    return took;
+  };
+  const auto one = timed(1);
+  const auto ten = timed(10);
+  EXPECT_LT(ten, one + std::chrono::milliseconds(300))
+      << "one worker " << std::chrono::duration_cast<std::chrono::milliseconds>(one).count() << " ms, ten "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ten).count() << " ms";
 }
 
 // With a validator file (the command-line tool keeps one), a plan is only

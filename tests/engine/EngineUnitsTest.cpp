@@ -1,12 +1,14 @@
 // Pure parts of the engine: header text, task-info text, segment lists,
-// address tests.
+// address tests, the moving rate and the back-off steps.
 #include <gtest/gtest.h>
 
 #include "engine/CDownLoadImpl.h"
 #include "engine/CLibcurlTool.h"
+#include "engine/CMovingRate.h"
 #include "engine/CTaskManager.h"
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
+#include "engine/TransferLimits.h"
 #include "log/Log.h"
 #include "platform/Network.h"
 
@@ -163,21 +165,98 @@ TEST(LibcurlTool, UnknownCodeLogsItsNumber) {
   EXPECT_TRUE(log.contains(" Curl Time out"));
 }
 
-// If-Range takes a strong ETag, else the date; only the last answer of a
-// redirect chain names the file.
-TEST(HeaderText, ValidatorOfTheLastAnswer) {
+// If-Range takes only a strong ETag (a weak one or a date lets a server
+// answer a range with the whole body); only the last answer of a redirect
+// chain names the file.
+TEST(HeaderText, StrongEtagOfTheLastAnswer) {
   const struct {
     const char* text;
-    const char* validator;
+    const char* etag;
   } cases[] = {
       {"HTTP/1.1 200 OK\r\nETag: \"5f-3a\"\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n", "\"5f-3a\""},
-      {"HTTP/1.1 200 OK\r\netag: W/\"weak\"\r\nlast-modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n",
-       "Tue, 15 Dec 2026 10:00:00 GMT"},
+      {"HTTP/1.1 200 OK\r\netag: W/\"weak\"\r\nlast-modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n", ""},
       {"HTTP/1.1 302 Found\r\nETag: \"first\"\r\nLocation: /b\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n", ""},
       {"HTTP/1.1 200 OK\r\nX-ETag: \"no\"\r\n\r\n", ""},
+      {"HTTP/1.1 200 OK\r\nETag: unquoted\r\n\r\n", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(headertext::validator(c.text), c.validator) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(headertext::strongEtag(c.text), c.etag) << c.text;
+}
+
+TEST(HeaderText, EntityTagsAndEncodings) {
+  EXPECT_EQ(headertext::entityTag("W/\"a\""), "W/\"a\"");
+  EXPECT_EQ(headertext::entityTag("\"a\""), "\"a\"");
+  EXPECT_EQ(headertext::entityTag("W/a"), "");
+  EXPECT_EQ(headertext::entityTag("Tue, 15 Dec 2026 10:00:00 GMT"), "");
+  // A server weakens the tag of a file it has just written: the same file.
+  EXPECT_TRUE(headertext::sameOpaqueTag("W/\"a\"", "\"a\""));
+  EXPECT_FALSE(headertext::sameOpaqueTag("\"a\"", "\"b\""));
+  EXPECT_FALSE(headertext::sameOpaqueTag("", "\"a\""));
+  for (const char* coding : {"gzip", "x-gzip", "br", "deflate, gzip"}) {
+    EXPECT_TRUE(headertext::isTransformingEncoding(coding)) << coding;
+  }
+  for (const char* coding : {"", " ", "identity", "Identity"}) {
+    EXPECT_FALSE(headertext::isTransformingEncoding(coding)) << coding;
+  }
+  EXPECT_EQ(headertext::lastValue("HTTP/1.1 200 OK\r\nContent-Encoding:  gzip \r\n\r\n", "content-encoding"), "gzip");
+}
+
+// The displayed speed is the rate over the last five seconds: steady at a
+// steady rate whatever the size of the writes, never nothing while bytes
+// keep arriving, and gone only once a whole window brought none.
+TEST(MovingRate, SpeedOverAMovingWindow) {
+  CMovingRate rate(5000);
+  std::int64_t bytes = 0;
+  // 50 KiB/s delivered as 25 KiB every half second.
+  for (std::uint64_t t = 0; t <= 20000; t += 20) {
+    if (t % 500 == 0 && t > 0) bytes += 25 * 1024;
+    rate.sample(t, bytes);
+    // Within a tenth once the window is full; near it from the first second.
+    const double r = rate.bytesPerSecond(1000);
+    if (t >= 5000) {
+      ASSERT_GT(r, 45 * 1024.0) << t;
+      ASSERT_LT(r, 56 * 1024.0) << t;
+    } else if (t >= 1000) {
+      ASSERT_GT(r, 30 * 1024.0) << t;
+      ASSERT_LT(r, 80 * 1024.0) << t;
+    } else {
+      ASSERT_EQ(r, 0.0) << t;
+    }
+  }
+  EXPECT_GE(rate.coveredMs(), 5000u);
+  EXPECT_LT(rate.coveredMs(), 5500u);
+  const std::string shown = speedText(rate.bytesPerSecond(1000));
+  EXPECT_EQ(shown.substr(shown.size() - 4), "KB/s") << shown;
+  // A stall: the speed sinks but stays until the window is empty of bytes.
+  rate.sample(23000, bytes);
+  EXPECT_GT(rate.bytesPerSecond(1000), 0.0);
+  rate.sample(26000, bytes);
+  EXPECT_EQ(rate.bytesPerSecond(1000), 0.0);
+  EXPECT_EQ(rate.bytesMoved(), 0);
+}
+
+TEST(MovingRate, Texts) {
+  const struct {
+    double rate;
+    const char* text;
+  } speeds[] = {{0, ""},         {0.01, "0.1B/s"},        {3.5, "3.5B/s"},
+                {800, "800B/s"}, {10 * 1024, "10.0KB/s"}, {3.25 * 1048576, "3.2MB/s"}};
+  for (const auto& c : speeds) EXPECT_EQ(speedText(c.rate), c.text) << c.rate;
+  EXPECT_EQ(remainingText(0, 100), "");
+  EXPECT_EQ(remainingText(100, 0), "");
+  EXPECT_EQ(remainingText(85 * 1024, 1024), "01:25");
+  EXPECT_EQ(remainingText(3 * 3600 + 61, 1), "3:01:01");
+}
+
+// Requests that keep ending short wait longer each time, up to the cap.
+TEST(Backoff, GrowsToItsCap) {
+  EXPECT_EQ(limits::backoffMs(0), 0);
+  EXPECT_EQ(limits::backoffMs(1), limits::kFirstBackoffMs);
+  EXPECT_EQ(limits::backoffMs(2), 2 * limits::kFirstBackoffMs);
+  EXPECT_EQ(limits::backoffMs(6), 32 * limits::kFirstBackoffMs);
+  EXPECT_EQ(limits::backoffMs(7), limits::kMaxBackoffMs);
+  EXPECT_EQ(limits::backoffMs(1000), limits::kMaxBackoffMs);
 }
 
 }  // namespace

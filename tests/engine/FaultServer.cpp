@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -22,6 +23,10 @@ bool FaultConnection::send(std::string_view bytes) {
   return true;
 }
 
+bool FaultConnection::stopping() const {
+  return server_.stopping_.load();
+}
+
 void FaultConnection::stall(int milliseconds) {
   std::unique_lock lock(server_.mutex_);
   const int generation = server_.stallGeneration_;
@@ -30,14 +35,15 @@ void FaultConnection::stall(int milliseconds) {
   });
 }
 
-FaultServer::FaultServer() {
+FaultServer::FaultServer(Serving serving) : serving_(serving) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+  const int backlog = serving == Serving::kOneAtATime ? 5 : 64;
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, backlog) != 0) {
     throw std::runtime_error("fault server cannot listen");
   }
   socklen_t len = sizeof addr;
@@ -117,7 +123,11 @@ void FaultServer::acceptLoop() {
     if (::poll(&p, 1, 50) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    connections_.emplace_back([this, fd] { handle(fd); });
+    if (serving_ == Serving::kOneAtATime) {
+      handle(fd);
+    } else {
+      connections_.emplace_back([this, fd] { handle(fd); });
+    }
   }
 }
 
@@ -183,6 +193,15 @@ void FaultServer::serve(const std::string& content, const FaultRequest& req, Fau
     extra +=
         "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size) + "\r\n";
   }
+  if (options.slowlorisMs > 0) {
+    if (!conn.send("HTTP/1.1 " + status + "\r\n")) return;
+    for (int line = 0;; ++line) {
+      conn.stall(options.slowlorisMs);
+      if (conn.stopping() || !conn.send("X-Slow-" + std::to_string(line) + ": " + std::to_string(line) + "\r\n")) {
+        return;
+      }
+    }
+  }
   const std::int64_t length = to - from + 1;
   std::string headers = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(length) +
                         "\r\nConnection: close\r\n" + extra + "\r\n";
@@ -194,6 +213,18 @@ void FaultServer::serve(const std::string& content, const FaultRequest& req, Fau
     if (!conn.send(std::string_view(content).substr(static_cast<std::size_t>(from), options.stallAfter))) return;
     sent = options.stallAfter;
     conn.stall(options.stallMs);
+  }
+  if (options.trickleMs > 0) {
+    while (sent < sendUpTo && !conn.stopping()) {
+      const std::int64_t piece = std::min(options.trickleBytes, sendUpTo - sent);
+      if (!conn.send(std::string_view(content).substr(static_cast<std::size_t>(from + sent),
+                                                      static_cast<std::size_t>(piece)))) {
+        return;
+      }
+      sent += piece;
+      if (sent < sendUpTo) conn.stall(options.trickleMs);
+    }
+    return;
   }
   conn.send(std::string_view(content).substr(static_cast<std::size_t>(from + sent),
                                              static_cast<std::size_t>(sendUpTo - sent)));

@@ -1,7 +1,10 @@
 // Test helper: a small HTTP server on 127.0.0.1 that answers each request
 // with whatever its handler writes, byte for byte (broken ranges, dropped
-// connections, stalls, padded header blocks). One request per connection.
-// Stalls end early when the server stops, so stopping never hangs.
+// connections, stalls, padded header blocks, crawling bodies and headers).
+// One request per connection; connections are served at once each on a
+// thread of its own, or one after another from a short backlog (as a
+// simple single-threaded server does). Stalls end early when the server
+// stops, so stopping never hangs.
 #pragma once
 
 #include <atomic>
@@ -38,6 +41,7 @@ class FaultConnection {
   bool send(std::string_view bytes);
   // Waits the time, or less when the server stops.
   void stall(int milliseconds);
+  bool stopping() const;
 
  private:
   int fd_;
@@ -51,11 +55,22 @@ struct ServeOptions {
   std::int64_t stallAfter = -1;  // stall after this many body bytes
   int stallMs = 0;
   std::string extraHeaders;  // complete lines, each ending in CR LF
+  // Trickle: the body goes out trickleBytes at a time, one piece every
+  // trickleMs (after stallAfter/stall, when those are set too).
+  int trickleMs = 0;
+  std::int64_t trickleBytes = 1;
+  // Slowloris: the status line, then one more header line every
+  // slowlorisMs, never ending the header block (until the server stops).
+  int slowlorisMs = 0;
 };
 
 class FaultServer {
  public:
-  FaultServer();
+  enum class Serving {
+    kAtOnce,     // every connection on a thread of its own
+    kOneAtATime  // one connection after another, a backlog of 5
+  };
+  explicit FaultServer(Serving serving = Serving::kAtOnce);
   ~FaultServer();
   FaultServer(const FaultServer&) = delete;
   FaultServer& operator=(const FaultServer&) = delete;
@@ -79,6 +94,7 @@ class FaultServer {
   void acceptLoop();
   void handle(int fd);
 
+  Serving serving_;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -141,6 +141,42 @@ TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   }
 }
 
+// No encoding is ever asked for: a body sent gzip-encoded anyway is not the
+// file's bytes (it was once written as the file, and qm-fetch ended 0).
+TEST_F(HostileServer, AnAnswerInAnEncodingNotAskedForIsNeverTheFile) {
+  const std::string content = qmtest::patternContent(2 * 1048576 + 3, 26);
+  const std::string encoded = qmtest::patternContent(content.size(), 27);  // stands for the gzip bytes
+  FaultServer server;
+  const struct {
+    const char* path;
+    bool onHead;  // the header request's answer says it too
+    DownloadResult result;
+    const char* logged;
+  } cases[] = {
+      {"/gzip-body", false, DownloadResult::kNoProgress, " Answer refused: Content-Encoding gzip was not asked for"},
+      {"/gzip-head", true, DownloadResult::kIncomplete, " Size refused: Content-Encoding gzip was not asked for"},
+  };
+  for (const auto& c : cases) {
+    server.on(c.path, [&, onHead = c.onHead](const FaultRequest& req, FaultConnection& conn) {
+      qmtest::ServeOptions o;
+      if (req.method == "GET" || onHead) o.extraHeaders = "Content-Encoding: gzip\r\n";
+      FaultServer::serve(req.method == "GET" ? encoded : content, req, conn, o);
+    });
+  }
+  qmtest::ScopedSetting noProgress("test_no_progress_ms", "2000");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ::unlink(setup.c_str());
+    ::unlink(info.c_str());
+    qm::log::LogCapture log;
+    const auto start = Clock::now();
+    EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), c.result);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    EXPECT_TRUE(log.contains(c.logged));
+    EXPECT_LE(fileSize(setup), 0);
+  }
+}
+
 TEST_F(HostileServer, RetryAfterBeyondMillisecondsIsHeldToTheCap) {
   // 3,000,000 s is more milliseconds than an int holds: the pause must be
   // the longest one, not whatever the overflow gives.

@@ -19,6 +19,8 @@
 #include "TestContent.h"
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
+#include "engine/DownloadTask.h"
+#include "engine/TaskInfoFile.h"
 #include "platform/Process.h"
 
 namespace {
@@ -37,6 +39,33 @@ bool waitForSize(const std::string& path, std::uintmax_t bytes) {
     std::this_thread::sleep_for(50ms);
   }
   return false;
+}
+
+// Where each unfinished segment of the saved task-info file goes on: its
+// claimed DownloadedPos. Every segment must have got some bytes in the first
+// run, or a run that starts afresh could not be told from a resume.
+std::vector<std::int64_t> claimedResumePoints(const std::string& taskInfo) {
+  taskinfo::Document doc;
+  EXPECT_TRUE(taskinfo::parse(qmtest::readFile(taskInfo), doc));
+  std::vector<std::int64_t> points;
+  for (const auto& s : doc.Tasks) {
+    EXPECT_GT(s.DownloadedPos, s.StartPos) << "segment " << s.TaskId << " got nothing before the stop";
+    if (s.TaskStatus != STATUS_FINISHED) points.push_back(s.DownloadedPos);
+  }
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+// The first bytes of the ranges asked for on the wire after the first
+// `skip` requests of the path, in order.
+std::vector<std::int64_t> rangesAskedAfter(const FaultServer& server, const std::string& path, std::size_t skip) {
+  const auto requests = server.requests(path);
+  std::vector<std::int64_t> starts;
+  for (std::size_t i = skip; i < requests.size(); ++i) {
+    if (requests[i].method == "GET") starts.push_back(requests[i].rangeFrom);
+  }
+  std::sort(starts.begin(), starts.end());
+  return starts;
 }
 
 // A server that sends part of each range and then stalls for a long time:
@@ -75,11 +104,17 @@ TEST(Stop, ADownloadStopsAtOnceAndTheNextRunFinishesTheSameFile) {
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
   EXPECT_EQ(run.get(), DownloadResult::kStopped);
   EXPECT_EQ(sink.count("DownloaderInfo00", "NoDownloadSpeed"), 0);
+  const std::vector<std::int64_t> claimed = claimedResumePoints(setup + ".xml");
+  ASSERT_FALSE(claimed.empty());
+  const std::size_t firstRun = slow.server.requests("/f.exe").size();
 
   slow.slow = false;
   qmtest::RecordingSink again;
   EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(slow.server.url("/f.exe"), setup, again), DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(setup), slow.content);
+  // The next run asks for exactly the rest of each segment, once: nothing
+  // the first run left in the file is fetched again.
+  EXPECT_EQ(rangesAskedAfter(slow.server, "/f.exe", firstRun), claimed);
 }
 
 TEST(Stop, AStoppedMd5CheckMakesNoDigestAndNoMarker) {
@@ -103,12 +138,24 @@ TEST(Stop, CtrlCStopsQmFetchAndTheNextRunResumesByteIdentical) {
   ASSERT_EQ(::kill(fetch->pid(), SIGINT), 0);
   ASSERT_EQ(fetch->wait(10s), platform::ChildProcess::WaitResult::Exited);
   EXPECT_EQ(fetch->exitCode(), 130);
+  const std::vector<std::int64_t> claimed = claimedResumePoints(out + ".xml");
+  ASSERT_FALSE(claimed.empty());
+  const std::size_t firstRun = slow.server.requests("/f.exe").size();
 
   slow.slow = false;
   const auto second = platform::runCaptured(QM_FETCH_PROGRAM, {"qm-fetch", slow.server.url("/f.exe"), out}, 60s);
   ASSERT_TRUE(second.started);
   EXPECT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(qmtest::readFile(out), slow.content);
+  EXPECT_EQ(rangesAskedAfter(slow.server, "/f.exe", firstRun), claimed);
+}
+
+// A speed text ("812.5KB/s", "3.2MB/s", "90B/s") in MiB/s.
+double mibPerSecond(const std::string& text) {
+  const double value = std::stod(text);
+  if (text.find("MB/s") != std::string::npos) return value;
+  if (text.find("KB/s") != std::string::npos) return value / 1024;
+  return value / 1048576;
 }
 
 // The speeds a resumed download shows, until the test has its first one.
@@ -178,7 +225,7 @@ TEST(Stop, TheFirstSpeedAfterAResumeIsTheRealSpeed) {
   // The first run left its four MiB (else there is nothing to count wrongly).
   ASSERT_GE(receiver.downloadedAtFirst_, 4 * 1048576);
   // Four resumed MiB counted as new would show 4 MB/s or more.
-  EXPECT_LT(std::stod(*receiver.first_), 1.5) << *receiver.first_;
+  EXPECT_LT(mibPerSecond(*receiver.first_), 1.5) << *receiver.first_;
 }
 
 }  // namespace

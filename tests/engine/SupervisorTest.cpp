@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "FaultServer.h"
 #include "NginxServer.h"
 #include "RecordingSink.h"
@@ -143,6 +147,73 @@ TEST_F(Supervisor, CdnAddressFailsOverWhenRequestsPileUpOtherAddressesDoNot) {
             DownloadResult::kComplete);
   EXPECT_EQ(qmtest::readFile(dir.file("other.exe")), content);
   EXPECT_GT(std::stoi(other.label("DownloaderInfo", "TotalRequestTimes")), 6);
+}
+
+// A speed text ("812.5KB/s", "3.2MB/s", "90B/s") in bytes per second.
+double bytesPerSecond(const std::string& text) {
+  const double value = std::stod(text);
+  if (text.find("MB/s") != std::string::npos) return value * 1048576;
+  if (text.find("KB/s") != std::string::npos) return value * 1024;
+  return value;
+}
+
+// Every report the display is given, with the moment it came.
+class TimedReceiver : public IProgressReceiver {
+ public:
+  struct Report {
+    std::chrono::steady_clock::time_point at;
+    std::int64_t downloaded;
+    std::string speed;
+  };
+  void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t, std::string_view speed,
+                              std::string_view) override {
+    reports.push_back({std::chrono::steady_clock::now(), downloaded, std::string(speed)});
+  }
+  std::vector<Report> reports;
+};
+
+// Held to about 50 KiB/s (5 KiB every 100 ms): the bytes reached the display
+// only when 256 KiB had gathered, and the speed of 1 s samples flipped
+// between zero and a burst. Now the count moves with the bytes and the
+// speed, once shown, stays while bytes arrive.
+TEST_F(Supervisor, ProgressMovesWithTheBytesOfASlowDownload) {
+  const std::string content = qmtest::patternContent(150 * 1024 + 5, 5);
+  FaultServer server;
+  server.on("/app.exe", [&](const FaultRequest& req, FaultConnection& conn) {
+    ServeOptions o;
+    o.trickleMs = 100;
+    o.trickleBytes = 5 * 1024;
+    FaultServer::serve(content, req, conn, o);
+  });
+  TimedReceiver timed;
+  CDownLoadImpl impl;
+  impl.setWorkerCount(1);
+  ASSERT_EQ(impl.SuperDownloadFile(server.url("/app.exe"), setup, sink, &timed), DownloadResult::kComplete);
+  EXPECT_EQ(qmtest::readFile(setup), content);
+  const auto& r = timed.reports;
+  ASSERT_GT(r.size(), 20u);
+  // From the first byte shown to the last, the count never stands still
+  // for more than 250 ms.
+  std::size_t first = 0;
+  while (first < r.size() && r[first].downloaded <= r.front().downloaded) ++first;
+  ASSERT_LT(first, r.size());
+  auto lastMove = r[first].at;
+  for (std::size_t i = first + 1; i < r.size(); ++i) {
+    if (r[i].downloaded == r[i - 1].downloaded) continue;
+    EXPECT_LE(r[i].at - lastMove, std::chrono::milliseconds(250)) << "report " << i;
+    lastMove = r[i].at;
+  }
+  // The speed shows within a second and a half and then always reads
+  // something near the real rate.
+  std::size_t shown = first;
+  while (shown < r.size() && r[shown].speed.empty()) ++shown;
+  ASSERT_LT(shown, r.size());
+  EXPECT_LE(r[shown].at - r[first].at, std::chrono::milliseconds(1500));
+  for (std::size_t i = shown; i < r.size(); ++i) {
+    ASSERT_FALSE(r[i].speed.empty()) << "report " << i;
+    EXPECT_GT(bytesPerSecond(r[i].speed), 20 * 1024.0) << r[i].speed;
+    EXPECT_LT(bytesPerSecond(r[i].speed), 120 * 1024.0) << r[i].speed;
+  }
 }
 
 TEST_F(Supervisor, Md5Check) {

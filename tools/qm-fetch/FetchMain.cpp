@@ -2,10 +2,10 @@
 //
 // Downloads URL into FILE with the installer's engine (the download
 // supervisor, segments, task-info file FILE.xml, resume). The server's
-// validator (ETag or Last-Modified) is kept in FILE.validator and sent as
-// If-Range: a file changed on the server is downloaded afresh. Exit status:
-// as in --help below. The log goes to FILE.log (and to standard output with
-// --verbose).
+// strong ETag is kept in FILE.validator and sent as If-Range on a resume: a
+// file changed on the server is downloaded afresh, and so is one whose
+// task-info file was made for another address. Exit status: as in --help
+// below. The log goes to FILE.log (and to standard output with --verbose).
 #include <csignal>
 #include <cstdio>
 #include <stop_token>
@@ -32,9 +32,11 @@ class LogEventSink : public IEventSink {
 
 const char* const kFooter =
     "The download is kept in FILE with its task-info file FILE.xml; the next run\n"
-    "resumes it. The server's validator (ETag or Last-Modified) is kept in\n"
-    "FILE.validator and sent as If-Range, so a file changed on the server is\n"
-    "fetched afresh. The log goes to FILE.log.\n"
+    "with the same URL resumes it (another URL starts afresh). The server's\n"
+    "strong ETag is kept in FILE.validator and sent as If-Range on a resume, so\n"
+    "a file changed on the server is fetched afresh. A download that moves\n"
+    "more slowly than 1 KiB/s for 30 s ends as \"no progress\". The log goes to\n"
+    "FILE.log.\n"
     "\n"
     "Exit status:\n"
     "  0    complete\n"
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
   impl.setWorkerCount(workers);
   // A file replaced on the server between runs must not be resumed into.
   impl.setValidatorFile(file + ".validator");
+  // Nor one fetched from another address: this run downloads the URL given.
+  impl.setAddressCheck([&file](const std::string& stored) {
+    std::fprintf(stderr, "qm-fetch: %s.xml was made for another address (%s); downloading afresh\n",
+                 platform::printableText(file).c_str(), platform::printableText(stored).c_str());
+  });
   const DownloadResult result = impl.SuperDownloadFile(url, file, events, &progress, stop.get_token());
   progress.finish();
   QMLOG << " qm-fetch result: " << toInt(result);
