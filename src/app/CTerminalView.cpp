@@ -14,6 +14,7 @@
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
 #include "language/LanguageText.h"
+#include "platform/CurlDefaults.h"
 #include "platform/Text.h"
 
 namespace {
@@ -108,6 +109,12 @@ void CTerminalView::line(std::FILE* stream, const std::string& text) {
 int CTerminalView::ShowMessage(MessageKind kind) {
   const MessageTexts texts = messageTexts(kind);
   std::string message = text(std::string(texts.description));
+  if (kind == MessageKind::kProxyAuth) {
+    // Replaced as text, never used as a format.
+    if (const auto at = message.find("%s"); at != std::string::npos) {
+      message.replace(at, 2, platform::refusingProxy());
+    }
+  }
   if (!texts.question.empty()) {
     const std::string question = text(std::string(texts.question));
     if (question != texts.question) message += " " + question;

@@ -25,8 +25,8 @@ Step stepAt(std::string_view text) {
 
 std::string barText(int percent, int inner) {
   const int filled = std::clamp(percent, 0, 100) * inner / 100;
-  return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(inner - filled), '-') +
-         "] ";
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(inner - filled), '-') + "] ";
 }
 
 }  // namespace

@@ -16,13 +16,15 @@ TEST(TerminalLine, CountsDisplayColumns) {
   } cases[] = {
       {"", 0},
       {"Downloading 45%", 15},
-      {"ダウンロード中", 14},                // katakana and kanji: two columns each
-      {"正在下载 45%", 12},                   // CJK ideographs
-      {"다운로드 중", 11},                    // Hangul syllables
-      {"Ｆｕｌｌ", 8},                        // full-width Latin
-      {"e\xcc\x81t\xc3\xa9", 3},              // a combining accent takes no column
-      {"हिंदी", 4},                            // a Devanagari nasal mark combines, vowel signs take a column
-      {"\xff\xfe" "ab", 4},                   // each invalid byte shows as one
+      {"ダウンロード中", 14},     // katakana and kanji: two columns each
+      {"正在下载 45%", 12},       // CJK ideographs
+      {"다운로드 중", 11},        // Hangul syllables
+      {"Ｆｕｌｌ", 8},            // full-width Latin
+      {"e\xcc\x81t\xc3\xa9", 3},  // a combining accent takes no column
+      {"हिंदी", 4},                // a Devanagari nasal mark combines, vowel signs take a column
+      {"\xff\xfe"
+       "ab",
+       4},  // each invalid byte shows as one
   };
   for (const auto& c : cases) EXPECT_EQ(terminal::displayColumns(c.text), c.columns) << c.text;
 }
