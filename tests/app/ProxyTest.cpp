@@ -47,12 +47,13 @@ struct ProxyWorld {
     const std::string setup = www + "brevio_video_editor_setup.exe";
     fs::copy_file(std::string(QM_TESTPRODUCT_DIR) + "brevio_setup", setup);
     EXPECT_EQ(platform::EmbeddedSignature::sign(setup, setup, pki.signerKey, pki.signerCert), "");
-    fs::permissions(setup, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::others_read);
+    fs::permissions(setup,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     bytes = qmtest::readFile(setup);
-    files.on("/p/brevio_video_editor_setup.exe", [this](const qmtest::FaultRequest& req, qmtest::FaultConnection& conn) {
-      qmtest::FaultServer::serve(bytes, req, conn);
-    });
+    files.on("/p/brevio_video_editor_setup.exe",
+             [this](const qmtest::FaultRequest& req, qmtest::FaultConnection& conn) {
+               qmtest::FaultServer::serve(bytes, req, conn);
+             });
     secureFiles = std::make_unique<qmtest::NginxServer>(www, "", qmtest::NginxTls{pki.serverCert, pki.serverKey});
     // Both of the product's addresses are behind the proxy; the first answers nothing.
     const std::string dead = "http://localhost:" + std::to_string(qmtest::closedPort());
@@ -99,11 +100,11 @@ struct ProxyWorld {
   };
   Run runCli(const std::string& installFolder) {
     const std::string errorFile = folders.root().path() + "stderr.txt";
-    const auto captured = platform::runCaptured(
-        "/bin/sh",
-        {"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", errorFile, QM_CLI_PROGRAM, "--yes", "--language", "en",
-         "--install-folder", installFolder},
-        std::chrono::seconds(90));
+    const auto captured =
+        platform::runCaptured("/bin/sh",
+                              {"sh", "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh", errorFile, QM_CLI_PROGRAM,
+                               "--yes", "--language", "en", "--install-folder", installFolder},
+                              std::chrono::seconds(90));
     return {captured.timedOut ? -2 : captured.exitCode, captured.output, qmtest::readFile(errorFile)};
   }
 };

@@ -71,13 +71,13 @@ SquidProxy::SquidProxy(Auth auth) {
     port_ = freeLoopbackPort();
     // Nothing but the loopback: no cache on disk, no DNS server but
     // 127.0.0.1, no neighbours, no pinger; a stop ends it at once.
-    writeFile(folder_ + "squid.conf",
-              "http_port 127.0.0.1:" + std::to_string(port_) + "\nvisible_hostname qmtest\npid_filename " + folder_ +
-                  "squid.pid\ncache_log " + folder_ + "cache.log\naccess_log stdio:" + folder_ +
-                  "access.log\ncache deny all\ncache_mem 1 MB\ncoredump_dir " + folder_ +
-                  "\ndns_nameservers 127.0.0.1\npinger_enable off\nicp_port 0\nhtcp_port 0\n"
-                  "shutdown_lifetime 0 seconds\nnetdb_filename none\n" +
-                  rules);
+    writeFile(folder_ + "squid.conf", "http_port 127.0.0.1:" + std::to_string(port_) +
+                                          "\nvisible_hostname qmtest\npid_filename " + folder_ +
+                                          "squid.pid\ncache_log " + folder_ + "cache.log\naccess_log stdio:" + folder_ +
+                                          "access.log\ncache deny all\ncache_mem 1 MB\ncoredump_dir " + folder_ +
+                                          "\ndns_nameservers 127.0.0.1\npinger_enable off\nicp_port 0\nhtcp_port 0\n"
+                                          "shutdown_lifetime 0 seconds\nnetdb_filename none\n" +
+                                          rules);
     const std::string conf = folder_ + "squid.conf";
     std::vector<std::string> args = {"/usr/sbin/squid", "-N", "-f", conf};
     std::vector<char*> argv;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "HttpGet.h"
 #include "NginxServer.h"
 #include "TestPki.h"
 #include "TestSupport.h"
 #include "engine/CLibcurlTool.h"
 #include "platform/Process.h"
-#include "HttpGet.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ class CurlTrust : public ::testing::Test {
     for (const auto& [folder, ca] : {std::pair{hashedCa, pki.caCert}, std::pair{rogueHashedCa, pki.rogueCaCert}}) {
       fs::create_directories(folder);
       fs::copy_file(ca, folder + "ca.pem");
-      const auto rehash = platform::runCaptured("/usr/bin/openssl", {"openssl", "rehash", folder},
-                                                std::chrono::seconds(20));
+      const auto rehash =
+          platform::runCaptured("/usr/bin/openssl", {"openssl", "rehash", folder}, std::chrono::seconds(20));
       ASSERT_EQ(rehash.exitCode, 0) << rehash.output;
     }
     server = std::make_unique<qmtest::NginxServer>(www, "", qmtest::NginxTls{pki.serverCert, pki.serverKey});

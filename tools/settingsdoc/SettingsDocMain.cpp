@@ -19,7 +19,8 @@ namespace keys = platform::settings;
 
 std::string environmentName(std::string_view key) {
   std::string name = "QM_";
-  for (char c : key) name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : (c == '.' || c == '-') ? '_' : c;
+  for (char c : key)
+    name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : (c == '.' || c == '-') ? '_' : c;
   return name;
 }
 
@@ -43,7 +44,8 @@ bool testOnly(const keys::Key& key) {
 
 std::string folder(std::string_view pattern) {
   std::string text(pattern);
-  for (auto at = text.find("@F@"); at != std::string::npos; at = text.find("@F@", at)) text.replace(at, 3, brand::kPrivateFolder);
+  for (auto at = text.find("@F@"); at != std::string::npos; at = text.find("@F@", at))
+    text.replace(at, 3, brand::kPrivateFolder);
   return text;
 }
 
@@ -58,9 +60,10 @@ std::string cell(std::string_view text) {
 }
 
 void markdown() {
-  std::printf("# Settings\n\n"
-              "<!-- Written by qm_settings_doc --markdown from platform/SettingKeys.h; do not edit. After changing\n"
-              "     that list: build/tools/settingsdoc/qm_settings_doc --markdown > docs/settings.md -->\n\n");
+  std::printf(
+      "# Settings\n\n"
+      "<!-- Written by qm_settings_doc --markdown from platform/SettingKeys.h; do not edit. After changing\n"
+      "     that list: build/tools/settingsdoc/qm_settings_doc --markdown > docs/settings.md -->\n\n");
   std::printf("%s",
               folder("Every setting the programs read. A value comes, first match wins, from an override in the\n"
                      "process, the environment variable named beside it, the file named by `QM_SETTINGS_FILE` (else\n"
@@ -111,7 +114,8 @@ void man() {
     text += ".";
     entry(".B " + environmentName(key.name), text);
   }
-  entry(".B DO_NOT_TRACK", "anything but empty or 0 keeps every report on the machine, as the setting do_not_track does.");
+  entry(".B DO_NOT_TRACK",
+        "anything but empty or 0 keeps every report on the machine, as the setting do_not_track does.");
   entry(".B QM_SETTINGS_FILE",
         roff(folder("the settings file to read instead of ~/.config/@F@/settings.conf and /etc/@F@/settings.conf.")));
   entry(".BR http_proxy \", \" https_proxy \", \" all_proxy \", \" no_proxy",
@@ -120,16 +124,21 @@ void man() {
   entry(".BR CURL_CA_BUNDLE \", \" SSL_CERT_FILE \", \" SSL_CERT_DIR",
         "the certificate authorities https transfers trust when the setting tls_ca_file names none: CURL_CA_BUNDLE "
         "(a file), else SSL_CERT_FILE (a file) and SSL_CERT_DIR (a hashed folder), else the system's.");
-  entry(".B TMPDIR", roff(folder("the temporary folder, when it is a private folder of the user; else ~/.cache/@F@/.")));
-  entry(".BR LC_ALL \", \" LC_MESSAGES \", \" LANG", "the interface language at start-up, by the locale's language and country.");
+  entry(".B TMPDIR",
+        roff(folder("the temporary folder, when it is a private folder of the user; else ~/.cache/@F@/.")));
+  entry(".BR LC_ALL \", \" LC_MESSAGES \", \" LANG",
+        "the interface language at start-up, by the locale's language and country.");
   std::printf("[FILES]\n");
-  entry(".I " + roff(folder("~/.config/@F@/settings.conf")), "the user's settings (lines key = value); they win over the system's.");
+  entry(".I " + roff(folder("~/.config/@F@/settings.conf")),
+        "the user's settings (lines key = value); they win over the system's.");
   entry(".I " + roff(folder("/etc/@F@/settings.conf")), "the system's settings.");
   entry(".I " + roff(folder("~/.cache/@F@/")),
-        "the temporary folder: a folder per product with the download, its task\\-info file (.xml), its marker file (.db) "
+        "the temporary folder: a folder per product with the download, its task\\-info file (.xml), its marker file "
+        "(.db) "
         "and the log (.log). A completed and verified download is reused by the next run; a partial one is deleted.");
   entry(".I " + roff(folder("~/.local/state/@F@/registry/")), "the registry store of a user's run.");
-  entry(".I " + roff(folder("/var/lib/@F@/registry/")), "the machine's registry store of a run as root; removed when the package is purged.");
+  entry(".I " + roff(folder("/var/lib/@F@/registry/")),
+        "the machine's registry store of a run as root; removed when the package is purged.");
   entry(".IR ~/.local/opt/ \", \" /opt/", "where the product goes by default (a user's run, a run as root).");
 }
 
