@@ -16,8 +16,10 @@ packages=(
   # AppStream checks, the clean Debian root the package is installed into
   libcli11-dev help2man man-db dpkg-dev lintian desktop-file-utils file appstream debootstrap
   # test peers and display; a proxy with Basic, Digest and NTLM (its helpers come with
-  # it); a terminal to read the progress line from; WM_CLASS
+  # it); a terminal to read the progress line from; WM_CLASS (xprop)
   nginx-light aria2 curl xvfb xauth xdotool openssl squid tmux x11-utils
+  # a headless Wayland compositor: the window's app id there
+  weston
   # window manager, compositor and screen reader bus for the window tests; screenshots
   openbox xcompmgr at-spi2-core python3-pyatspi dbus imagemagick x11-apps
   # instruction counts of the start-up (bench/uikit/count_startup.sh)
