@@ -18,6 +18,16 @@ elseif(NOT QM_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QM_SANITIZE must be empty, address or thread")
 endif()
 
+# Debian's hardening build flags (what dpkg-buildflags gives with
+# hardening=+all; PIE is the compiler's default) on every program and
+# library of ours. Sanitizer builds are for tests and keep their own
+# instrumentation; fortify needs the optimiser.
+if(QM_SANITIZE STREQUAL "")
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong;-Wformat;-Werror=format-security>")
+  add_compile_definitions("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<CONFIG:Debug>>>:_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 # Warnings are errors in our own code; third-party sources compiled into a
 # target opt out per file.
 function(qm_target_defaults target)

@@ -11,6 +11,7 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(GLIB2 REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(PANGOCAIRO IMPORTED_TARGET pangocairo)
 
 # Easylogging++ ships as a header and one source file; the source is compiled

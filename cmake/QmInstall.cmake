@@ -1,4 +1,5 @@
-# What `cmake --install` puts where, and the Debian package CPack makes of it.
+# What `cmake --install` puts where, and the Debian package's control file
+# and maintainer script (tools/package.sh builds the package from them).
 # Included last, once every folder has made its targets.
 #
 # The installed programs are one list: a new program is one more name in
@@ -6,12 +7,11 @@
 # manual page. A name whose target this build does not make is skipped.
 include(GNUInstallDirs)
 
-set(QM_INSTALL_PROGRAMS qm-downloader qm-downloader-cli qm-sign qm_skinsheet qm-fetch)
+# The developer tools (qm-sign, qm-fetch, qm-skinsheet) are not among them:
+# they run from the build tree and never reach a user's machine.
+set(QM_INSTALL_PROGRAMS qm-downloader qm-downloader-cli)
 set(QM_SUMMARY_qm-downloader "${QM_BRAND_PACKAGE_SUMMARY}")
 set(QM_SUMMARY_qm-downloader-cli "${QM_BRAND_PACKAGE_SUMMARY}, in a terminal")
-set(QM_SUMMARY_qm-sign "sign a program with the embedded signature the installer checks, or verify one")
-set(QM_SUMMARY_qm_skinsheet "contact sheets of the installer's skin in every interface language")
-set(QM_SUMMARY_qm-fetch "download one file with the installer's resumable multi-segment engine")
 # The windowed program is what the desktop entry starts.
 set(QM_WINDOW_TARGET qm-downloader)
 
@@ -22,6 +22,17 @@ set(QM_PRIVATE_LIBDIR lib/${QM_BRAND_PACKAGE_NAME})
 install(TARGETS qmweblog LIBRARY DESTINATION ${QM_PRIVATE_LIBDIR} COMPONENT runtime)
 
 set(QM_MAN_DIR ${PROJECT_BINARY_DIR}/man)
+# The ENVIRONMENT and FILES sections every page adds, written from the list
+# of settings (platform/SettingKeys.h).
+set(QM_MAN_SECTIONS ${QM_MAN_DIR}/sections.h2m)
+if(NOT QM_SANITIZE)
+  add_custom_command(OUTPUT ${QM_MAN_SECTIONS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_MAN_DIR}
+    COMMAND qm_settings_doc --man > ${QM_MAN_SECTIONS}
+    DEPENDS qm_settings_doc
+    COMMENT "Manual pages' ENVIRONMENT and FILES"
+    VERBATIM)
+endif()
 set(qm_man_pages "")
 foreach(target IN LISTS QM_INSTALL_PROGRAMS)
   if(NOT TARGET ${target})
@@ -34,15 +45,16 @@ foreach(target IN LISTS QM_INSTALL_PROGRAMS)
     set(program ${target})
   endif()
   # The manual page is the program's own --help and --version, so the two
-  # never disagree; the exit codes are the help's "Exit status" section.
-  # Sanitizer builds are for tests and skip it.
+  # never disagree; the help's "Exit status" paragraph becomes the page's
+  # EXIT STATUS section. Sanitizer builds are for tests and skip it.
   if(NOT QM_SANITIZE)
     add_custom_command(OUTPUT ${QM_MAN_DIR}/${program}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QM_MAN_DIR}
-      COMMAND help2man --no-info --section=1 --name=${QM_SUMMARY_${target}} --output=${QM_MAN_DIR}/${program}.1
-              $<TARGET_FILE:${target}>
+      COMMAND help2man --no-info --section=1 --name=${QM_SUMMARY_${target}} --include=${QM_MAN_SECTIONS}
+              --output=${QM_MAN_DIR}/${program}.1 $<TARGET_FILE:${target}>
+      COMMAND sed -i -e "s/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/" ${QM_MAN_DIR}/${program}.1
       COMMAND gzip -9nf ${QM_MAN_DIR}/${program}.1
-      DEPENDS ${target}
+      DEPENDS ${target} ${QM_MAN_SECTIONS}
       COMMENT "Manual page of ${program}"
       VERBATIM)
     list(APPEND qm_man_pages ${QM_MAN_DIR}/${program}.1.gz)
@@ -55,8 +67,15 @@ set(QM_DESKTOP_NAME ${QM_BRAND_DESKTOP_NAME})
 set(QM_DESKTOP_GENERIC_NAME ${QM_BRAND_DESKTOP_GENERIC_NAME})
 set(QM_DESKTOP_COMMENT ${QM_BRAND_DESKTOP_COMMENT})
 set(QM_WINDOW_PROGRAM ${QM_WINDOW_TARGET})
+set(QM_PRODUCT_NAME ${QM_BRAND_PRODUCT_NAME})
+set(QM_MAKER_NAME ${QM_BRAND_MAKER_NAME})
 set(QM_DESKTOP_FILE ${PROJECT_BINARY_DIR}/packaging/${QM_APP_ID}.desktop)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/desktop.in ${QM_DESKTOP_FILE} @ONLY)
+# The AppStream metainfo that software centres list the program by.
+set(QM_PACKAGE_VERSION ${PROJECT_VERSION})
+string(TIMESTAMP QM_RELEASE_DATE "%Y-%m-%d" UTC)
+set(QM_METAINFO_FILE ${PROJECT_BINARY_DIR}/packaging/${QM_APP_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/metainfo.xml.in ${QM_METAINFO_FILE} @ONLY)
 # The icon: the brand's own PNGs when its folder has icons/hicolor/, else
 # the skin's logo painted at every size by the skin's art tool.
 set(QM_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -112,28 +131,16 @@ if(NOT QM_SANITIZE)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QM_PACKAGE_NAME} COMPONENT runtime)
   if(TARGET ${QM_WINDOW_TARGET})
     install(FILES ${QM_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications COMPONENT runtime)
+    install(FILES ${QM_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT runtime)
     install(DIRECTORY ${QM_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons COMPONENT runtime)
   endif()
 endif()
 
-# The Debian package: what `cmake --install` puts, under /usr, with the
-# dependencies dpkg-shlibdeps finds in the programs.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${QM_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR ${QM_BRAND_MAKER_NAME})
-set(CPACK_PACKAGE_CONTACT ${QM_PACKAGE_CONTACT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${QM_BRAND_PACKAGE_SUMMARY})
-# The synopsis is the summary above; this is the text below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The installer downloads ${QM_BRAND_PRODUCT_NAME} from its maker, checks the\nfile's digest and signature, and runs its setup silently, in a window or in\na terminal.")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/weblog)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
-include(CPack)
+# The Debian package's control file and maintainer script, filled in here
+# with the brand's names; tools/package.sh adds the dependencies
+# dpkg-shlibdeps finds and builds the package from `cmake --install`.
+# No ldconfig: the service library is private, found through the run path.
+set(QM_PACKAGE_SUMMARY ${QM_BRAND_PACKAGE_SUMMARY})
+set(QM_PRIVATE_FOLDER ${QM_BRAND_PRIVATE_FOLDER})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/control.in ${PROJECT_BINARY_DIR}/packaging/DEBIAN/control.in @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/postrm.in ${PROJECT_BINARY_DIR}/packaging/DEBIAN/postrm @ONLY)

@@ -19,6 +19,7 @@
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "log/Log.h"
+#include "platform/CurlDefaults.h"
 #include "platform/DiskSpace.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
@@ -520,7 +521,8 @@ void InstallUIMainWnd::OpenUrl(const std::string& url) {
 
 int InstallUIMainWnd::ShowMessage(MessageKind kind) {
   if (quitRequested_) return 0;
-  auto* box = new MessageBoxWnd(kind, languageIndex_);
+  const std::string detail = kind == MessageKind::kProxyAuth ? platform::refusingProxy() : std::string();
+  auto* box = new MessageBoxWnd(kind, languageIndex_, detail);
   return box->Show(this) == uikit::IDOK ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "MessageBoxWnd.h"
 
+#include <utility>
 #include <vector>
 
 #include "language/LanguageTable.h"
@@ -21,7 +22,8 @@ bool resetsDownload(MessageKind kind) {
 
 }  // namespace
 
-MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex) {}
+MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex, std::string detail)
+    : kind_(kind), languageIndex_(languageIndex), detail_(std::move(detail)) {}
 
 std::string MessageBoxWnd::GetSkinFile() {
   return kind_ == MessageKind::kNetFrame ? "MessageBox_down.xml" : "MessageBox.xml";
@@ -59,8 +61,13 @@ void MessageBoxWnd::fillTexts() {
                                                             {"btn_no", texts.no},
                                                             {"msg_describe", texts.description},
                                                             {"msg_question", texts.question}};
-  for (const auto& [control, item] : fills)
-    if (auto* c = Find(control)) c->setText(itemText(items, item));
+  for (const auto& [control, item] : fills) {
+    std::string text = itemText(items, item);
+    // Replaced as text, never used as a format: the detail comes from outside.
+    if (item == texts.description)
+      if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, detail_);
+    if (auto* c = Find(control)) c->setText(text);
+  }
   if (texts.noHidden)
     if (auto* no = Find("btn_no")) no->setVisible(false);
 }

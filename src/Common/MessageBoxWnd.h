@@ -19,7 +19,9 @@ class MessageBoxWnd final : public uikit::WindowFrame {
   static constexpr unsigned kQuitRequest = uikit::WM_USER + 3;
   static constexpr unsigned kDownloadResetRequest = uikit::WM_USER + 4;
 
-  MessageBoxWnd(MessageKind kind, int languageIndex);
+  // `detail` takes the place of "%s" in the description (the proxy's name
+  // for kProxyAuth).
+  MessageBoxWnd(MessageKind kind, int languageIndex, std::string detail = {});
 
   // Shows the box over `parent` (restored first when minimised), centred,
   // with focus, and runs it modally. Returns 1 for the yes button, 2 for no
@@ -38,5 +40,6 @@ class MessageBoxWnd final : public uikit::WindowFrame {
 
   MessageKind kind_;
   int languageIndex_;
+  std::string detail_;
   uikit::WindowId parent_ = 0;
 };

@@ -1,15 +1,41 @@
 #include "CTerminalView.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "TerminalLine.h"
 #include "install/InstallFolder.h"
 #include "install/MessageKind.h"
 #include "language/LanguageText.h"
+#include "platform/CurlDefaults.h"
 #include "platform/Text.h"
 
 namespace {
+
+// Set by SIGWINCH: the terminal's width has to be read again.
+volatile std::sig_atomic_t resized = 0;
+
+void onResize(int) {
+  resized = 1;
+}
+
+// Columns of the terminal behind `stream`; COLUMNS, then 80, when it tells none.
+int readWidth(std::FILE* stream) {
+  winsize size{};
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int value = std::atoi(columns);
+    if (value > 0) return value;
+  }
+  return 80;
+}
 
 // The plain texts of every page of a language's file; the first of a name wins.
 std::map<std::string, std::string> languageTexts(int languageIndex) {
@@ -39,7 +65,15 @@ CTerminalView::CTerminalView(std::string installFolder, std::string softwareName
       softwareName_(std::move(softwareName)),
       streams_(streams),
       verbose_(verbose),
-      texts_(languageTexts(languageIndex)) {}
+      texts_(languageTexts(languageIndex)) {
+  if (streams_.barOnOut) {
+    struct sigaction action {};
+    action.sa_handler = onResize;
+    action.sa_flags = SA_RESTART;  // the Enter prompt's read goes on
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGWINCH, &action, nullptr);
+  }
+}
 
 std::string CTerminalView::text(const std::string& name) const {
   const auto it = texts_.find(name);
@@ -51,10 +85,18 @@ std::string CTerminalView::GetInstallFolder() {
 }
 
 void CTerminalView::endBar() {
+  // The cursor waits at the start of the bar's line: the next line goes below it.
   if (barShown_) std::fputs("\n", streams_.out);
   std::fflush(streams_.out);
   barShown_ = false;
-  lastPercent_ = -1;
+}
+
+int CTerminalView::width() {
+  if (resized != 0 || width_ == 0) {
+    resized = 0;
+    width_ = readWidth(streams_.out);
+  }
+  return width_;
 }
 
 void CTerminalView::line(std::FILE* stream, const std::string& text) {
@@ -67,6 +109,12 @@ void CTerminalView::line(std::FILE* stream, const std::string& text) {
 int CTerminalView::ShowMessage(MessageKind kind) {
   const MessageTexts texts = messageTexts(kind);
   std::string message = text(std::string(texts.description));
+  if (kind == MessageKind::kProxyAuth) {
+    // Replaced as text, never used as a format.
+    if (const auto at = message.find("%s"); at != std::string::npos) {
+      message.replace(at, 2, platform::refusingProxy());
+    }
+  }
   if (!texts.question.empty()) {
     const std::string question = text(std::string(texts.question));
     if (question != texts.question) message += " " + question;
@@ -81,31 +129,36 @@ int CTerminalView::ShowMessage(MessageKind kind) {
   return 1;
 }
 
-void CTerminalView::drawBar(int percent, const std::string& tail) {
+void CTerminalView::drawBar(int percent, const std::string& label, const std::vector<std::string>& extras) {
   // Without a terminal there is no bar: a file or a pipe gets only the
   // messages and the result.
   if (!streams_.barOnOut) return;
-  const int filled = std::max(0, std::min(30, percent * 30 / 100));
-  const std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(30 - filled), '-') + "] " + tail + "\x1b[K";
+  // The line is drawn from its start with everything below it erased, and
+  // the cursor goes back to its start: a terminal that re-wraps its lines
+  // when it gets narrower keeps the cursor on the line's first row, so the
+  // next redraw erases every row the old line was wrapped into.
+  const std::string bar = "\r\x1b[J" + terminal::progressLine(percent, label, extras, width()) + "\r";
   std::fputs(bar.c_str(), streams_.out);
   std::fflush(streams_.out);
   barShown_ = true;
-  lastPercent_ = percent;
 }
 
 void CTerminalView::SetInstallProgress(int barValue, const std::string& labelText) {
-  drawBar(barValue, platform::printableText(labelText));
+  // Before the download the road is testing the speed of the download
+  // servers; the window's label would say "installing" already.
+  drawBar(barValue, downloadSeen_ ? platform::printableText(labelText) : text("terminal_choosing"));
 }
 
 void CTerminalView::UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view speedText,
                                            std::string_view remainingText) {
   downloaded_ = downloaded;
+  downloadSeen_ = true;
   const int percent = total > 0 ? static_cast<int>(downloaded * 100 / total) : 0;
-  std::string tail = text("terminal_downloading") + " " + std::to_string(percent) + "%";
-  if (!speedText.empty()) tail += "  " + std::string(speedText);
-  if (!remainingText.empty()) tail += "  " + std::string(remainingText);
-  drawBar(percent, tail);
+  std::vector<std::string> extras;
+  for (std::string_view extra : {speedText, remainingText}) {
+    if (!extra.empty()) extras.push_back(platform::printableText(std::string(extra)));
+  }
+  drawBar(percent, text("terminal_downloading") + " " + std::to_string(percent) + "%", extras);
 }
 
 void CTerminalView::ShowInstallFailure() {

@@ -2,18 +2,23 @@
 // when standard output is a terminal, the messages that need the user, and
 // one line at the end. Every text comes from the skin's language files.
 // Failures and their messages go to standard error; the rest to standard
-// output. Questions are answered by Enter or by --yes.
+// output. Questions are answered by Enter or by --yes. The bar says what the
+// road is doing: choosing a download server (the speed test), downloading
+// (with the engine's speed and remaining time), installing. Its line is
+// fitted to the terminal's width, read again after the terminal is resized.
 //
 // Threads: the checks before the install and then the install road call
 // every operation on one thread; the download engine calls
 // UpdateDownloadProgress on that same thread. Output is written only from
-// that thread (and from the entry point once the road has ended).
+// that thread (and from the entry point once the road has ended). A resize
+// (SIGWINCH) only marks the width as stale; the next redraw reads it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/IProgressReceiver.h"
 #include "install/IInstallView.h"
@@ -57,8 +62,9 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   std::string text(const std::string& name) const;
 
  private:
-  void drawBar(int percent, const std::string& tail);
+  void drawBar(int percent, const std::string& label, const std::vector<std::string>& extras = {});
   void endBar();
+  int width();
   void line(std::FILE* stream, const std::string& text);
 
   std::string chosen_;
@@ -67,7 +73,10 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   bool verbose_;
   std::map<std::string, std::string> texts_;
   std::string advice_;
-  int lastPercent_ = -1;
   bool barShown_ = false;
+  // The download has begun: a progress value before it belongs to the
+  // speed test, one after it to the wait for the setup.
+  bool downloadSeen_ = false;
   std::int64_t downloaded_ = 0;
+  int width_ = 0;  // 0: to be read
 };

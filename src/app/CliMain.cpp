@@ -31,6 +31,10 @@ std::string platformFooter() {
       "By default the terminal shows a progress bar, the messages that need you and\n"
       "one line at the end; the log goes to its file only (--verbose shows it too).\n"
       "Failures and their messages go to standard error.\n"
+      "\n"
+      "A download is reused only when it is complete and verified: the next run\n"
+      "keeps a finished, checked setup file; a partial download (a run stopped\n"
+      "or failed during the download) is deleted and starts over.\n"
       "\n" +
       analyticsHelpText() +
       "\n"
@@ -42,8 +46,7 @@ std::string platformFooter() {
       "  4    the setup failed, timed out or could not start\n"
       "  5    a check before the install refused (product running, too little\n"
       "       space, folder not creatable), download folder or other failure\n"
-      "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
-      "       resumed by the next run)";
+      "  130  stopped by Ctrl-C, 143 stopped by SIGTERM";
   return footer;
 }
 

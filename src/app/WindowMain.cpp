@@ -5,7 +5,10 @@
 // stopped, the session ends ("Close" is sent, the log flushed) and the
 // process leaves.
 //
-// The single argument "debug" also shows the log lines on standard output.
+// The single argument "debug" also shows the log lines on standard output;
+// "--help", "-h" and "--version" answer and end. Any other command line is
+// ignored (a desktop launcher may pass files or addresses): it is noted on
+// standard error and the window opens.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include "log/Log.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/Text.h"
 #include "system/CUnavailableFirewall.h"
 #include "system/FirewallAuthorization.h"
 #include "system/SystemInfo.h"
@@ -38,14 +42,14 @@ std::string helpFooter() {
       "Install; the product is downloaded, verified and installed silently, and\n"
       "Start opens it. One installer runs per user: a second start brings the\n"
       "first one's window to the front. \"debug\" also shows the log on standard\n"
-      "output. qm-downloader-cli installs from a terminal instead.\n"
+      "output; any other arguments are ignored. qm-downloader-cli installs from a\n"
+      "terminal instead.\n"
       "\n" +
       analyticsHelpText() +
       "\n"
       "Exit status:\n"
       "  0    the window was closed (installed or not)\n"
       "  1    no display to show the window on, or the window could not be built\n"
-      "  2    usage error\n"
       "  130  stopped by Ctrl-C, 143 stopped by SIGTERM";
   return footer;
 }
@@ -56,19 +60,30 @@ std::string helpFooter() {
 // keep an invisible installer alive for minutes.
 constexpr std::chrono::seconds kSessionEndLimit{15};
 
+// Before the log exists, so on standard error (a desktop keeps it in its
+// journal), each argument quoted and shown printable.
+void noteIgnoredArguments(int argc, char** argv) {
+  std::string line = "qm-downloader: ignored the command line:";
+  for (int i = 1; i < argc; ++i) line += " \"" + platform::printableText(argv[i]) + "\"";
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts: Ctrl-C and SIGTERM end the program as its
   // close button would.
   SessionStopSignals stopSignals([] { uikit::UiApplication::postQuitMessage(0); });
-  // The one word the program takes, "debug", exactly; and the manners every
-  // program of ours shares (--help, --version, a reason for a bad argument).
+  // The one word the program takes, "debug", exactly; --help and --version
+  // as every program of ours answers them. Nothing else is refused.
   const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
-  if (!debug) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                    std::strcmp(argv[1], "--version") == 0)) {
     CLI::App app("The installer of " + std::string(brand::kProductName) + ", in a window.", "qm-downloader");
     platform::cli::prepare(app, helpFooter());
     if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
+  } else if (argc > 1 && !debug) {
+    noteIgnoredArguments(argc, argv);
   }
 
   auto instance = std::make_unique<uikit::SingleInstance>("qm-downloader");
@@ -84,6 +99,8 @@ int main(int argc, char** argv) {
 
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
+  // Docks match the window to its desktop entry by this name.
+  if (gtk) gtk->setApplicationId(brand::kAppId);
   if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
     std::fprintf(stderr,
                  "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "

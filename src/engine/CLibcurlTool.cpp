@@ -396,6 +396,7 @@ CURLcode CLibcurlTool::textRequest(const std::string& url, std::int64_t start, s
     return rc;
   }
   rc = limitedResult(curl_easy_perform(curl_), sink);
+  if (headerOnly) buffer = platform::withoutProxyChallenges(buffer);
   if (rc == CURLE_OK && headerOnly) {
     long status = 0;
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);

@@ -26,6 +26,7 @@
 #include "install/RoadText.h"
 #include "language/LanguageTable.h"
 #include "log/Log.h"
+#include "platform/CurlDefaults.h"
 #include "platform/EmbeddedSignature.h"
 #include "platform/Folders.h"
 #include "platform/Pause.h"
@@ -40,6 +41,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A proxy that wants credentials fails every transfer alike; the planned
+// message of a failed download would send the user to look at the network
+// instead of at the proxy's password. Every address is asked: the one in use
+// may be reached without the proxy. The event keeps its planned label.
+MessageKind downloadFailureKind(MessageKind planned, const std::vector<std::string>& addresses) {
+  if (planned != MessageKind::kUrlFail && planned != MessageKind::kInternetFail &&
+      planned != MessageKind::kInternetTimeout) {
+    return planned;
+  }
+  for (const std::string& address : addresses) {
+    if (!platform::proxyAsksForCredentials(address)) continue;
+    QMLOG << " Proxy asks for credentials: " << platform::refusingProxy();
+    return MessageKind::kProxyAuth;
+  }
+  return planned;
+}
 
 void removeIfExists(const std::string& path) {
   std::error_code ignored;
@@ -219,7 +237,7 @@ void CInstallRoad::apply(const road::Step& step) {
       return;
     case StepKind::kFail:
       if (step.countCdnFailure) CUninstallRegistry(config_.Software_name).countCdnFailure();
-      return failureSequence(step.failedLabel, step.message);
+      return failureSequence(step.failedLabel, downloadFailureKind(step.message, run.facts.candidates));
     case StepKind::kUnknownResult:
       events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
       return;

@@ -51,7 +51,7 @@ class MessageBoxTest : public ::testing::Test {
     int result = -1;
   };
   // Shows a box, reads it, presses `button`.
-  Seen show(MessageKind kind, int language, const std::string& button) {
+  Seen show(MessageKind kind, int language, const std::string& button, const std::string& detail = {}) {
     Seen seen;
     uikit::TestDriver::whenOpen("MESSAGEBOX_UI_Frame", [&](uikit::WindowFrame& box) {
       uikit::TestDriver d(box);
@@ -62,7 +62,7 @@ class MessageBoxTest : public ::testing::Test {
       if (auto* icon = box.FindOptional("iconimage")) seen.icon = icon->bkImage();
       d.click(button);
     });
-    seen.result = (new MessageBoxWnd(kind, language))->Show(parent);
+    seen.result = (new MessageBoxWnd(kind, language, detail))->Show(parent);
     host().pump();
     return seen;
   }
@@ -159,6 +159,25 @@ TEST_F(MessageBoxTest, EnglishTextsAreTheShippedOnes) {
   EXPECT_EQ(space.icon, "skin\\message_exclamation.png");
   Seen md5 = show(MessageKind::kMd5Fail, 0, "btn_yes");
   EXPECT_EQ(md5.yes, "Confirm");
+}
+
+// The proxy's message names the proxy in the place of its "%s", in every
+// language, with the warning icon and one button.
+TEST_F(MessageBoxTest, TheProxysMessageNamesTheProxy) {
+  const Seen english = show(MessageKind::kProxyAuth, 0, "btn_yes", "proxy.example.com:8080");
+  EXPECT_NE(english.describe.find("The proxy server proxy.example.com:8080 asks for a user name and password."),
+            std::string::npos)
+      << english.describe;
+  EXPECT_EQ(english.yes, "Confirm");
+  EXPECT_FALSE(english.noVisible);
+  EXPECT_EQ(english.icon, kWarningIcon);
+  for (int language = 1; language < 16; ++language) {
+    SCOPED_TRACE(language);
+    const Seen seen = show(MessageKind::kProxyAuth, language, "btn_yes", "127.0.0.1:3128");
+    EXPECT_NE(seen.describe.find("127.0.0.1:3128"), std::string::npos) << seen.describe;
+    EXPECT_EQ(seen.describe.find("%s"), std::string::npos) << seen.describe;
+    EXPECT_EQ(seen.describe.find("asks for a user name"), std::string::npos) << seen.describe;
+  }
 }
 
 TEST_F(MessageBoxTest, ButtonsAskTheMainWindowWhatTheirKindNeeds) {

@@ -420,7 +420,8 @@ TEST(CliInstall, TheTerminalShowsTheBarAndTheResultInJapanese) {
   const auto run =
       platform::runCaptured("/usr/bin/script", {"script", "-qec", command, "/dev/null"}, std::chrono::seconds(60));
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("\r[##"), std::string::npos) << run.output;
+  // Each redraw starts at the line's start with what is below it erased.
+  EXPECT_NE(run.output.find("\r\x1b[J[##"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("] ダウンロード中 100%"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\nBrevio Video Editor のインストールが正常に完了しました。 インストール先： " + opt),
             std::string::npos)

@@ -60,10 +60,6 @@ const Tool kTools[] = {
      {"--setup=s", "--md5=m"}},
     {"qm-skinsheet", QM_SKINSHEET, {"--bogus=1"}, "--bogus", {}},
     {"qm_skinart", QM_SKINART, {"--bogus=1"}, "--bogus", {}},
-#ifdef QM_WINDOW_PROGRAM
-    // Only "debug" may follow the windowed installer's name.
-    {"qm-downloader", QM_WINDOW_PROGRAM, {"--debug=1"}, "--debug", {}},
-#endif
 };
 
 class CommandLine : public ::testing::TestWithParam<Tool> {
@@ -124,6 +120,27 @@ std::string toolName(const ::testing::TestParamInfo<Tool>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTool, CommandLine, ::testing::ValuesIn(kTools), toolName);
+
+#ifdef QM_WINDOW_PROGRAM
+// The windowed installer answers --help and --version like every program,
+// but refuses no command line: any other opens its window
+// (tests/app/window_start_test.sh).
+TEST(WindowCommandLine, HelpAndVersionAnswerOnStandardOutput) {
+  qmtest::TempDir root;
+  for (const char* flag : {"--help", "-h"}) {
+    const ToolRun help = runIn(root, QM_WINDOW_PROGRAM, {flag});
+    EXPECT_EQ(help.exitCode, 0) << flag;
+    EXPECT_NE(help.out.find("Usage: qm-downloader"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("any other arguments are ignored"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
+  const ToolRun version = runIn(root, QM_WINDOW_PROGRAM, {"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("qm-downloader ") + QM_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+}
+#endif
 
 // The "--name value" and "--name=value" forms reach the program alike: the
 // same refused value gives the same reason either way.

@@ -108,7 +108,9 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
     auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
     auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
     ASSERT_TRUE(install && message);
-    EXPECT_EQ(install->count() + message->count(), 49u);
+    // The 49 designed items and the proxy's message added at the end.
+    EXPECT_EQ(install->count() + message->count(), 50u);
+    EXPECT_NE(message->findByName("ProxyAuthDesText"), nullptr);
     EXPECT_FALSE(tree->findByName("start_app")->text().empty());
   }
   EXPECT_EQ(lines(), std::vector<std::string>{});

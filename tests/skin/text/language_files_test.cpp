@@ -93,6 +93,10 @@ const DesignedItem kDesigned[] = {
     {"message_page", "ConfirmText", "Confirm"},
     {"message_page", "NoEnoughSpaceDesText", "{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
     {"message_page", "OkButtonText", "OK"},
+    // Added after the designed items, each at the end of its page.
+    {"message_page", "ProxyAuthDesText",
+     "{f 1}The proxy server %s asks for a user name and password. Write them into the proxy address as "
+     "http://user:password@host:port and try again.{/c}{/f}"},
 };
 
 constexpr size_t kItemCount = sizeof(kDesigned) / sizeof(kDesigned[0]);
@@ -126,6 +130,9 @@ std::string formatted(const std::string& text) {
     } else if (text.compare(i, 4, "%.1f") == 0) {
       out += "999.9";
       i += 3;
+    } else if (text.compare(i, 2, "%s") == 0) {
+      out += "proxy.example.com:3128";  // the proxy's name
+      ++i;
     } else {
       out += text[i];
     }
@@ -195,7 +202,9 @@ const DesignedItem kTerminal[] = {
     {"terminal_page", "terminal_press_enter", "Press Enter to continue."},
     {"terminal_page", "terminal_log_file", "Log file:"},
     {"terminal_page", "terminal_product_page", "Product page:"},
-    {"terminal_page", "terminal_stopped", "Stopped. The next run resumes the download."},
+    {"terminal_page", "terminal_stopped",
+     "Stopped. The next run reuses a completed, verified download; a partial one starts over."},
+    {"terminal_page", "terminal_choosing", "Choosing the fastest download server"},
 };
 
 TEST_P(LanguageFileTest, HasTheTerminalTextsTranslated) {
@@ -262,6 +271,7 @@ const ControlRoom kRooms[] = {
     {"InternetFailDesText", kBox, 0, 360, 4, 90},
     {"InternetTimeoutDesText", kBox, 0, 360, 4, 90},
     {"NoEnoughSpaceDesText", kBox, 0, 360, 4, 90},
+    {"ProxyAuthDesText", kBox, 0, 360, 4, 90},
     {"YesText", kBox, 0, 100, 1, 0},
     {"NoText", kBox, 0, 100, 1, 0},
     {"ReplaceText", kBox, 0, 100, 1, 0},
