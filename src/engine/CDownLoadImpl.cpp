@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/CDownloadWatch.h"
 #include "engine/CDownloader.h"
 #include "engine/CMovingRate.h"
 #include "engine/TransferLimits.h"
@@ -48,48 +49,27 @@ bool CDownLoadImpl::isCdnAddress(std::string_view url) {
 
 DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
                                                 IEventSink& events, IProgressReceiver* progress, std::stop_token stop) {
-  const std::string taskInfoPath = setupFilePath + ".xml";
   const bool cdn = isCdnAddress(downloadUrl);
-  // The designed limits; tests shorten them through these settings only.
-  const std::uint32_t noSpeedMs =
-      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoSpeedMs).count());
-  const std::uint32_t noProgressMs =
-      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoProgressMs).count());
-
-  CDownloader downloader(downloadUrl, setupFilePath, taskInfoPath, workerCount_);
+  CDownloader downloader(downloadUrl, setupFilePath, setupFilePath + ".xml", workerCount_);
   if (!validatorPath_.empty()) downloader.setValidatorFile(validatorPath_);
   if (onOtherAddress_) downloader.setAddressCheck(onOtherAddress_);
-  const errorcode init = downloader.downloadInit("Download", &events);
-  if (init != EC_SUCCESS) {
-    downloader.stop();
-    downloader.waitForLoop();
-    return init == EC_DISK_SPACE_FAIL ? DownloadResult::kNoSpace : DownloadResult::kIncomplete;
-  }
-  downloader.start();
-  const std::int64_t segments = downloader.segmentCount();
-  const std::int64_t length = downloader.contentLength();
-  // Bytes a resumed download already has are no part of any speed.
-  // One reading: the loop already runs and may update between two.
-  const auto first = downloader.progress();
-  std::int64_t lastBytes = first.downloaded;
-  std::uint32_t lastTick = first.tick;
-  bool noSpeedSent = false;
-  double slowest = 102400.0;
-  double fastest = 0.0;
-  // Ticks of the record, widened, so the moving windows can span a wrap.
-  std::uint64_t wideTick = 0;
-  std::uint32_t prevTick = first.tick;
-  CMovingRate display(kSpeedWindowMs);
-  // Each byte resets the no-progress limit; a crawl must also keep up a
-  // floor rate over a window of the same length.
-  CMovingRate crawl(noProgressMs);
-  const std::int64_t floorBytes = limits::kFloorBytesPerSecond * static_cast<std::int64_t>(noProgressMs) / 1000;
-
   auto end = [&downloader](DownloadResult result) {
     downloader.stop();
     downloader.waitForLoop();
     return result;
   };
+  const errorcode init = downloader.downloadInit("Download", &events);
+  if (init != EC_SUCCESS)
+    return end(init == EC_DISK_SPACE_FAIL ? DownloadResult::kNoSpace : DownloadResult::kIncomplete);
+  downloader.start();
+  const std::int64_t length = downloader.contentLength();
+  // The designed limits; tests shorten them through these settings only.
+  const CDownloadWatch::Limits limits{
+      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoSpeedMs).count()),
+      static_cast<std::uint32_t>(platform::settingMs(platform::settings::kTestNoProgressMs).count()),
+      limits::kFloorBytesPerSecond};
+  // One reading: the loop already runs and may update between two.
+  CDownloadWatch watch(limits, cdn, downloader.segmentCount(), downloader.progress(), kSpeedWindowMs);
 
   for (;;) {
     if (stop.stop_requested()) {
@@ -102,42 +82,12 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
       return end(DownloadResult::kNoSpace);
     }
     const DownloadInfo info = downloader.progress();
-    if (info.downloaded > lastBytes) {
-      const std::uint32_t dt = info.tick - lastTick;
-      if (dt > 0) {
-        const double speed = (static_cast<double>(info.downloaded - lastBytes) / 1024 / 1024) / (dt / 1000.0);
-        if (speed > fastest) fastest = speed;
-        if (slowest > speed) slowest = speed;
-      }
-      lastBytes = info.downloaded;
-      lastTick = info.tick;
-    }
-    if (info.downloaded == lastBytes) {
-      const std::uint32_t dt = info.tick - lastTick;
-      if (dt >= noSpeedMs && !noSpeedSent) {
-        events.SendEvent(events::kNoDownloadSpeed.category, events::kNoDownloadSpeed.action, "");
-        noSpeedSent = true;
-      }
-      if (dt >= noProgressMs) return end(DownloadResult::kNoProgress);
-    }
-    wideTick += static_cast<std::uint32_t>(info.tick - prevTick);
-    prevTick = info.tick;
-    crawl.sample(wideTick, info.downloaded);
-    if (crawl.coveredMs() >= noProgressMs && crawl.bytesMoved() < floorBytes) {
-      QMLOG << " Download slower than " << limits::kFloorBytesPerSecond << " bytes/s for " << noProgressMs
-            << " ms: " << crawl.bytesMoved() << " bytes";
-      return end(DownloadResult::kNoProgress);
-    }
-    if (cdn && info.requestTimes > 3 * segments) {
-      QMLOG << " ---cdn fail:" << info.requestTimes << " > 3 * " << segments;
-      return end(DownloadResult::kCdnRefused);
-    }
+    if (const auto ended = watch.check(info, events)) return end(*ended);
     if (downloader.state() == DOWNLOADER_STOPPING) break;
-    display.sample(wideTick, info.downloaded);
     // Before the loop has handed out any work there is nothing to show; a
     // download that was already complete gets its one report at the end.
     if (progress && downloader.worked()) {
-      const double rate = display.bytesPerSecond(kFirstSpeedMs);
+      const double rate = watch.displayRate(kFirstSpeedMs);
       progress->UpdateDownloadProgress(info.downloaded, length, speedText(rate),
                                        remainingText(length - info.downloaded, rate));
     }
@@ -145,15 +95,20 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
     // this loop from spinning a core, and ends early when the loop stops.
     downloader.waitForStopping(kWatchPauseMs);
   }
-
   downloader.waitForLoop();
+  return finished(downloader, watch, cdn, events, progress);
+}
+
+DownloadResult CDownLoadImpl::finished(CDownloader& downloader, const CDownloadWatch& watch, bool cdn,
+                                       IEventSink& events, IProgressReceiver* progress) {
   const DownloadInfo info = downloader.progress();
+  const std::int64_t length = downloader.contentLength();
   if (info.downloaded < length) return DownloadResult::kIncomplete;
   // The display always ends at the full size: with the pause between passes
   // a fast download can finish before any pass has reported it.
   if (progress) {
     progress->UpdateDownloadProgress(length, length,
-                                     downloader.worked() ? speedText(display.bytesPerSecond(kFirstSpeedMs)) : "", "");
+                                     downloader.worked() ? speedText(watch.displayRate(kFirstSpeedMs)) : "", "");
   }
   if (!downloader.worked()) return DownloadResult::kComplete;
   const std::string average =
@@ -162,8 +117,8 @@ DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, 
   events.SendEvent(events::kDownloadSpeedCategory, cdn ? events::kKindCdn : events::kKindServer, average);
   events.SendEvent(events::kTotalRequestTimes.category, events::kTotalRequestTimes.action,
                    std::to_string(info.requestTimes));
-  const std::string slow = formatDouble("%.1f MB/s", slowest);
-  const std::string fast = formatDouble("%.1f MB/s", fastest);
+  const std::string slow = formatDouble("%.1f MB/s", watch.slowestMBps());
+  const std::string fast = formatDouble("%.1f MB/s", watch.fastestMBps());
   events.SendEvent(events::kDownloadRateMin.category, events::kDownloadRateMin.action, slow);
   events.SendEvent(events::kDownloadRateMax.category, events::kDownloadRateMax.action, fast);
   QMLOG << " Download speed range " << slow << " - " << fast;

@@ -17,6 +17,8 @@
 #include "engine/DownloadResult.h"
 #include "engine/IProgressReceiver.h"
 
+class CDownloadWatch;
+class CDownloader;
 class IEventSink;
 
 class CDownLoadImpl {
@@ -70,6 +72,11 @@ class CDownLoadImpl {
   static constexpr std::uint64_t kFirstSpeedMs = 1000;
 
  private:
+  // The end of a download that ran to its end: the last report and the
+  // speed events.
+  static DownloadResult finished(CDownloader& downloader, const CDownloadWatch& watch, bool cdn, IEventSink& events,
+                                 IProgressReceiver* progress);
+
   ConnectivityCheck connectivity_;
   int workerCount_ = kWorkers;
   std::string validatorPath_;

@@ -435,87 +435,52 @@ CURLcode CLibcurlTool::httpPostContent(const std::string& url, const std::string
   return rc;
 }
 
+namespace {
+
+// The log line of each libcurl result the engine names; others are logged
+// with their number.
+struct CurlErrorLine {
+  int code;
+  std::string_view line;
+};
+constexpr CurlErrorLine kCurlErrorLines[] = {
+    {1, " ProtoControl Unsupport!"},
+    {2, " Init Failed!"},
+    {3, " Curl RemotePath Error"},
+    {4, " libcurl InitFailed，Please Try again!"},
+    {5, " Cannt resovlve proxy!"},
+    {6, " cannt resovlve server!"},
+    {7, " Curl Connect Server Error"},
+    {8, " FTP服务器非法回复"},
+    {9, " Acess Denied!"},
+    {10, " FTP连接失败"},
+    {11, " FTP服务器未知回复"},
+    {12, " FTP连接超时"},
+    {13, " Curl unknow error!"},
+    {14, " Curl unknow error!"},
+    {15, " 内部故障"},
+    {16, " HTTP2错误"},
+    {17, " FTP获取传输类型失败"},
+    {18, " 服务器返回文件大小非法"},
+    {22, " HTTP请求错误"},
+    {23, " 接收数据错误"},
+    {25, " 上传数据错误"},
+    {26, " 本地文件读取错误"},
+    {27, " 内存不足"},
+    {28, " Curl Time out"},
+    {30, " FTP端口失败"},
+    {33, " 请求的数据范围错误"},
+};
+
+}  // namespace
+
 int CLibcurlTool::figureError(int code) {
-  switch (code) {
-    case 1:
-      QMLOG << " ProtoControl Unsupport!";
-      break;
-    case 2:
-      QMLOG << " Init Failed!";
-      break;
-    case 3:
-      QMLOG << " Curl RemotePath Error";
-      break;
-    case 4:
-      QMLOG << " libcurl InitFailed，Please Try again!";
-      break;
-    case 5:
-      QMLOG << " Cannt resovlve proxy!";
-      break;
-    case 6:
-      QMLOG << " cannt resovlve server!";
-      break;
-    case 7:
-      QMLOG << " Curl Connect Server Error";
-      break;
-    case 8:
-      QMLOG << " FTP服务器非法回复";
-      break;
-    case 9:
-      QMLOG << " Acess Denied!";
-      break;
-    case 10:
-      QMLOG << " FTP连接失败";
-      break;
-    case 11:
-      QMLOG << " FTP服务器未知回复";
-      break;
-    case 12:
-      QMLOG << " FTP连接超时";
-      break;
-    case 13:
-    case 14:
-      QMLOG << " Curl unknow error!";
-      break;
-    case 15:
-      QMLOG << " 内部故障";
-      break;
-    case 16:
-      QMLOG << " HTTP2错误";
-      break;
-    case 17:
-      QMLOG << " FTP获取传输类型失败";
-      break;
-    case 18:
-      QMLOG << " 服务器返回文件大小非法";
-      break;
-    case 22:
-      QMLOG << " HTTP请求错误";
-      break;
-    case 23:
-      QMLOG << " 接收数据错误";
-      break;
-    case 25:
-      QMLOG << " 上传数据错误";
-      break;
-    case 26:
-      QMLOG << " 本地文件读取错误";
-      break;
-    case 27:
-      QMLOG << " 内存不足";
-      break;
-    case 28:
-      QMLOG << " Curl Time out";
-      break;
-    case 30:
-      QMLOG << " FTP端口失败";
-      break;
-    case 33:
-      QMLOG << " 请求的数据范围错误";
-      break;
-    default:
-      QMLOG << " Curl Else Error: " << code;
-      break;
+  for (const CurlErrorLine& known : kCurlErrorLines) {
+    if (known.code == code) {
+      QMLOG << known.line;
+      return 1;
+    }
   }
+  QMLOG << " Curl Else Error: " << code;
   return 1;
 }
