@@ -163,39 +163,47 @@ void CDownloader::downloaderThread() {
       continue;
     }
     if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
-      worked_.store(true);
-      workers_.reclaimIdleThreads();
-      tasks_.requeueTasks();
-      updateDownloadInfo();
-      // A server that ignores Range gets one connection: the worker that
-      // found out reads the whole body in order, and the others' requests
-      // end now instead of at their limits (or after a retried connect).
-      const bool oneConnection = workers_.shared().rangesIgnored.load();
-      if (oneConnection && !oneConnectionSeen) {
-        oneConnectionSeen = true;
-        workers_.interruptBusyThreads();
-      }
-      while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
-        // Meanwhile only segments the reader has completed are handed out
-        // (to be marked finished, which needs no request).
-        const DownloadTask* next = tasks_.nextWaitingTask();
-        if (oneConnection && workers_.hasBusyThreads() && next->DownloadedPos.load() != next->EndPos) break;
-        workers_.dispatchTask(tasks_.getNextTask());
-      }
+      handOutWork(oneConnectionSeen);
       workers_.idleSignal().waitFor(kRunningWaitMs);
     } else {
       // No pause here: nothing waits for one, and it would only delay the
       // end of every download.
-      {
-        std::lock_guard lock(stateMutex_);
-        int expected = DOWNLOADER_RUNNING;
-        state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
-      }
-      stateChanged_.notify_all();
+      beginStopping();
       QMLOG << " Download will stop";
     }
   }
   finish();
+}
+
+void CDownloader::handOutWork(bool& oneConnectionSeen) {
+  worked_.store(true);
+  workers_.reclaimIdleThreads();
+  tasks_.requeueTasks();
+  updateDownloadInfo();
+  // A server that ignores Range gets one connection: the worker that found
+  // out reads the whole body in order, and the others' requests end now
+  // instead of at their limits (or after a retried connect).
+  const bool oneConnection = workers_.shared().rangesIgnored.load();
+  if (oneConnection && !oneConnectionSeen) {
+    oneConnectionSeen = true;
+    workers_.interruptBusyThreads();
+  }
+  while (tasks_.hasWaitingTasks() && workers_.hasIdleThreads()) {
+    // Meanwhile only segments the reader has completed are handed out (to be
+    // marked finished, which needs no request).
+    const DownloadTask* next = tasks_.nextWaitingTask();
+    if (oneConnection && workers_.hasBusyThreads() && next->DownloadedPos.load() != next->EndPos) break;
+    workers_.dispatchTask(tasks_.getNextTask());
+  }
+}
+
+void CDownloader::beginStopping() {
+  {
+    std::lock_guard lock(stateMutex_);
+    int expected = DOWNLOADER_RUNNING;
+    state_.compare_exchange_strong(expected, DOWNLOADER_STOPPING);
+  }
+  stateChanged_.notify_all();
 }
 
 void CDownloader::finish() {

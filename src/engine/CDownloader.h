@@ -77,6 +77,10 @@ class CDownloader {
 
  private:
   void downloaderThread();
+  // One running pass of the loop: idle workers back, waiting segments out.
+  void handOutWork(bool& oneConnectionSeen);
+  // Running becomes stopping (unless a stop came first); waiters hear it.
+  void beginStopping();
   void setState(int state);
   void finish();
 
