@@ -26,7 +26,8 @@ struct DownloadNames {
 DownloadNames makeDownloadNames(std::string_view downloadUrl, std::string_view softwareName,
                                 std::string_view softwareVersion);
 
-// One path component made from outside text: valid UTF-8, no "/", "\" or
-// control characters (each becomes "_"), not empty and not all dots, at most
-// 200 bytes. fallback is used for text that leaves nothing usable.
+// One path component made from outside text: valid UTF-8, no "/", "\",
+// control or format characters (each becomes "_"; a right-to-left override
+// would make "x_gnp.exe" show as "x_exe.png"), not empty and not all dots, at
+// most 200 bytes. fallback is used for text that leaves nothing usable.
 std::string safePathComponent(std::string_view text, std::string_view fallback = "download");
