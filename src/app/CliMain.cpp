@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "language/LanguageTable.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/Locale.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -109,7 +111,26 @@ int main(int argc, char** argv) {
   // asks for it once the configuration is loaded.
   InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
   stopSignals.reach(&session);
-  const InstallerSession::Startup startup = session.start();
+  // The line a stop ends with, in the language the run would speak.
+  const std::string stoppedLine =
+      CTerminalView(installFolder, "",
+                    chosenLanguage.value_or(language::countryFor(platform::userDefaultUiLanguage()).languageIndex), {},
+                    false)
+          .text("terminal_stopped");
+  stopSignals.setLastWords(stoppedLine);
+  // The start-up asks the service, which may keep it waiting; a stop
+  // meanwhile ends the run at once, without waiting for the answer.
+  std::promise<InstallerSession::Startup> started;
+  std::future<InstallerSession::Startup> startingUp = started.get_future();
+  session.startAsync([&started](const InstallerSession::Startup& s) { started.set_value(s); });
+  while (startingUp.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (stopSignals.received() == 0) continue;
+    session.finish();  // flushes the log; the start-up is not waited for
+    std::fprintf(stderr, "%s\n", stoppedLine.c_str());
+    std::fflush(nullptr);
+    std::_Exit(stopSignals.exitCode());
+  }
+  const InstallerSession::Startup startup = startingUp.get();
   // The start-up language is applied as the window applies it; a language
   // asked for on the command line then as a choice in the list would be.
   session.languageApplied(startup.languageIndex);

@@ -119,7 +119,8 @@ void HostileServer::serve(int fd) {
         break;
       case Mode::Slowloris:
         if (sendAll(fd, "HTTP/1.1 200 OK\r\n")) {
-          for (int i = 0; i < 100000 && pause(options_.intervalMs) && sendAll(fd, "X-Line-" + std::to_string(i) + ": 1\r\n");
+          for (int i = 0;
+               i < 100000 && pause(options_.intervalMs) && sendAll(fd, "X-Line-" + std::to_string(i) + ": 1\r\n");
                ++i) {
           }
         }
