@@ -44,6 +44,8 @@ std::string platformFooter() {
       "  4    the setup failed, timed out or could not start\n"
       "  5    a check before the install refused (product running, too little\n"
       "       space, folder not creatable), download folder or other failure\n"
+      "  6    another installer run is using the download folder; nothing was\n"
+      "       touched (try again once it has ended)\n"
       "  130  stopped by Ctrl-C, 143 stopped by SIGTERM (a download is kept and\n"
       "       resumed by the next run)";
   return footer;
@@ -60,6 +62,8 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
     case CInstallRoad::Outcome::SetupTimedOut:
     case CInstallRoad::Outcome::SetupFailed:
       return 4;
+    case CInstallRoad::Outcome::FolderBusy:
+      return 6;
     default:
       return 5;
   }

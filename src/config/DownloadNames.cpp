@@ -57,3 +57,7 @@ std::string DownloadNames::setupFilePath(std::string_view tempFolder) const {
 std::string DownloadNames::logFilePath(std::string_view tempFolder) const {
   return setupFilePath(tempFolder) + ".log";
 }
+
+std::string DownloadNames::runLockPath(std::string_view tempFolder) const {
+  return downloadFolder(tempFolder) + "run.lock";
+}

@@ -26,6 +26,7 @@
 #include "language/LanguageTable.h"
 #include "log/Log.h"
 #include "platform/EmbeddedSignature.h"
+#include "platform/FileLock.h"
 #include "platform/Folders.h"
 #include "platform/Pause.h"
 #include "platform/Process.h"
@@ -142,6 +143,22 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   // where others can swap it (or in the working folder): no download then.
   const std::string folder = tempFolder_.empty() ? std::string() : names.downloadFolder(tempFolder_);
   if (folder.empty() || !platform::createDirectories(folder)) {
+    events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+    result.outcome = Outcome::FolderFailed;
+    return result;
+  }
+  // One run per download folder: two installer runs (the terminal one beside
+  // the window, or several terminal ones) sharing the setup file would cut
+  // it short while the other checks or starts it. Held to the end of the run.
+  const platform::FileLock folderLock(names.runLockPath(tempFolder_));
+  if (folderLock.state() == platform::FileLock::State::Busy) {
+    QMLOG << " Download folder in use by another run (pid " << folderLock.holder() << "): " << folder;
+    failureSequence(events::kLabelUnknown, MessageKind::kDownloadBusy);
+    result.outcome = Outcome::FolderBusy;
+    return result;
+  }
+  if (!folderLock.held()) {
+    QMLOG << " Download folder cannot be locked: " << folderLock.path();
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
     result.outcome = Outcome::FolderFailed;
     return result;

@@ -417,6 +417,46 @@ TEST(CliInstall, ASignalEndsTheRunWithinTwoSecondsWhateverHangs) {
   }
 }
 
+// Several unattended runs for the same product at once: while the first
+// holds the download folder, every other one is turned away at once with
+// its message and exit code 6, touching nothing, and the first installs.
+TEST(CliInstall, OtherRunsAreTurnedAwayWhileOneHoldsTheDownloadFolder) {
+  CliWorld world;
+  // Samples of a second: the first run's speed test holds the folder for
+  // some four seconds.
+  qmtest::ScopedEnv step("QM_TEST_SPEED_TEST_STEP_MS", "1000");
+  const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
+  const std::string opt = world.root().path() + "opt";
+  auto first = platform::ChildProcess::start(QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", opt});
+  ASSERT_TRUE(first);
+  bool begun = false;
+  for (int i = 0; i < 600 && !begun; ++i) {
+    begun = fs::exists(folder + "temp");
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(begun);
+  std::vector<platform::ChildProcess> others;
+  for (int i = 0; i < 3; ++i) {
+    auto other = platform::ChildProcess::start(QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", opt});
+    ASSERT_TRUE(other);
+    others.push_back(std::move(*other));
+  }
+  const auto turnedAway = world.runSplit(QM_CLI_PROGRAM, {"--yes", "--language", "en", "--install-folder", opt});
+  EXPECT_EQ(turnedAway.exitCode, 6) << turnedAway.output << turnedAway.errors;
+  EXPECT_NE(turnedAway.errors.find("Another installer is already downloading Brevio Video Editor."), std::string::npos)
+      << turnedAway.errors;
+  for (auto& other : others) {
+    ASSERT_EQ(other.wait(std::chrono::seconds(30)), platform::ChildProcess::WaitResult::Exited);
+    EXPECT_EQ(other.exitCode(), 6);
+  }
+  EXPECT_EQ(first->wait(std::chrono::seconds(60)), platform::ChildProcess::WaitResult::Exited);
+  EXPECT_EQ(first->exitCode(), 0);
+  EXPECT_TRUE(fs::exists(opt + "/Brevio Video Editor/BrevioVideoEditor.exe"));
+  EXPECT_EQ(qmtest::readFile(folder + "brevio_video_editor_setup1.0.0.0.exe"), world.bytes);
+  // No exception report for a file that was fine.
+  EXPECT_TRUE(world.fake.requestsTo("/alert/api/exception/send").empty());
+}
+
 // The texts are the language files of the package inside the program: a
 // copy of it far from the build tree speaks German when asked, and the
 // locale picks the language through the country table when not.

@@ -108,7 +108,7 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
     auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
     auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
     ASSERT_TRUE(install && message);
-    EXPECT_EQ(install->count() + message->count(), 49u);
+    EXPECT_EQ(install->count() + message->count(), 50u);
     EXPECT_FALSE(tree->findByName("start_app")->text().empty());
   }
   EXPECT_EQ(lines(), std::vector<std::string>{});

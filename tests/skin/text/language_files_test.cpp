@@ -93,6 +93,9 @@ const DesignedItem kDesigned[] = {
     {"message_page", "ConfirmText", "Confirm"},
     {"message_page", "NoEnoughSpaceDesText", "{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
     {"message_page", "OkButtonText", "OK"},
+    {"message_page", "DownloadBusyDesText",
+     "{f 1}Another installer is already downloading Brevio Video Editor. Please wait until it has finished, then try "
+     "again.{/c}{/f}"},
 };
 
 constexpr size_t kItemCount = sizeof(kDesigned) / sizeof(kDesigned[0]);
@@ -262,6 +265,7 @@ const ControlRoom kRooms[] = {
     {"InternetFailDesText", kBox, 0, 360, 4, 90},
     {"InternetTimeoutDesText", kBox, 0, 360, 4, 90},
     {"NoEnoughSpaceDesText", kBox, 0, 360, 4, 90},
+    {"DownloadBusyDesText", kBox, 0, 360, 4, 90},
     {"YesText", kBox, 0, 100, 1, 0},
     {"NoText", kBox, 0, 100, 1, 0},
     {"ReplaceText", kBox, 0, 100, 1, 0},
