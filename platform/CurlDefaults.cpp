@@ -1,6 +1,7 @@
 #include "platform/CurlDefaults.h"
 
 #include "platform/Text.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 
@@ -10,7 +11,11 @@ CURLcode applyCurlDefaults(CURL* curl, const std::string& caFile) {
   if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (rc == CURLE_OK && !caFile.empty()) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  if (rc == CURLE_OK && !caFile.empty()) {
+    // A bundle another user could add a CA to is refused, not replaced by
+    // the system's: the transfer fails.
+    rc = isTrustedPath(caFile) ? curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str()) : CURLE_SSL_CACERT_BADFILE;
+  }
   return rc;
 }
 

@@ -16,7 +16,9 @@ namespace platform {
 // https for every connection, redirects included (addresses come from
 // servers and must never reach a local file), at most five redirects,
 // certificate and host checks on, and `caFile` as the trust store when it is
-// not empty. Returns the first option libcurl refused, or CURLE_OK.
+// not empty (CURLE_SSL_CACERT_BADFILE, and no trust store set, when the file
+// is another user's or others may change it: TrustedPath.h). Returns the
+// first option libcurl refused, or CURLE_OK.
 CURLcode applyCurlDefaults(CURL* curl, const std::string& caFile = {});
 
 // Sets the address of the next request; every transfer sets its address

@@ -11,6 +11,7 @@
 
 #include "brand/Brand.h"
 #include "platform/Settings.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,9 @@ bool isPrivateDirectory(std::string_view path) {
 }
 
 std::string userTempFolder() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && isPrivateDirectory(tmp)) {
+  // Private all the way up: a folder of ours inside one that another user
+  // owns (a HOME or TMPDIR of theirs) could be swapped by them at any time.
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && isPrivateDirectory(tmp) && isTrustedPath(tmp)) {
     return withSlash(tmp);
   }
   const std::string cache = xdgFolder("XDG_CACHE_HOME", ".cache/");
@@ -96,7 +99,7 @@ std::string userTempFolder() {
     }
     close(fd);
   }
-  return isPrivateDirectory(folder) ? folder : std::string();
+  return isPrivateDirectory(folder) && isTrustedPath(folder) ? folder : std::string();
 }
 
 std::string programFilesFolder() {

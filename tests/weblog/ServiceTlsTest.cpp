@@ -56,4 +56,13 @@ TEST_F(ServiceTls, RedirectToAnotherHttpsAddressIsFollowed) {
   EXPECT_EQ(query(rogue.url("/svc")), std::nullopt);
 }
 
+// A CA bundle that other users may change could let any of them vouch for a
+// server: it is not used, and https fails instead of trusting it.
+TEST_F(ServiceTls, ACaBundleOthersMayChangeIsNotUsed) {
+  qmtest::NginxServer secure(www, "", {pki.serverCert, pki.serverKey});
+  ASSERT_EQ(query(secure.url("/svc")), "<Downloader><Md5>secure</Md5></Downloader>");
+  ASSERT_EQ(::chmod(pki.caCert.c_str(), 0666), 0);
+  EXPECT_EQ(query(secure.url("/svc")), std::nullopt);
+}
+
 }  // namespace

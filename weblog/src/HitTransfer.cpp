@@ -40,7 +40,10 @@ void HitTransfer::Prepare() {
     LogError("Failed to create CURL connection\n");
     return;
   }
-  platform::applyCurlDefaults(handle_, platform::setting(platform::settings::kTlsCaFile));
+  if (const CURLcode defaults = platform::applyCurlDefaults(handle_, platform::setting(platform::settings::kTlsCaFile));
+      defaults != CURLE_OK) {
+    return LogError("Failed to set the shared options " + codeText(defaults));
+  }
   const std::string tempFolder = platform::userTempFolder();
   if (!tempFolder.empty()) {
     cookieFile_ = tempFolder + "cloud";
