@@ -465,6 +465,10 @@ TEST(CliInstall, TextsComeFromThePackageInsideTheProgram) {
   const std::string moved = world.root().path() + "elsewhere/qm-downloader-cli";
   fs::create_directories(fs::path(moved).parent_path());
   fs::copy_file(QM_CLI_PROGRAM, moved);
+  // The service library goes where an install puts it, beside the program's
+  // folder: the program finds it relative to itself.
+  fs::copy(fs::path(QM_CLI_PROGRAM).parent_path().parent_path() / "lib", world.root().path() + "lib",
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   const std::string plainFile = world.root().path() + "plain";
   qmtest::writeFile(plainFile, "x");
   const struct {
