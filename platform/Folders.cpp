@@ -83,6 +83,12 @@ std::string userTempFolder() {
   }
   const std::string cache = xdgFolder("XDG_CACHE_HOME", ".cache/");
   if (cache.empty()) return {};
+  // Nothing is made inside a folder that would not pass below (another
+  // user's HOME): the nearest one that exists must pass already.
+  std::string existing = cache;
+  while (existing.size() > 1 && !directoryExists(existing))
+    existing.erase(existing.find_last_of('/', existing.size() - 2) + 1);
+  if (!isTrustedPath(existing)) return {};
   // Named without the final "/" wherever a link must not be followed: a
   // trailing slash makes lstat and O_NOFOLLOW look through a link.
   const std::string bare = cache + brand::kPrivateFolder;

@@ -109,7 +109,8 @@ TEST_F(Trust, ATrustStoreOthersMayChangeVerifiesNothing) {
   const std::string setup = dir.file("setup.exe");
   qmtest::writeFile(setup, "the product");
   ASSERT_EQ(platform::EmbeddedSignature::sign(setup, setup, pki.signerKey, pki.signerCert), "");
-  ASSERT_EQ(platform::EmbeddedSignature::verify(setup, pki.caCert, "").status, platform::EmbeddedSignature::Status::Verified);
+  ASSERT_EQ(platform::EmbeddedSignature::verify(setup, pki.caCert, "").status,
+            platform::EmbeddedSignature::Status::Verified);
   const std::string shared = dir.file("shared-ca.pem");
   fs::copy_file(pki.caCert, shared);
   ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
@@ -145,6 +146,7 @@ TEST_F(Trust, NoTemporaryFolderInsideAnotherUsersFolder) {
   qmtest::ScopedEnv tmp("TMPDIR", std::nullopt);
   qmtest::ScopedEnv cache("XDG_CACHE_HOME", theirs);
   EXPECT_EQ(platform::userTempFolder(), "");
+  EXPECT_TRUE(fs::is_empty(theirs));  // nothing of ours was made in it
   // The same folder of ours below a folder of ours is fine.
   const std::string ours = dir.path() + "our-cache";
   fs::create_directory(ours);
