@@ -132,6 +132,11 @@ TEST_F(Hit, GzipBombIsAbandonedAtTheAnswerCap) {
   qmtest::HostileServer small({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", 100});
   qmtest::ScopedSetting smallCollector("collect_url", small.base() + "/collect");
   EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), 0);
+  // An encoding the hit did not ask for (libcurl knows no such one) is a
+  // failed answer, not an image.
+  qmtest::HostileServer unknown({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", 0, "x-unasked"});
+  qmtest::ScopedSetting unknownCollector("collect_url", unknown.base() + "/collect");
+  EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
 }
 
 // A hit never waits behind another hit of the same client: while one hangs

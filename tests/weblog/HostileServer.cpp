@@ -47,7 +47,10 @@ bool sendAll(int fd, const std::string& bytes) {
 }  // namespace
 
 HostileServer::HostileServer(Options options) : options_(std::move(options)) {
-  if (options_.mode == Mode::Encoded) encodedBody_ = gzipped(options_.plain, options_.zeros);
+  if (options_.mode == Mode::Encoded) {
+    encodedBody_ = options_.encoding == "gzip" ? gzipped(options_.plain, options_.zeros)
+                                               : options_.plain + std::string(options_.zeros, '\0');
+  }
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -133,8 +136,8 @@ void HostileServer::serve(int fd) {
         }
         break;
       case Mode::Encoded:
-        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                        std::to_string(encodedBody_.size()) + "\r\nConnection: close\r\n\r\n");
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: " + options_.encoding +
+                        "\r\nContent-Length: " + std::to_string(encodedBody_.size()) + "\r\nConnection: close\r\n\r\n");
         sendAll(fd, encodedBody_);
         break;
     }

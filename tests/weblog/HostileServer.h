@@ -10,7 +10,7 @@
 //     "Content-Encoding: gzip" whether the request asked for it or not; the
 //     compressed text is `plain` followed by `zeros` zero bytes (a "gzip
 //     bomb" when zeros is large: a megabyte on the wire is a gigabyte
-//     inflated).
+//     inflated). Another encoding name sends the text unchanged under it.
 //
 // Threads: one accepting thread and one thread per connection; the test
 // thread constructs, reads the counters and destroys. Every pause ends when
@@ -35,6 +35,9 @@ class HostileServer {
     int intervalMs = 100;       // Trickle, Slowloris
     std::string plain = "GIF";  // Encoded: the start of the text before compression
     std::size_t zeros = 0;      // Encoded: zero bytes after it
+    // Encoded: the encoding announced; any other than "gzip" sends the text
+    // as it is under that name.
+    std::string encoding = "gzip";
   };
 
   explicit HostileServer(Options options);

@@ -124,12 +124,16 @@ TEST(HttpGetCrawl, TrickleAndSlowlorisEndAtTheWholeAnswerLimit) {
 TEST_F(HttpGetTest, AnswerInAnEncodingNotAskedForFails) {
   const std::string logFolder = platform::userTempFolder() + "Logs/";
   ASSERT_TRUE(platform::createDirectories(logFolder, 0700));
-  for (const std::size_t zeros : {std::size_t(0), std::size_t(64) << 20}) {
+  const struct {
+    const char* encoding;
+    std::size_t zeros;
+  } cases[] = {{"gzip", 0}, {"gzip", std::size_t(64) << 20}, {"br", 0}};
+  for (const auto& c : cases) {
     qmtest::HostileServer server(
-        {qmtest::HostileServer::Mode::Encoded, 0, "<Downloader><Md5>ab</Md5></Downloader>", zeros});
+        {qmtest::HostileServer::Mode::Encoded, 0, "<Downloader><Md5>ab</Md5></Downloader>", c.zeros, c.encoding});
     std::string text;
-    EXPECT_EQ(HttpGet(server.base() + "/svc/QueryDownloader", text), -1) << zeros;
-    EXPECT_TRUE(text.empty()) << text.size() << " bytes taken, " << zeros;
+    EXPECT_EQ(HttpGet(server.base() + "/svc/QueryDownloader", text), -1) << c.encoding << " " << c.zeros;
+    EXPECT_TRUE(text.empty()) << text.size() << " bytes taken, " << c.encoding << " " << c.zeros;
     EXPECT_EQ(server.lastRequest().find("Accept-Encoding"), std::string::npos);
   }
   EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("in an encoding not asked for"), std::string::npos);
