@@ -136,8 +136,12 @@ void HostileServer::serve(int fd) {
         }
         break;
       case Mode::Encoded:
-        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: " + options_.encoding +
-                        "\r\nContent-Length: " + std::to_string(encodedBody_.size()) + "\r\nConnection: close\r\n\r\n");
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + options_.encodingHeader + ": " +
+                        options_.encoding + "\r\n" +
+                        (options_.encodingHeader == "Content-Encoding"
+                             ? "Content-Length: " + std::to_string(encodedBody_.size()) + "\r\n"
+                             : std::string()) +
+                        "Connection: close\r\n\r\n");
         sendAll(fd, encodedBody_);
         break;
     }

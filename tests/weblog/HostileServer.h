@@ -38,6 +38,9 @@ class HostileServer {
     // Encoded: the encoding announced; any other than "gzip" sends the text
     // as it is under that name.
     std::string encoding = "gzip";
+    // Encoded: the header that names it; "Transfer-Encoding" sends no length
+    // and ends the body by closing.
+    std::string encodingHeader = "Content-Encoding";
   };
 
   explicit HostileServer(Options options);

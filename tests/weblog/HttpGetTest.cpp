@@ -125,15 +125,19 @@ TEST_F(HttpGetTest, AnswerInAnEncodingNotAskedForFails) {
   const std::string logFolder = platform::userTempFolder() + "Logs/";
   ASSERT_TRUE(platform::createDirectories(logFolder, 0700));
   const struct {
+    const char* header;
     const char* encoding;
     std::size_t zeros;
-  } cases[] = {{"gzip", 0}, {"gzip", std::size_t(64) << 20}, {"br", 0}};
+  } cases[] = {{"Content-Encoding", "gzip", 0},
+               {"Content-Encoding", "gzip", std::size_t(64) << 20},
+               {"Content-Encoding", "br", 0},
+               {"Transfer-Encoding", "gzip", 0}};
   for (const auto& c : cases) {
-    qmtest::HostileServer server(
-        {qmtest::HostileServer::Mode::Encoded, 0, "<Downloader><Md5>ab</Md5></Downloader>", c.zeros, c.encoding});
+    qmtest::HostileServer server({qmtest::HostileServer::Mode::Encoded, 0, "<Downloader><Md5>ab</Md5></Downloader>",
+                                  c.zeros, c.encoding, c.header});
     std::string text;
-    EXPECT_EQ(HttpGet(server.base() + "/svc/QueryDownloader", text), -1) << c.encoding << " " << c.zeros;
-    EXPECT_TRUE(text.empty()) << text.size() << " bytes taken, " << c.encoding << " " << c.zeros;
+    EXPECT_EQ(HttpGet(server.base() + "/svc/QueryDownloader", text), -1) << c.header << " " << c.encoding;
+    EXPECT_TRUE(text.empty()) << text.size() << " bytes taken, " << c.header << " " << c.encoding << " " << c.zeros;
     EXPECT_EQ(server.lastRequest().find("Accept-Encoding"), std::string::npos);
   }
   EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("in an encoding not asked for"), std::string::npos);

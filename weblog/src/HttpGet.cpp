@@ -40,9 +40,19 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, size * count);
   // Each answer of a redirect chain has its own header.
   if (startsWithNoCase(line, "HTTP/")) transfer->unaskedEncoding = false;
-  if (startsWithNoCase(line, "Content-Encoding:")) {
-    const std::string_view coding = platform::trimBlanks(line.substr(17));
-    if (!coding.empty() && !platform::iequalsAscii(coding, "identity")) {
+  // No coding is asked for. libcurl would hand over a compressed content
+  // coding as it came, and undoes a compressed transfer coding by itself,
+  // bomb or not: neither is the answer's text (chunked framing is no coding
+  // of the text).
+  const bool content = startsWithNoCase(line, "Content-Encoding:");
+  if (content || startsWithNoCase(line, "Transfer-Encoding:")) {
+    std::string_view codings = line.substr(content ? 17 : 18);
+    while (!codings.empty()) {
+      const std::size_t comma = codings.find(',');
+      const std::string_view coding = platform::trimBlanks(codings.substr(0, comma));
+      codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+      if (coding.empty() || platform::iequalsAscii(coding, "identity")) continue;
+      if (!content && platform::iequalsAscii(coding, "chunked")) continue;
       transfer->unaskedEncoding = true;
       return 0;  // abandons the transfer
     }
