@@ -8,8 +8,9 @@
 // and the trust store of the setting tls_ca_file. Only a 200 answer counts:
 // its body is appended to the caller's text, which is never cleared, so a
 // caller that retries into the same text sees every attempt's body one after
-// the other. The request asks for no content encoding: an answer that comes
-// encoded all the same is a failed request (-1, one line in the error log).
+// the other. The request asks for no encoding: an answer that comes with a
+// content coding, or a transfer coding other than chunked, all the same is a
+// failed request (-1, one line in the error log).
 //
 // At most kMaxKeptBytes of one answer are kept: a longer answer is cut
 // there, the transfer is abandoned, one line goes to the error log and the
