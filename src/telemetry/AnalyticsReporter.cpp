@@ -112,6 +112,10 @@ int AnalyticsReporter::sendHit(const Event& event) {
 }
 
 int AnalyticsReporter::sendImmediate(Event event) {
+  {
+    const std::lock_guard<std::mutex> guard(clientLock_);
+    if (!client_) return -1;  // released (or none): no thread for nothing
+  }
   auto hit = std::make_shared<ImmediateHit>();
   bool wait = true;
   {
@@ -227,9 +231,18 @@ bool AnalyticsReporter::Shutdown() {
   }
   // Hits under way (immediate ones that outlasted their caller's wait) get
   // what is left of the wait.
-  std::unique_lock<std::mutex> client(clientLock_);
-  if (!clientIdle_.wait_until(client, deadline, [this] { return clientUses_ == 0; })) return false;
-  client_.reset();
+  {
+    std::unique_lock<std::mutex> client(clientLock_);
+    if (!clientIdle_.wait_until(client, deadline, [this] { return clientUses_ == 0; })) return false;
+    client_.reset();
+  }
+  // Every hit has ended: their threads are at their last steps.
+  std::vector<std::pair<std::thread, std::shared_ptr<ImmediateHit>>> immediate;
+  {
+    const std::lock_guard<std::mutex> guard(immediateLock_);
+    immediate.swap(immediateThreads_);
+  }
+  for (auto& [thread, hit] : immediate) thread.join();
   return true;
 }
 
