@@ -29,9 +29,16 @@ if(QM_SANITIZE STREQUAL "")
 endif()
 
 # Warnings are errors in our own code; third-party sources compiled into a
-# target opt out per file.
+# target opt out per file. Every program and shared library is checked when
+# it is linked: no empty or relative run path entry (tools/check-runpath.sh).
 function(qm_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-runpath.sh --link $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
   if(QM_SANITIZE)
     # GCC's flow analysis gives false "maybe uninitialized" alarms inside the
     # standard library once sanitizer instrumentation is on.

@@ -38,7 +38,19 @@ foreach(target IN LISTS QM_INSTALL_PROGRAMS)
   if(NOT TARGET ${target})
     continue()
   endif()
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN/../${QM_PRIVATE_LIBDIR}")
+  # The run path is the install's in the build tree too: CMake would
+  # otherwise give the build tree's programs an absolute one padded with
+  # empty entries (each meaning "the current folder" to the dynamic loader)
+  # to rewrite in place at install. In the build tree the service library
+  # is then found where an install puts it, through a link to the one the
+  # build makes.
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN/../${QM_PRIVATE_LIBDIR}"
+                                             BUILD_WITH_INSTALL_RPATH ON)
+  list(APPEND qm_library_links
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/../${QM_PRIVATE_LIBDIR}
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:qmweblog>
+            $<TARGET_FILE_DIR:${target}>/../${QM_PRIVATE_LIBDIR}/$<TARGET_FILE_NAME:qmweblog>)
+  list(APPEND qm_linked_programs ${target})
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   get_target_property(program ${target} OUTPUT_NAME)
   if(NOT program)
@@ -59,6 +71,11 @@ foreach(target IN LISTS QM_INSTALL_PROGRAMS)
       VERBATIM)
     list(APPEND qm_man_pages ${QM_MAN_DIR}/${program}.1.gz)
   endif()
+endforeach()
+add_custom_target(qm_private_library_links ALL ${qm_library_links} VERBATIM)
+add_dependencies(qm_private_library_links qmweblog)
+foreach(target IN LISTS qm_linked_programs)
+  add_dependencies(${target} qm_private_library_links)
 endforeach()
 
 # The desktop entry and its icon, for the windowed program.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Text.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 namespace {
@@ -15,14 +16,20 @@ const char* environment(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// A trust store another user could add a CA to is refused, not replaced by
+// the system's: the transfer fails.
+CURLcode setTrusted(CURL* curl, CURLoption option, const char* path) {
+  return isTrustedPath(path) ? curl_easy_setopt(curl, option, path) : CURLE_SSL_CACERT_BADFILE;
+}
+
 CURLcode applyTrustStore(CURL* curl, const std::string& caFile) {
-  if (!caFile.empty()) return curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  if (!caFile.empty()) return setTrusted(curl, CURLOPT_CAINFO, caFile.c_str());
   // curl's own order: CURL_CA_BUNDLE alone, else the two OpenSSL names.
-  if (const char* bundle = environment("CURL_CA_BUNDLE")) return curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+  if (const char* bundle = environment("CURL_CA_BUNDLE")) return setTrusted(curl, CURLOPT_CAINFO, bundle);
   CURLcode rc = CURLE_OK;
-  if (const char* file = environment("SSL_CERT_FILE")) rc = curl_easy_setopt(curl, CURLOPT_CAINFO, file);
+  if (const char* file = environment("SSL_CERT_FILE")) rc = setTrusted(curl, CURLOPT_CAINFO, file);
   if (const char* dir = environment("SSL_CERT_DIR"); rc == CURLE_OK && dir != nullptr) {
-    rc = curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+    rc = setTrusted(curl, CURLOPT_CAPATH, dir);
   }
   return rc;
 }

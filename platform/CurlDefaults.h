@@ -20,8 +20,10 @@ namespace platform {
 // not empty (the product's own setting), else what curl and OpenSSL
 // programs read from the environment: CURL_CA_BUNDLE (a file), else
 // SSL_CERT_FILE (a file) and SSL_CERT_DIR (a hashed folder), else the
-// system's. A proxy (libcurl reads http_proxy, https_proxy, no_proxy) gets
-// the credentials of its address by whatever scheme it asks for: Basic,
+// system's. A store named there that is another user's or that others may
+// change is refused (CURLE_SSL_CACERT_BADFILE, the transfer fails;
+// TrustedPath.h). A proxy (libcurl reads http_proxy, https_proxy, no_proxy)
+// gets the credentials of its address by whatever scheme it asks for: Basic,
 // Digest, NTLM or Negotiate. Returns the first option libcurl refused, or
 // CURLE_OK.
 CURLcode applyCurlDefaults(CURL* curl, const std::string& caFile = {});

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Settings.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 namespace {
@@ -217,6 +218,13 @@ StorePtr loadTrustStore(const std::string& path, std::string& detail) {
   StorePtr store(X509_STORE_new());
   struct stat st {};
   bool loaded = false;
+  // A store another user could add a CA to would make their signatures
+  // good ones: such a store stays empty, and nothing verifies.
+  std::string untrusted;
+  if (!path.empty() && !isTrustedPath(path, &untrusted)) {
+    detail = "trust store not used: " + untrusted;
+    return store;
+  }
   if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
     loaded = S_ISDIR(st.st_mode) ? X509_STORE_load_path(store.get(), path.c_str()) == 1
                                  : X509_STORE_load_file(store.get(), path.c_str()) == 1;
@@ -235,11 +243,13 @@ Fingerprint fingerprintOf(X509* cert) {
 }
 
 // Empty path: no deny list. A list that is set but yields no certificate
-// (missing, unreadable, not PEM) is nullopt: verifying without it would let
-// a denied signer through.
+// (missing, unreadable, not PEM, or not to be believed) is nullopt:
+// verifying without it would let a denied signer through.
 std::optional<std::vector<Fingerprint>> loadDenyList(const std::string& path) {
   std::vector<Fingerprint> list;
   if (path.empty()) return list;
+  // One that another user could empty is as good as none.
+  if (!isTrustedPath(path)) return std::nullopt;
   BioPtr bio(BIO_new_file(path.c_str(), "r"));
   if (!bio) {
     ERR_clear_error();

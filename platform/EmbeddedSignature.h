@@ -15,7 +15,8 @@
 // certificate folder, default the system CA bundle) and that a signer with
 // an extended key usage allows code signing; and last the signature over the
 // content. The content is read as a stream in large fixed blocks, so memory
-// use does not grow with the file.
+// use does not grow with the file. A trust store or deny list that another
+// user owns or may change (TrustedPath.h) is not used: nothing verifies.
 //
 // Thread-safe; any thread.
 #pragma once

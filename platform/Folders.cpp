@@ -11,6 +11,7 @@
 
 #include "brand/Brand.h"
 #include "platform/Settings.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 namespace {
@@ -75,11 +76,19 @@ bool isPrivateDirectory(std::string_view path) {
 }
 
 std::string userTempFolder() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && isPrivateDirectory(tmp)) {
+  // Private all the way up: a folder of ours inside one that another user
+  // owns (a HOME or TMPDIR of theirs) could be swapped by them at any time.
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/' && isPrivateDirectory(tmp) && isTrustedPath(tmp)) {
     return withSlash(tmp);
   }
   const std::string cache = xdgFolder("XDG_CACHE_HOME", ".cache/");
   if (cache.empty()) return {};
+  // Nothing is made inside a folder that would not pass below (another
+  // user's HOME): the nearest one that exists must pass already.
+  std::string existing = cache;
+  while (existing.size() > 1 && !directoryExists(existing))
+    existing.erase(existing.find_last_of('/', existing.size() - 2) + 1);
+  if (!isTrustedPath(existing)) return {};
   // Named without the final "/" wherever a link must not be followed: a
   // trailing slash makes lstat and O_NOFOLLOW look through a link.
   const std::string bare = cache + brand::kPrivateFolder;
@@ -96,7 +105,7 @@ std::string userTempFolder() {
     }
     close(fd);
   }
-  return isPrivateDirectory(folder) ? folder : std::string();
+  return isPrivateDirectory(folder) && isTrustedPath(folder) ? folder : std::string();
 }
 
 std::string programFilesFolder() {

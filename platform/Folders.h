@@ -11,9 +11,11 @@
 namespace platform {
 
 // $TMPDIR when it is a directory owned by this user, not a symlink and not
-// writable by others; else $XDG_CACHE_HOME/<private_folder>/ (~/.cache/...),
-// created with mode 0700, under the same test. Empty when neither passes:
-// callers then have no folder to download into or run from.
+// writable by others, below folders that are this user's or root's and that
+// nobody else may change (TrustedPath.h); else
+// $XDG_CACHE_HOME/<private_folder>/ (~/.cache/...), created with mode 0700,
+// under the same test. Empty when neither passes: callers then have no
+// folder to download into or run from.
 std::string userTempFolder();
 
 // The setting programs_dir when set; else /opt/ when running as root, else

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "brand/Brand.h"
@@ -17,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "platform/TrustedPath.h"
 
 namespace platform::registry {
 namespace {
@@ -36,6 +39,20 @@ std::string hiveFolder(Root root) {
     }
   }
   if (dir.back() != '/') dir += '/';
+  // The store holds what steers an install (a pending rename moves the
+  // install folder): a folder another user owns or may change is not used.
+  std::string reason;
+  if (directoryExists(dir) && !isTrustedPath(dir, &reason)) {
+    static std::mutex saidLock;
+    static std::set<std::string> said;  // each folder once per process
+    bool first = false;
+    {
+      const std::lock_guard<std::mutex> guard(saidLock);
+      first = said.insert(dir).second;
+    }
+    if (first) diagnostic(" Registry store not used: " + reason);
+    return {};
+  }
   return dir;
 }
 

@@ -44,7 +44,7 @@ inline constexpr Key kSignatureTrustStore{"signature_trust_store", Type::Path, "
 inline constexpr Key kSignatureDenyList{"signature_deny_list", Type::Path, "",
                                         "PEM file of certificates a setup may not be signed with"};
 inline constexpr Key kTlsCaFile{"tls_ca_file", Type::Path, "",
-                                "CA bundle for the downloads' https; empty: the system's"};
+                                "CA bundle for https (downloads, the service, analytics hits); empty: the system's"};
 inline constexpr Key kRegistryDir{
     "registry_dir", Type::Path, "",
     "folder of the registry store; empty: the system's (root) or the user's state folder"};

@@ -5,11 +5,14 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "brand/Brand.h"
+#include "platform/Diagnostics.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
+#include "platform/TrustedPath.h"
 
 namespace platform {
 namespace {
@@ -18,6 +21,8 @@ struct SettingsState {
   std::mutex mutex;
   std::map<std::string, std::string, std::less<>> overrides;
   std::optional<std::map<std::string, std::string, std::less<>>> fileValues;
+  // Said once the lock is let go: the diagnostic sink may read settings.
+  std::vector<std::string> refusedFiles;
 };
 
 SettingsState& state() {
@@ -25,7 +30,16 @@ SettingsState& state() {
   return s;
 }
 
-void readSettingsFile(const std::string& path, std::map<std::string, std::string, std::less<>>& into) {
+void readSettingsFile(const std::string& path, std::map<std::string, std::string, std::less<>>& into,
+                      std::vector<std::string>& refused) {
+  if (!fileExists(path)) return;
+  // A settings file names trust stores and the programs to run: one that
+  // another user owns or may change is not read at all.
+  std::string reason;
+  if (!isTrustedPath(path, &reason)) {
+    refused.push_back(" Settings file not read: " + reason);
+    return;
+  }
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -39,15 +53,15 @@ void readSettingsFile(const std::string& path, std::map<std::string, std::string
   }
 }
 
-std::map<std::string, std::string, std::less<>> loadFiles() {
+std::map<std::string, std::string, std::less<>> loadFiles(std::vector<std::string>& refused) {
   std::map<std::string, std::string, std::less<>> values;
   if (const char* named = std::getenv("QM_SETTINGS_FILE"); named && *named) {
-    readSettingsFile(named, values);
+    readSettingsFile(named, values, refused);
     return values;
   }
   // The user's file is read last so that it wins over the system's.
-  readSettingsFile(std::string("/etc/") + brand::kPrivateFolder + "/settings.conf", values);
-  readSettingsFile(userConfigFolder() + "settings.conf", values);
+  readSettingsFile(std::string("/etc/") + brand::kPrivateFolder + "/settings.conf", values, refused);
+  readSettingsFile(userConfigFolder() + "settings.conf", values, refused);
   return values;
 }
 
@@ -71,10 +85,16 @@ std::string setting(std::string_view key, std::string_view builtinDefault) {
     if (auto it = s.overrides.find(lowered); it != s.overrides.end()) return it->second;
   }
   if (const char* env = std::getenv(envName(lowered).c_str()); env && *env) return env;
-  std::lock_guard lock(s.mutex);
-  if (!s.fileValues) s.fileValues = loadFiles();
-  if (auto it = s.fileValues->find(lowered); it != s.fileValues->end()) return it->second;
-  return std::string(builtinDefault);
+  std::string value(builtinDefault);
+  std::vector<std::string> refused;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.fileValues) s.fileValues = loadFiles(s.refusedFiles);
+    if (auto it = s.fileValues->find(lowered); it != s.fileValues->end()) value = it->second;
+    refused.swap(s.refusedFiles);
+  }
+  for (const std::string& line : refused) diagnostic(line);
+  return value;
 }
 
 void overrideSetting(std::string_view key, std::string_view value) {

@@ -9,7 +9,10 @@
 //      $XDG_CONFIG_HOME/<private_folder>/settings.conf (~/.config/...), then the
 //      system file /etc/<private_folder>/settings.conf;
 //   4. the caller's built-in default.
-// Settings files hold "key = value" lines; "#" starts a comment.
+// Settings files hold "key = value" lines; "#" starts a comment. A file is
+// read only when it, and every folder above it, is the user's or root's and
+// nobody else may write to it (TrustedPath.h); a file that fails is left
+// unread, with one diagnostic line.
 //
 // Thread-safe: any thread may read; overrides are meant for start-up and tests.
 #pragma once

@@ -65,24 +65,77 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The code point of the valid sequence of `length` bytes at text[i].
+char32_t codePointAt(std::string_view text, std::size_t i, std::size_t length) {
+  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k])); };
+  if (length == 1) return byte(0);
+  static constexpr char32_t kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t c = byte(0) & kLeadMask[length];
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(k) & 0x3F);
+  return c;
+}
+
+bool isControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
+bool isFormatCharacter(char32_t c) {
+  // General category Cf (Unicode 15), with U+2028 and U+2029 (Zl, Zp)
+  // among them.
+  static constexpr struct {
+    char32_t first;
+    char32_t last;
+  } kRanges[] = {{0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+                 {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+                 {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+                 {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+                 {0xE0020, 0xE007F}};
+  for (const auto& range : kRanges) {
+    if (c < range.first) return false;
+    if (c <= range.last) return true;
+  }
+  return false;
+}
+
 std::string printableText(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   const std::string valid = toValidUtf8(text);
   std::string out;
   out.reserve(valid.size());
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    const auto c = static_cast<unsigned char>(valid[i]);
+  for (std::size_t i = 0; i < valid.size();) {
+    const std::size_t n = validSequenceLength(valid, i);
+    const char32_t c = codePointAt(valid, i, n);
     // C1 controls are two bytes in UTF-8 (C2 80..C2 9F); some terminals
     // take U+009B as the start of an escape sequence.
-    const bool c1 = c == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) < 0xA0;
-    if (c < 0x20 || c == 0x7F || c1) {
-      const unsigned code = c1 ? static_cast<unsigned char>(valid[++i]) : c;
-      out += c1 ? "\\u00" : "\\x";
-      out += kHex[code >> 4];
-      out += kHex[code & 15];
+    if (isControlCharacter(c) || isFormatCharacter(c)) {
+      const int digits = c < 0x80 ? 2 : c <= 0xFFFF ? 4 : 8;
+      out += c < 0x80 ? "\\x" : c <= 0xFFFF ? "\\u" : "\\U";
+      for (int d = digits - 1; d >= 0; --d) out += kHex[(c >> (4 * d)) & 15];
     } else {
-      out += static_cast<char>(c);
+      out.append(valid, i, n);
     }
+    i += n;
+  }
+  return out;
+}
+
+std::string replaceControlAndFormat(std::string_view text, std::string_view replacement) {
+  const std::string valid = toValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    const std::size_t n = validSequenceLength(valid, i);
+    const char32_t c = codePointAt(valid, i, n);
+    if (isControlCharacter(c) || isFormatCharacter(c)) {
+      out += replacement;
+    } else {
+      out.append(valid, i, n);
+    }
+    i += n;
   }
   return out;
 }

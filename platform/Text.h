@@ -16,10 +16,22 @@ std::string toValidUtf8(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 
-// Valid UTF-8 with every control character (C0, DEL, C1) written as a
-// visible escape ("\x1b", "\u009b"): text from outside can then neither
-// drive a terminal nor split a log line.
+// Valid UTF-8 with every control character (C0, DEL, C1) and every format
+// character (below) written as a visible escape ("\x1b", "\u009b",
+// "\u202e", "\U000e0041"): text from outside can then neither drive a
+// terminal, nor split a log line, nor reorder or hide what is shown around it.
 std::string printableText(std::string_view text);
+
+// Unicode's format characters (general category Cf: the bidirectional
+// overrides, embeddings and isolates such as U+202E and U+2067, zero-width
+// characters, the byte order mark, tags) and the line and paragraph
+// separators U+2028 and U+2029. Invisible, yet they change how the text
+// around them reads: "setup<U+202E>gnp.exe" shows as "setupexe.png".
+bool isFormatCharacter(char32_t c);
+
+// Valid UTF-8 with every control character (C0, DEL, C1) and every format
+// character replaced by `replacement` (for names made from outside text).
+std::string replaceControlAndFormat(std::string_view text, std::string_view replacement);
 
 // Length in UTF-16 code units, the unit Windows counts limits in. Invalid
 // bytes count as one unit each.

@@ -133,6 +133,8 @@ void CAlientWnd::end() {
   // of ours may outlive the call below.
   if (worker_.joinable()) worker_.join();
   KillTimer(kFrameTimerId);
+  // Gone from the screen before the process's end waits for anything.
+  ShowWindow(false, false);
   if (endProcess_) endProcess_(0);
   // Only reached when endProcess returned (tests): close like any window.
   Close(uikit::IDOK);

@@ -12,9 +12,10 @@
 // out, in order, right after the session's own start-up events.
 //
 // Threads: GUI thread only, except that the session's thread and the
-// install thread post private messages to it. EndInstallThread() on the
-// GUI thread after the message loop has ended (the GUI is then "ending", so
-// the install thread's calls into it return without waiting).
+// install thread post private messages to it. EndInstallThread() after the
+// message loop has ended, on the GUI thread or on a thread the GUI thread
+// waits for (the GUI is then "ending", so the install thread's calls into it
+// return without waiting).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "language/LanguageTable.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/Locale.h"
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -46,6 +48,8 @@ std::string platformFooter() {
       "  4    the setup failed, timed out or could not start\n"
       "  5    a check before the install refused (product running, too little\n"
       "       space, folder not creatable), download folder or other failure\n"
+      "  6    another installer run is using the download folder; nothing was\n"
+      "       touched (try again once it has ended)\n"
       "  130  stopped by Ctrl-C, 143 stopped by SIGTERM";
   return footer;
 }
@@ -61,6 +65,8 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
     case CInstallRoad::Outcome::SetupTimedOut:
     case CInstallRoad::Outcome::SetupFailed:
       return 4;
+    case CInstallRoad::Outcome::FolderBusy:
+      return 6;
     default:
       return 5;
   }
@@ -112,7 +118,26 @@ int main(int argc, char** argv) {
   // asks for it once the configuration is loaded.
   InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
   stopSignals.reach(&session);
-  const InstallerSession::Startup startup = session.start();
+  // The line a stop ends with, in the language the run would speak.
+  const std::string stoppedLine =
+      CTerminalView(installFolder, "",
+                    chosenLanguage.value_or(language::countryFor(platform::userDefaultUiLanguage()).languageIndex), {},
+                    false)
+          .text("terminal_stopped");
+  stopSignals.setLastWords(stoppedLine);
+  // The start-up asks the service, which may keep it waiting; a stop
+  // meanwhile ends the run at once, without waiting for the answer.
+  std::promise<InstallerSession::Startup> started;
+  std::future<InstallerSession::Startup> startingUp = started.get_future();
+  session.startAsync([&started](const InstallerSession::Startup& s) { started.set_value(s); });
+  while (startingUp.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (stopSignals.received() == 0) continue;
+    session.finish();  // flushes the log; the start-up is not waited for
+    std::fprintf(stderr, "%s\n", stoppedLine.c_str());
+    std::fflush(nullptr);
+    std::_Exit(stopSignals.exitCode());
+  }
+  const InstallerSession::Startup startup = startingUp.get();
   // The start-up language is applied as the window applies it; a language
   // asked for on the command line then as a choice in the list would be.
   session.languageApplied(startup.languageIndex);

@@ -1,8 +1,12 @@
 #include "InstallerPrograms.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "config/SkinLabels.h"
+#include "log/Log.h"
 #include "uikit/core/SkinPackage.h"
 #include "uikit/frame/UiApplication.h"
 
@@ -44,12 +48,39 @@ SessionStopSignals::SessionStopSignals(std::function<void()> also)
         {
           std::lock_guard hold(lock_);
           if (session_ != nullptr) session_->requestStop();
+          if (!watchdog_.joinable() && !ending_) watchdog_ = std::thread([this] { watch(); });
         }
         if (also_) also_();
       }) {}
+
+SessionStopSignals::~SessionStopSignals() {
+  {
+    std::lock_guard hold(lock_);
+    ending_ = true;
+  }
+  disarmed_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+}
 
 void SessionStopSignals::reach(InstallerSession* session) {
   std::lock_guard hold(lock_);
   session_ = session;
   if (session_ != nullptr && signals_.received() != 0) session_->requestStop();
+}
+
+void SessionStopSignals::setLastWords(std::string line) {
+  std::lock_guard hold(lock_);
+  lastWords_ = std::move(line);
+}
+
+void SessionStopSignals::watch() {
+  std::unique_lock hold(lock_);
+  if (disarmed_.wait_for(hold, kStopLimit, [this] { return ending_; })) return;
+  // The run did not end in time: it ends here, as a stopped run, with what
+  // the log has so far.
+  QMLOG << " Stop took longer than " << kStopLimit.count() << " ms: leaving now";
+  qm::log::flush();
+  if (!lastWords_.empty()) std::fprintf(stderr, "%s\n", lastWords_.c_str());
+  std::fflush(nullptr);
+  std::_Exit(signals_.exitCode());
 }

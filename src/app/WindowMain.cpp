@@ -9,6 +9,8 @@
 // "--help", "-h" and "--version" answer and end. Any other command line is
 // ignored (a desktop launcher may pass files or addresses): it is noted on
 // standard error and the window opens.
+#include <gdk/gdk.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,11 +56,11 @@ std::string helpFooter() {
   return footer;
 }
 
-// The window is gone when the session ends; the queued events and the
-// "Close" event get this long (the queue's own limit is 10 s) before the
-// process leaves without them, so a collector that never answers cannot
-// keep an invisible installer alive for minutes.
-constexpr std::chrono::seconds kSessionEndLimit{15};
+// The window is gone when the session ends. Stopping the install run and
+// ending the session (which bounds "Close" and the queue itself, about 2.5 s)
+// get this long together before the process leaves without them, whatever
+// hangs: the process is gone within 3 s of its last window.
+constexpr std::chrono::milliseconds kLeaveLimit{2800};
 
 // Before the log exists, so on standard error (a desktop keeps it in its
 // journal), each argument quoted and shown printable.
@@ -123,19 +125,31 @@ int main(int argc, char** argv) {
   // session ended (within a limit), no static destructors under live threads.
   InstallUIMainWnd* window = nullptr;
   auto leave = [&](int code) -> int {
-    // The window is hidden: a new start from here on opens a window of its
-    // own instead of raising this one.
+    // The window is hidden (a stop signal ends the loop with it still
+    // shown), and the display is told now: the waits below run without the
+    // message loop, which would otherwise pass the request on.
+    if (window != nullptr) window->ShowWindow(false, false);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+    // From here on a new start opens a window of its own instead of raising
+    // this one.
     instance.reset();
-    if (window != nullptr) window->EndInstallThread();
+    const auto deadline = std::chrono::steady_clock::now() + kLeaveLimit;
+    // The install run winds down (its task-info file saved) while the
+    // session's end goes out.
+    auto stopping = std::async(std::launch::async, [window] {
+      if (window != nullptr) window->EndInstallThread();
+    });
     auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
-    const bool ended = ending.wait_for(kSessionEndLimit) == std::future_status::ready;
+    const bool stopped = stopping.wait_until(deadline) == std::future_status::ready;
+    const bool ended = ending.wait_until(deadline) == std::future_status::ready;
     const bool senderEnded = ended && ending.get();
     stopSignals.reach(nullptr);
-    if (!ended) qm::log::flush();
+    qm::log::flush();
     std::fflush(nullptr);
-    // The reporter's sender may still be inside a request and use the
-    // settings, the registry and the log.
-    if (!senderEnded) std::_Exit(code);
+    // A thread still at work (the install run, the reporter's sender, a
+    // hit) uses the settings, the registry and the log: no static
+    // destructors under it, and no waiting for it either.
+    if (!stopped || !senderEnded) std::_Exit(code);
     return code;
   };
 

@@ -13,10 +13,9 @@ bool isUsable(std::string_view name) {
 }  // namespace
 
 std::string safePathComponent(std::string_view text, std::string_view fallback) {
-  std::string name = platform::toValidUtf8(text);
+  std::string name = platform::replaceControlAndFormat(text, "_");
   for (char& c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+    if (c == '/' || c == '\\') c = '_';
   }
   if (name.size() > kMaxComponentBytes) {
     // Cut on a character boundary.
@@ -57,4 +56,8 @@ std::string DownloadNames::setupFilePath(std::string_view tempFolder) const {
 
 std::string DownloadNames::logFilePath(std::string_view tempFolder) const {
   return setupFilePath(tempFolder) + ".log";
+}
+
+std::string DownloadNames::runLockPath(std::string_view tempFolder) const {
+  return downloadFolder(tempFolder) + "run.lock";
 }

@@ -1,6 +1,7 @@
 // The names of one product download: the folder below the user's temporary
-// folder, the setup file in it, and the files named after the setup file
-// (task-info ".xml", marker ".db", log ".log").
+// folder, the setup file in it, the files named after the setup file
+// (task-info ".xml", marker ".db", log ".log") and the folder's lock file
+// "run.lock".
 //
 // The folder name is the part of the download address between its last "/"
 // and the next "." (the product name when the address has no such part);
@@ -21,12 +22,15 @@ struct DownloadNames {
   std::string downloadFolder(std::string_view tempFolder) const;
   std::string setupFilePath(std::string_view tempFolder) const;
   std::string logFilePath(std::string_view tempFolder) const;
+  // The lock file of the folder: one install run at a time uses it.
+  std::string runLockPath(std::string_view tempFolder) const;
 };
 
 DownloadNames makeDownloadNames(std::string_view downloadUrl, std::string_view softwareName,
                                 std::string_view softwareVersion);
 
-// One path component made from outside text: valid UTF-8, no "/", "\" or
-// control characters (each becomes "_"), not empty and not all dots, at most
-// 200 bytes. fallback is used for text that leaves nothing usable.
+// One path component made from outside text: valid UTF-8, no "/", "\",
+// control or format characters (each becomes "_"; a right-to-left override
+// would make "x_gnp.exe" show as "x_exe.png"), not empty and not all dots, at
+// most 200 bytes. fallback is used for text that leaves nothing usable.
 std::string safePathComponent(std::string_view text, std::string_view fallback = "download");

@@ -28,6 +28,7 @@
 #include "log/Log.h"
 #include "platform/CurlDefaults.h"
 #include "platform/EmbeddedSignature.h"
+#include "platform/FileLock.h"
 #include "platform/Folders.h"
 #include "platform/Pause.h"
 #include "platform/Process.h"
@@ -157,40 +158,62 @@ CInstallRoad::Result CInstallRoad::run(const RoadInputs& inputs) {
   events_.SendEvent(events::kBeginDownload.category, events::kBeginDownload.action, "");
 
   const DownloadNames names = makeDownloadNames(config_.Download_url, config_.Software_name, config_.Software_version);
+  std::optional<platform::FileLock> folderLock;  // held to the end of the run
+  if (const std::optional<Outcome> refused = takeDownloadFolder(names, folderLock)) {
+    run.result.outcome = *refused;
+  } else {
+    run.facts = roadFacts(names);
+    run.result.setupFile = run.facts.setupFile;
+    if (connectivity_) {
+      run.engine.emplace(connectivity_);
+    } else {
+      run.engine.emplace();
+    }
+    run.result.outcome = carryOutThePlan();
+  }
+  run_ = nullptr;
+  return run.result;
+}
+
+std::optional<CInstallRoad::Outcome> CInstallRoad::takeDownloadFolder(const DownloadNames& names,
+                                                                      std::optional<platform::FileLock>& lock) {
   // Without a private temporary folder the setup would be written and run
   // where others can swap it (or in the working folder): no download then.
   const std::string folder = tempFolder_.empty() ? std::string() : names.downloadFolder(tempFolder_);
   if (folder.empty() || !platform::createDirectories(folder)) {
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
-    run.result.outcome = Outcome::FolderFailed;
-    run_ = nullptr;
-    return run.result;
+    return Outcome::FolderFailed;
   }
-  run.folder = folder;
-  run.facts = roadFacts(names);
-  if (connectivity_) {
-    run.engine.emplace(connectivity_);
-  } else {
-    run.engine.emplace();
+  // One run per download folder: two installer runs (the terminal one beside
+  // the window, or several terminal ones) sharing the setup file would cut
+  // it short while the other checks or starts it.
+  lock.emplace(names.runLockPath(tempFolder_));
+  if (lock->state() == platform::FileLock::State::Busy) {
+    QMLOG << " Download folder in use by another run (pid " << lock->holder() << "): " << folder;
+    failureSequence(events::kLabelUnknown, MessageKind::kDownloadBusy);
+    return Outcome::FolderBusy;
   }
-  run.result.setupFile = run.facts.setupFile;
+  if (!lock->held()) {
+    QMLOG << " Download folder cannot be locked: " << lock->path();
+    events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+    return Outcome::FolderFailed;
+  }
+  run_->folder = folder;
+  return std::nullopt;
+}
 
-  // Plan and apply: the planner names the next steps from what is known so
-  // far, each is carried out (and logged) in turn, until one ends the run.
-  for (bool ended = false; !ended;) {
-    for (const road::Step& step : road::nextSteps(run.facts, run.soFar)) {
+CInstallRoad::Outcome CInstallRoad::carryOutThePlan() {
+  // The planner names the next steps from what is known so far; each is
+  // carried out (and logged) in turn, until one ends the run.
+  for (;;) {
+    for (const road::Step& step : road::nextSteps(run_->facts, run_->soFar)) {
       QMLOG << " Road step: " << step.describe();
       apply(step);
-      if (step.endsRun()) {
-        run.result.outcome = step.outcome;
-        ended = true;
-        break;
-      }
+      if (!step.endsRun()) continue;
+      if (step.outcome == Outcome::Stopped) QMLOG << " Install road stopped";
+      return step.outcome;
     }
   }
-  if (run.result.outcome == Outcome::Stopped) QMLOG << " Install road stopped";
-  run_ = nullptr;
-  return run.result;
 }
 
 road::RoadFacts CInstallRoad::roadFacts(const DownloadNames& names) const {

@@ -21,6 +21,7 @@
 #include "install/MessageKind.h"
 #include "install/RoadInputs.h"
 #include "install/RoadPlan.h"
+#include "platform/FileLock.h"
 #include "platform/Process.h"
 
 class CConfigure;
@@ -84,6 +85,10 @@ class CInstallRoad {
   };
 
   road::RoadFacts roadFacts(const DownloadNames& names) const;
+  // Makes the download folder and takes its lock; the outcome that ends the
+  // run when either cannot be had.
+  std::optional<Outcome> takeDownloadFolder(const DownloadNames& names, std::optional<platform::FileLock>& lock);
+  Outcome carryOutThePlan();
   // Carries out one step of the plan and records its result in the run.
   void apply(const road::Step& step);
   void applyInstallStep(const road::Step& step);

@@ -1,5 +1,6 @@
 #include "install/InstallerSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -15,9 +16,10 @@
 
 namespace {
 
-// Queued events get this long to leave before the session's end: a whole
-// run's funnel is some thirty hits, one at a time.
-constexpr std::chrono::seconds kQueueDrainLimit{10};
+// What is still queued when the session ends gets this long, all of it
+// together ("Close" included), before it is dropped: a collector that does
+// not answer must not hold the exit.
+constexpr std::chrono::milliseconds kQueueAtEndLimit{2000};
 
 }  // namespace
 
@@ -124,14 +126,21 @@ std::string InstallerSession::productPageUrl(int languageIndex) const {
 }
 
 bool InstallerSession::finish() {
-  if (starter_.joinable()) starter_.join();
-  if (reporter_ == nullptr) {
+  if (!started_) {
+    // Closed or stopped during the start-up, whose configuration query may
+    // wait on the network for a long time: it is not waited for. Nothing
+    // has been reported yet, so there is no end to report either.
     qm::log::flush();
-    return true;
+    return !starter_.joinable();
   }
-  reporter_->waitUntilIdle(kQueueDrainLimit);
-  // Queued events are dropped at exit: the end of the session goes out at once.
+  if (starter_.joinable()) starter_.join();  // only its last call is left
+  const auto queueEnds = std::chrono::steady_clock::now() + kQueueAtEndLimit;
+  // The end of the session goes out at once, ahead of what is still queued;
+  // the queue keeps going out behind it until the limit, and what is left
+  // then is dropped.
   reporter_->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true);
+  reporter_->waitUntilIdle(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::max(queueEnds - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
   const bool senderEnded = reporter_->Shutdown();
   qm::log::flush();
   return senderEnded;

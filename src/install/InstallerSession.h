@@ -9,8 +9,8 @@
 // language from the user's interface language with its "Country" event.
 // Then, per Install or Try again: the events of the Install click, the
 // checks before an install in their order, and one run of the install road
-// with the front end's inputs. finish() ends the session: "CrashRate"/
-// "Close" at once, the reporter stopped, the log flushed.
+// with the front end's inputs. finish() ends the session promptly:
+// "CrashRate"/"Close" at once, the reporter stopped, the log flushed.
 //
 // The reporter is handed in as a source the session asks once the
 // configuration is loaded: only the program's entry point touches the
@@ -22,7 +22,8 @@
 // a window calls startAsync(), which runs it on the session's own thread
 // and calls back there. runChecks() and runRoad() run on the thread that
 // drives the view (the install thread for a window). requestStop() from any
-// thread. finish() on the front end's thread after the road has returned.
+// thread. finish() on the front end's thread, after the road has returned
+// or been asked to stop; also while startAsync's run is still under way.
 // Each other operation once at a time.
 #pragma once
 
@@ -134,11 +135,14 @@ class InstallerSession {
   // successful install.
   std::string productPageUrl(int languageIndex) const;
 
-  // Ends the session: waits a bounded time for queued events, sends
-  // "CrashRate"/"Close" at once, stops the reporter and flushes the log (a
-  // session that never started only flushes the log).
-  // False when the reporter's sender is still busy: the process must then
-  // leave without static destructors (std::_Exit).
+  // Ends the session: sends "CrashRate"/"Close" at once, ahead of what is
+  // still queued (waiting at most 1 s for its answer); the queue goes on
+  // behind it until 2 s after the call and what is left then is dropped; the
+  // reporter is stopped (at most 0.5 s more) and the log flushed. A session whose
+  // start-up has not finished (a close or a stop while the configuration is
+  // asked for) only flushes the log and does not wait for the start-up.
+  // False when the reporter or the start-up is still busy: the process must
+  // then leave without static destructors (std::_Exit).
   bool finish();
 
  private:

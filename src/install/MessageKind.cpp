@@ -29,6 +29,7 @@ constexpr Row kRows[] = {
     {MessageKind::kNoEnoughSpace, {kExclamation, "NoEnoughSpaceDesText", {}, "OkButtonText", {}, true}},
     {MessageKind::kClickShortcut, {kExclamation, "ClickShortcutToLaunchText", {}, "ConfirmText", {}, true}},
     {MessageKind::kProxyAuth, {kExclamation, "ProxyAuthDesText", {}, "ConfirmText", {}, true}},
+    {MessageKind::kDownloadBusy, {kExclamation, "DownloadBusyDesText", {}, "OkButtonText", {}, true}},
 };
 
 constexpr bool rowsFollowTheNumbers() {

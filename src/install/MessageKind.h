@@ -22,9 +22,10 @@ enum class MessageKind : int {
   kNoEnoughSpace = 11,     // too little free space
   kClickShortcut = 12,     // not raised
   kProxyAuth = 13,         // the download failed and the proxy answers 407; its text names the proxy ("%s")
+  kDownloadBusy = 14,      // another installer run holds the download folder
   // A new kind takes the next number, becomes kLast and gets its row in
   // MessageKind.cpp (the build checks both).
-  kLast = kProxyAuth,
+  kLast = kDownloadBusy,
 };
 
 constexpr int toInt(MessageKind kind) {

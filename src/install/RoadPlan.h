@@ -30,6 +30,7 @@ enum class Outcome {
   UnknownResult,    // a download result the road does not know
   Stopped,          // the front end asked the run to stop; nothing was shown
   SetupFailed,      // the setup ended with an exit code other than 0
+  FolderBusy,       // another run holds the download folder; nothing was touched
 };
 
 // What is known when the run starts.

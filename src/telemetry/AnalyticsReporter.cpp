@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 
 #include "events/EventCatalogue.h"
 #include "platform/Folders.h"
@@ -9,16 +10,6 @@
 #include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "weblog/UrlEncode.h"
-
-namespace {
-
-// The hit's own limit, as the client library reads it; Shutdown waits for a
-// busy sender no longer than one hit may take.
-std::chrono::milliseconds hitTimeLimit() {
-  return platform::settingMs(platform::settings::kTestHitMs);
-}
-
-}  // namespace
 
 ReporterFacts ReporterFacts::current() {
   ReporterFacts facts;
@@ -48,9 +39,16 @@ AnalyticsReporter::AnalyticsReporter(ClientPtr client, ReporterFacts facts)
 
 AnalyticsReporter::~AnalyticsReporter() {
   Shutdown();
-  // A sender that outlasted Shutdown's wait still uses this object.
+  // A sender or an immediate hit that outlasted Shutdown's wait still uses
+  // this object; each ends within its own limits.
   if (sender_.joinable()) sender_.join();
-  const std::lock_guard<std::mutex> hit(hitLock_);
+  std::vector<std::pair<std::thread, std::shared_ptr<ImmediateHit>>> immediate;
+  {
+    const std::lock_guard<std::mutex> guard(immediateLock_);
+    immediate.swap(immediateThreads_);
+  }
+  for (auto& [thread, hit] : immediate) thread.join();
+  const std::lock_guard<std::mutex> guard(clientLock_);
   client_.reset();
 }
 
@@ -78,19 +76,95 @@ std::string AnalyticsReporter::BuildCustomDimensions() const {
          "&cd7=" + UrlEncode(facts_.osText);
 }
 
+IWebLog* AnalyticsReporter::useClient() {
+  const std::lock_guard<std::mutex> guard(clientLock_);
+  if (!client_) return nullptr;
+  ++clientUses_;
+  return client_.get();
+}
+
+void AnalyticsReporter::doneWithClient() {
+  {
+    const std::lock_guard<std::mutex> guard(clientLock_);
+    --clientUses_;
+  }
+  clientIdle_.notify_all();
+}
+
 int AnalyticsReporter::sendHit(const Event& event) {
   const std::string dimensions = BuildCustomDimensions();
   const std::string propertyId = platform::setting(platform::settings::kAnalyticsPropertyId);
-  const std::lock_guard<std::mutex> hit(hitLock_);
-  if (!client_) return -1;
-  return client_->SendEventHit(propertyId.c_str(), kAppName, facts_.appVersion.c_str(), event.category.c_str(),
-                               event.action.c_str(), event.label.c_str(), dimensions.c_str());
+  IWebLog* client = useClient();
+  if (!client) return -1;
+  {
+    const std::lock_guard<std::mutex> guard(clientLock_);
+    ++hitsUnderWay_;
+  }
+  const int result =
+      client->SendEventHit(propertyId.c_str(), kAppName, facts_.appVersion.c_str(), event.category.c_str(),
+                           event.action.c_str(), event.label.c_str(), dimensions.c_str());
+  {
+    const std::lock_guard<std::mutex> guard(clientLock_);
+    --hitsUnderWay_;
+  }
+  doneWithClient();
+  return result;
+}
+
+int AnalyticsReporter::sendImmediate(Event event) {
+  {
+    const std::lock_guard<std::mutex> guard(clientLock_);
+    if (!client_) return -1;  // released (or none): no thread for nothing
+  }
+  auto hit = std::make_shared<ImmediateHit>();
+  bool wait = true;
+  {
+    const std::lock_guard<std::mutex> guard(immediateLock_);
+    // Threads of hits that have ended are joined here, so they never pile up.
+    std::erase_if(immediateThreads_, [](auto& entry) {
+      if (!entry.second->threadEnding.load()) return false;
+      entry.first.join();
+      return true;
+    });
+    wait = unansweredLate_ == 0;
+    try {
+      std::thread thread([this, hit, event = std::move(event)] {
+        const int result = sendHit(event);
+        bool late = false;
+        {
+          const std::lock_guard<std::mutex> done(hit->lock);
+          hit->done = true;
+          hit->result = result;
+          late = hit->abandoned;
+        }
+        hit->answered.notify_all();
+        if (late) {
+          const std::lock_guard<std::mutex> guard(immediateLock_);
+          --unansweredLate_;
+        }
+        hit->threadEnding = true;
+      });
+      immediateThreads_.emplace_back(std::move(thread), hit);
+    } catch (const std::system_error&) {
+      return -1;  // no thread to be had: the event is lost, as with a busy queue
+    }
+  }
+  std::unique_lock<std::mutex> done(hit->lock);
+  if (wait) hit->answered.wait_for(done, kImmediateWait, [&hit] { return hit->done; });
+  if (hit->done) return hit->result;
+  // Left to answer alone; until it has, the collector counts as not
+  // answering. Counted while the hit's lock is held, so that its thread,
+  // which takes that lock first, counts it back only afterwards.
+  hit->abandoned = true;
+  const std::lock_guard<std::mutex> guard(immediateLock_);
+  ++unansweredLate_;
+  return -1;
 }
 
 int AnalyticsReporter::SendEvent(std::string_view category, std::string_view action, std::string_view label,
                                  bool immediate) {
   Event event{std::string(category), std::string(action), std::string(label)};
-  if (immediate) return sendHit(event);
+  if (immediate) return sendImmediate(std::move(event));
   if (stopRequested()) return 0;  // nobody would send it
   if (queueLock_.try_lock_for(kQueueLockWait)) {
     queue_.push_back(std::move(event));
@@ -105,9 +179,12 @@ void AnalyticsReporter::identifyMachine() {
   for (int call = 0; call < kEnsureUserCalls && !stopRequested(); ++call) {
     const char* guid = nullptr;
     const char* userId = nullptr;
-    if (!client_) return;
-    client_->EnsureUser(&guid, &userId);
-    if ((guid && *guid) || (userId && *userId)) return;
+    IWebLog* client = useClient();
+    if (!client) return;
+    client->EnsureUser(&guid, &userId);
+    const bool handedBack = (guid && *guid) || (userId && *userId);
+    doneWithClient();
+    if (handedBack) return;
   }
 }
 
@@ -122,12 +199,10 @@ void AnalyticsReporter::senderThread() {
     if (have) {
       event = std::move(queue_.front());
       queue_.pop_front();
-      sending_ = true;
     }
     queueLock_.unlock();
     if (have) {
       sendHit(event);  // a failed hit is not retried
-      sending_ = false;
       continue;
     }
     std::unique_lock<std::mutex> state(stateLock_);
@@ -143,17 +218,31 @@ void AnalyticsReporter::senderThread() {
 }
 
 bool AnalyticsReporter::Shutdown() {
-  std::unique_lock<std::mutex> state(stateLock_);
-  if (shutDown_) return senderEnded_;
-  shutDown_ = true;
-  stopRequested_ = true;
-  stateChanged_.notify_all();
-  const bool ended = stateChanged_.wait_for(state, hitTimeLimit(), [this] { return senderEnded_; });
-  state.unlock();
-  if (!ended) return false;  // the sender keeps the client; see the header
-  sender_.join();
-  const std::lock_guard<std::mutex> hit(hitLock_);
-  client_.reset();
+  const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
+  {
+    std::unique_lock<std::mutex> state(stateLock_);
+    stopRequested_ = true;
+    stateChanged_.notify_all();
+    if (!stateChanged_.wait_until(state, deadline, [this] { return senderEnded_; })) {
+      return false;  // the sender keeps the client; see the header
+    }
+    // Past senderEnded_ the sender needs no lock any more.
+    if (sender_.joinable()) sender_.join();
+  }
+  // Hits under way (immediate ones that outlasted their caller's wait) get
+  // what is left of the wait.
+  {
+    std::unique_lock<std::mutex> client(clientLock_);
+    if (!clientIdle_.wait_until(client, deadline, [this] { return clientUses_ == 0; })) return false;
+    client_.reset();
+  }
+  // Every hit has ended: their threads are at their last steps.
+  std::vector<std::pair<std::thread, std::shared_ptr<ImmediateHit>>> immediate;
+  {
+    const std::lock_guard<std::mutex> guard(immediateLock_);
+    immediate.swap(immediateThreads_);
+  }
+  for (auto& [thread, hit] : immediate) thread.join();
   return true;
 }
 
@@ -163,7 +252,12 @@ bool AnalyticsReporter::waitUntilIdle(std::chrono::milliseconds limit) {
     if (queueLock_.try_lock_for(std::chrono::milliseconds(10))) {
       const bool empty = queue_.empty();
       queueLock_.unlock();
-      if (empty && identified_ && !sending_) return true;
+      bool noHits = false;
+      {
+        const std::lock_guard<std::mutex> guard(clientLock_);
+        noHits = hitsUnderWay_ == 0;
+      }
+      if (empty && identified_ && noHits) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

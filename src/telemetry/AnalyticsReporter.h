@@ -9,22 +9,26 @@
 //   - Instance, SetContext, SendEvent, BuildCustomDimensions: any thread.
 //     A queued SendEvent waits at most 200 ms for the queue lock and never
 //     for the network; when the lock stays busy the event is dropped.
-//   - An immediate SendEvent blocks its caller for one hit (at most the
-//     hit's time limit), and also while the sender is inside a hit: the
-//     two paths share the client's one transfer, so hits are serialised.
+//   - An immediate SendEvent goes out at once on a thread of its own, ahead
+//     of anything queued and beside a hit under way (the client library
+//     gives each concurrent hit its own transfer). Its caller waits for the
+//     answer at most kImmediateWait (1 s); a hit not answered by then goes
+//     on alone, within the hit's own limit, and the caller gets -1. While
+//     such a hit is still unanswered the collector is not answering, and
+//     later immediate sends do not wait at all.
 //   - The sender thread (started by the constructor) first identifies the
 //     machine (EnsureUser), then sends queued events one by one, polling an
 //     empty queue every 500 ms.
 //   - Shutdown (at process exit, or by the owner; idempotent): stops the
-//     sender, discards queued events, and releases the client once the
-//     sender has ended. It waits for the sender at most one hit's time
-//     limit, which is shorter than a whole identification (up to three
-//     discovery, three user and five location requests of several seconds
-//     each), so the sender may still be running when it returns: then it
-//     returns false and the client stays with the sender. A sender still
-//     running uses the process's settings, registry and log, so a program
-//     told false must not run its static destructors: it flushes its log
-//     and leaves with std::_Exit.
+//     queue (what is still queued, and what is queued later, is dropped),
+//     then waits at most kShutdownWait (500 ms) for the sender and
+//     the hits under way to end, and releases the client once they have. A
+//     sender inside an identification (discovery, user and location
+//     requests of up to 12 s each) or a hit (up to 20 s) is not waited for:
+//     Shutdown returns false and the client stays with them. They use the
+//     process's settings, registry and log, so a program told false must
+//     not run its static destructors: it flushes its log and leaves with
+//     std::_Exit.
 #pragma once
 
 #include <atomic>
@@ -36,6 +40,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "events/IEventSink.h"
 #include "telemetry/QueueLock.h"
@@ -58,6 +64,8 @@ class AnalyticsReporter final : public IEventSink {
 
   static constexpr std::chrono::milliseconds kQueueLockWait{200};
   static constexpr std::chrono::milliseconds kIdlePoll{500};
+  static constexpr std::chrono::milliseconds kImmediateWait{1000};
+  static constexpr std::chrono::milliseconds kShutdownWait{500};
   static constexpr int kEnsureUserCalls = 3;
   static constexpr const char* kAppName = "Downloader";
 
@@ -72,18 +80,19 @@ class AnalyticsReporter final : public IEventSink {
   AnalyticsReporter& operator=(const AnalyticsReporter&) = delete;
 
   void SetContext(int siteId, std::string productName, std::string downloadAddress);
-  // Immediate: the hit's result (0 sent; -1 no client or failed; -2, -3).
-  // Queued: 0, also when the event was dropped.
+  // Immediate: the hit's result (0 sent; -1 no client, failed or not
+  // answered within the wait; -2, -3). Queued: 0, also when the event was
+  // dropped.
   int SendEvent(std::string_view category, std::string_view action, std::string_view label,
                 bool immediate = false) override;
   std::string BuildCustomDimensions() const;
-  // True when the sender has ended; false when it is still busy after the
-  // wait (see the thread notes above).
+  // True when the sender and every hit have ended and the client is
+  // released; false when they were still busy after the wait (see the
+  // thread notes above).
   bool Shutdown();
 
   // Tools and tests: waits (at most limit) until the machine is identified,
-  // the queue is empty and the sender is not inside a hit; true when it got
-  // there.
+  // the queue is empty and no hit is under way; true when it got there.
   bool waitUntilIdle(std::chrono::milliseconds limit);
   // Tests: the queue lock, to hold it from outside.
   QueueLock& queueLockForTest() { return queueLock_; }
@@ -94,12 +103,26 @@ class AnalyticsReporter final : public IEventSink {
     std::string action;
     std::string label;
   };
+  // One immediate hit and what its caller waits on.
+  struct ImmediateHit {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;  // the caller stopped waiting
+    int result = -1;
+    std::atomic<bool> threadEnding{false};  // its thread is about to end
+  };
 
   void senderThread();
   void identifyMachine();
   bool stopRequested() const { return stopRequested_.load(); }
-  // Sends under the hit lock; -1 without a client.
+  // The client for one use, or null once it is released; every use is
+  // ended with doneWithClient.
+  IWebLog* useClient();
+  void doneWithClient();
+  // One hit on the calling thread; -1 without a client.
   int sendHit(const Event& event);
+  int sendImmediate(Event event);
 
   const ReporterFacts facts_;
 
@@ -108,18 +131,24 @@ class AnalyticsReporter final : public IEventSink {
   std::string productName_;
   std::string downloadAddress_;
 
-  std::mutex hitLock_;  // one hit at a time on the client's transfer
+  std::mutex clientLock_;
+  std::condition_variable clientIdle_;
+  int clientUses_ = 0;  // identifications and hits under way
+  int hitsUnderWay_ = 0;
   ClientPtr client_;
+
+  std::mutex immediateLock_;
+  int unansweredLate_ = 0;  // immediate hits whose caller stopped waiting
+  // The threads of immediate hits, joined once they are done.
+  std::vector<std::pair<std::thread, std::shared_ptr<ImmediateHit>>> immediateThreads_;
 
   QueueLock queueLock_;  // the "UserLogMutex": taken with a 200 ms limit
   std::deque<Event> queue_;
 
   std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> sending_{false};
   std::atomic<bool> identified_{false};
   std::mutex stateLock_;
   std::condition_variable stateChanged_;
   bool senderEnded_ = false;
-  bool shutDown_ = false;
   std::thread sender_;
 };

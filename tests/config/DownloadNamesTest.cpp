@@ -23,6 +23,8 @@ TEST(DownloadNames, FolderAndSetupFileFromTheAddress) {
       {"http://host/.hidden.exe", "a/b", "1", "a_b", ".hidden1.exe"},
       {"http://host/x.exe", "Name", "1/../../y", "x", "x1_.._.._y.exe"},
       {"http://host/a\\b.exe", "N", "1", "a_b", "a_b1.exe"},
+      // A version from the service with a right-to-left isolate in it.
+      {"http://host/setup.exe", "N", "1.0\xE2\x81\xA7.0", "setup", "setup1.0_.0.exe"},
       {"", "", "", "download", ".exe"},
   };
   for (const auto& c : cases) {
@@ -47,6 +49,11 @@ TEST(DownloadNames, OutsideTextIsMadeSafe) {
             "bad\xEF\xBF\xBD"
             "name");
   EXPECT_EQ(safePathComponent("tab\there\n"), "tab_here_");
+  // Format and C1 control characters are invisible in a listing, and an
+  // override turns the end of the name around.
+  EXPECT_EQ(safePathComponent("setup1.0\xE2\x81\xA7.0.exe"), "setup1.0_.0.exe");
+  EXPECT_EQ(safePathComponent("Brevio Editor \xE2\x80\xAEgnp.exe"), "Brevio Editor _gnp.exe");
+  EXPECT_EQ(safePathComponent("z\xE2\x80\x8Bw\xC2\x9Bj"), "z_w_j");
   EXPECT_EQ(safePathComponent("..."), "download");
   EXPECT_EQ(safePathComponent(std::string(300, 'a')).size(), 200u);
   // A long name is never cut inside a character.

@@ -15,6 +15,7 @@
 
 #include "FakeServices.h"
 #include "FaultServer.h"
+#include "HostileServer.h"
 #include "TestPki.h"
 #include "TestSupport.h"
 #include "platform/EmbeddedSignature.h"
@@ -136,22 +137,16 @@ TEST(CliInstall, PageLinkWinsTheSpeedTestAndTheProductInstalls) {
   }
   // The page link is the second candidate and the only one that answers.
   EXPECT_EQ(urlUsed, "2");
-  const std::vector<std::string> funnel = {"BeginDownload001",
-                                           "UrlUsed",
-                                           "3.Downloading...",
-                                           "DownloadSuccess001",
-                                           "BeginInstall001",
-                                           "4.DownFinsh",
-                                           "5.ProgramInstall",
-                                           "InstallFinish001",
-                                           "6.ProgramFinsh",
-                                           "InstalllProgramTime",
-                                           "Close"};
+  const std::vector<std::string> funnel = {
+      "BeginDownload001", "UrlUsed",          "3.Downloading...", "DownloadSuccess001", "BeginInstall001",
+      "4.DownFinsh",      "5.ProgramInstall", "InstallFinish001", "6.ProgramFinsh",     "InstalllProgramTime"};
   std::vector<std::string> seen;
   for (const auto& a : actions) {
     if (std::find(funnel.begin(), funnel.end(), a) != funnel.end()) seen.push_back(a);
   }
   EXPECT_EQ(seen, funnel);
+  // "Close" goes out at once when the run ends, ahead of what is still queued.
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "Close"), 1);
   EXPECT_TRUE(fake.requestsTo("/alert/api/exception/send").empty());
 }
 
@@ -171,6 +166,31 @@ TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheL
   EXPECT_EQ(run.output.find("\n2026-01-01 00:00:00,000--[Thread]"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\\x0a2026-01-01 00:00:00,000--[Thread](1)  Cmd Finished"), std::string::npos)
       << run.output;
+}
+
+// A product name from the service with a right-to-left override and an
+// isolate: shown as escapes on the terminal, and no file or folder the run
+// makes carries either (the install folder and the setup log are named
+// after the product).
+TEST(CliInstall, FormatCharactersFromTheServiceAreShownEscapedAndNameNoFile) {
+  CliWorld world("Brevio Editor \xE2\x80\xAEgnp.exe\xE2\x81\xA7");
+  const auto run = world.runCli(world.root().path() + "opt", true);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+  for (const std::string& shown : {run.output, run.errors}) {
+    EXPECT_EQ(shown.find("\xE2\x80\xAE"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xE2\x81\xA7"), std::string::npos) << shown;
+  }
+  EXPECT_NE(run.output.find("Brevio Editor \\u202egnp.exe\\u2067"), std::string::npos) << run.output;
+  int names = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(world.root().path())) {
+    const std::string name = entry.path().filename().string();
+    ++names;
+    EXPECT_EQ(name.find("\xE2\x80\xAE"), std::string::npos) << entry.path();
+    EXPECT_EQ(name.find("\xE2\x81\xA7"), std::string::npos) << entry.path();
+  }
+  EXPECT_TRUE(fs::is_directory(world.root().path() + "opt/Brevio Editor _gnp.exe_"));
+  EXPECT_GT(names, 10);
 }
 
 // The checks the window runs before an install guard the CLI too: a refusal
@@ -232,8 +252,12 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
   // sender thread reports its own launch whenever it has identified the
   // machine: counted apart.
   int launches = 0;
+  // "Close" goes out at once when the run ends, ahead of what is still
+  // queued then: counted apart too.
+  int closes = 0;
   const auto funnel = [&] {
     launches = 0;
+    closes = 0;
     std::vector<std::string> seen;
     for (const auto& r : world.fake.requestsTo("/collect")) {
       const auto fields = qmtest::formFields(r.body);
@@ -241,6 +265,10 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
       const std::string action = fieldValue(fields, "ea");
       if (action == "launchDownloader001") {
         ++launches;
+        continue;
+      }
+      if (category == "CrashRate" && action == "Close") {
+        ++closes;
         continue;
       }
       if (category == "GetSize" || category == "DownloadSpeed" || action == "NoDownloadSpeed" ||
@@ -283,12 +311,12 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
       "DownloaderInfo00|InstallFinish001|",
       "Download|6.ProgramFinsh|First",
       "DownloaderInfo00|InstalllProgramTime|*",
-      "CrashRate|Close|",
   };
   std::vector<std::string> expected = startup;
   expected.insert(expected.end(), install.begin(), install.end());
   EXPECT_EQ(funnel(), expected);
   EXPECT_EQ(launches, 1);
+  EXPECT_EQ(closes, 1);
 
   // The same machine again: no "PC" events.
   world.fake.clearRequests();
@@ -360,6 +388,83 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
   }
 }
 
+// A stop ends the run within 2 s of the signal whatever the services do:
+// while the configuration query hangs on a service that never answers, and
+// while a collector that never answers has the queued events piling up
+// behind a hit that hangs.
+TEST(CliInstall, ASignalEndsTheRunWithinTwoSecondsWhateverHangs) {
+  const struct {
+    const char* stage;
+    bool silentService;
+    int signalNumber;
+  } cases[] = {{"start-up", true, SIGTERM}, {"speed test, collector silent", false, SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    CliWorld world;
+    qmtest::HostileServer silent({qmtest::HostileServer::Mode::Silent});
+    qmtest::ScopedEnv hanging(c.silentService ? "QM_SERVICE_FALLBACK_URL" : "QM_COLLECT_URL",
+                              silent.base() + (c.silentService ? "/svc" : "/collect"));
+    qmtest::ScopedEnv step("QM_TEST_SPEED_TEST_STEP_MS", "10000");
+    const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
+    auto cli = platform::ChildProcess::start(
+        QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", world.root().path() + "opt"});
+    ASSERT_TRUE(cli);
+    bool begun = false;
+    for (int i = 0; i < 600 && !begun; ++i) {
+      begun = c.silentService ? silent.requests() > 0 : fs::exists(folder + "temp") && silent.requests() > 0;
+      if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(begun);
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(cli->pid(), c.signalNumber), 0);
+    const auto waited = cli->wait(std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    ASSERT_EQ(waited, platform::ChildProcess::WaitResult::Exited);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(cli->exitCode(), 128 + c.signalNumber);
+  }
+}
+
+// Several unattended runs for the same product at once: while the first
+// holds the download folder, every other one is turned away at once with
+// its message and exit code 6, touching nothing, and the first installs.
+TEST(CliInstall, OtherRunsAreTurnedAwayWhileOneHoldsTheDownloadFolder) {
+  CliWorld world;
+  // Samples of a second: the first run's speed test holds the folder for
+  // some four seconds.
+  qmtest::ScopedEnv step("QM_TEST_SPEED_TEST_STEP_MS", "1000");
+  const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
+  const std::string opt = world.root().path() + "opt";
+  auto first = platform::ChildProcess::start(QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", opt});
+  ASSERT_TRUE(first);
+  bool begun = false;
+  for (int i = 0; i < 600 && !begun; ++i) {
+    begun = fs::exists(folder + "temp");
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(begun);
+  std::vector<platform::ChildProcess> others;
+  for (int i = 0; i < 3; ++i) {
+    auto other = platform::ChildProcess::start(QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", opt});
+    ASSERT_TRUE(other);
+    others.push_back(std::move(*other));
+  }
+  const auto turnedAway = world.runSplit(QM_CLI_PROGRAM, {"--yes", "--language", "en", "--install-folder", opt});
+  EXPECT_EQ(turnedAway.exitCode, 6) << turnedAway.output << turnedAway.errors;
+  EXPECT_NE(turnedAway.errors.find("Another installer is already downloading Brevio Video Editor."), std::string::npos)
+      << turnedAway.errors;
+  for (auto& other : others) {
+    ASSERT_EQ(other.wait(std::chrono::seconds(30)), platform::ChildProcess::WaitResult::Exited);
+    EXPECT_EQ(other.exitCode(), 6);
+  }
+  EXPECT_EQ(first->wait(std::chrono::seconds(60)), platform::ChildProcess::WaitResult::Exited);
+  EXPECT_EQ(first->exitCode(), 0);
+  EXPECT_TRUE(fs::exists(opt + "/Brevio Video Editor/BrevioVideoEditor.exe"));
+  EXPECT_EQ(qmtest::readFile(folder + "brevio_video_editor_setup1.0.0.0.exe"), world.bytes);
+  // No exception report for a file that was fine.
+  EXPECT_TRUE(world.fake.requestsTo("/alert/api/exception/send").empty());
+}
+
 // The texts are the language files of the package inside the program: a
 // copy of it far from the build tree speaks German when asked, and the
 // locale picks the language through the country table when not.
@@ -368,6 +473,10 @@ TEST(CliInstall, TextsComeFromThePackageInsideTheProgram) {
   const std::string moved = world.root().path() + "elsewhere/qm-downloader-cli";
   fs::create_directories(fs::path(moved).parent_path());
   fs::copy_file(QM_CLI_PROGRAM, moved);
+  // The service library goes where an install puts it, beside the program's
+  // folder: the program finds it relative to itself.
+  fs::copy(fs::path(QM_CLI_PROGRAM).parent_path().parent_path() / "lib", world.root().path() + "lib",
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   const std::string plainFile = world.root().path() + "plain";
   qmtest::writeFile(plainFile, "x");
   const struct {

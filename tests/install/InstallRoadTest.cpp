@@ -21,6 +21,7 @@
 #include "install/MessageKind.h"
 #include "log/Log.h"
 #include "platform/EmbeddedSignature.h"
+#include "platform/FileLock.h"
 
 namespace {
 
@@ -369,6 +370,24 @@ TEST_F(InstallRoad, NoPrivateTemporaryFolderEndsTheRoadBeforeAnyDownload) {
   EXPECT_EQ(files_.count(kPath), 0);
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   EXPECT_TRUE(view_.messages().empty());
+}
+
+// Another run holds the download folder: this one shows its message and the
+// failure page, and touches neither the setup file nor the server.
+TEST_F(InstallRoad, AnotherRunHoldingTheDownloadFolderTurnsThisOneAway) {
+  const std::string folder = folders_.tempFolder() + "brevio_video_editor_setup/";
+  fs::create_directories(folder);
+  qmtest::writeFile(setupFile(), "the other run's download");
+  const platform::FileLock other(folder + "run.lock");
+  ASSERT_TRUE(other.held());
+  const auto result = run();
+  EXPECT_EQ(result.outcome, Outcome::FolderBusy);
+  EXPECT_EQ(view_.messages(), std::vector<MessageKind>{MessageKind::kDownloadBusy});
+  EXPECT_EQ(events_.events(),
+            (std::vector<std::string>{"DownloaderInfo|BeginDownload001|", "DownloaderInfo00|DownloaderFailed|Unknown",
+                                      "Download|8.DownFail|First"}));
+  EXPECT_EQ(qmtest::readFile(setupFile()), "the other run's download");
+  EXPECT_EQ(files_.count(kPath), 0);
 }
 
 TEST_F(InstallRoad, SkinConfigurationAlwaysDownloadsAfreshWithoutMarker) {

@@ -105,8 +105,8 @@ TEST_F(CurlTrust, TheSettingWinsThenCurlsOwnVariable) {
     qmtest::ScopedSetting setting("tls_ca_file", pki.rogueCaCert);
     qmtest::ScopedEnv bundle("CURL_CA_BUNDLE", pki.caCert);
     EXPECT_FALSE(engineTrusts());
-    // The service client has no such setting: the variable speaks for it.
-    EXPECT_TRUE(serviceClientTrusts());
+    // The setting speaks for the service client too.
+    EXPECT_FALSE(serviceClientTrusts());
   }
   qmtest::ScopedEnv bundle("CURL_CA_BUNDLE", pki.rogueCaCert);
   qmtest::ScopedEnv file("SSL_CERT_FILE", pki.caCert);

@@ -41,8 +41,28 @@ TEST(Utf8, PrintableTextEscapesEveryControlCharacter) {
        "31m",
        "\\u009b31m"},                  // the one-character CSI
       {"bad\xFF", "bad\xEF\xBF\xBD"},  // and valid UTF-8
+      // Format characters: bidirectional overrides and isolates, zero-width
+      // characters, the line separator, tags (outside the basic plane).
+      {"Brevio \xE2\x80\xAE"
+       "gnp.exe",
+       "Brevio \\u202egnp.exe"},
+      {"setup1.0\xE2\x81\xA7.0.exe", "setup1.0\\u2067.0.exe"},
+      {"a\xE2\x80\x8B\xE2\x80\x8F\xEF\xBB\xBF"
+       "b",
+       "a\\u200b\\u200f\\ufeffb"},
+      {"line\xE2\x80\xA8two", "line\\u2028two"},
+      {"tag\xF3\xA0\x81\x81", "tag\\U000e0041"},
+      // Arabic and Hebrew letters themselves, and emoji, stay.
+      {"\xD8\xA8\xD7\x90 \xF0\x9F\x98\x80", "\xD8\xA8\xD7\x90 \xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::printableText(c.in), c.out) << c.in;
+  // Every format character of the table, at both ends of each range.
+  for (const char32_t c : {0x00AD, 0x061C, 0x200B, 0x200F, 0x202A, 0x202E, 0x2066, 0x2069, 0xFEFF, 0xE007F}) {
+    EXPECT_TRUE(platform::isFormatCharacter(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  for (const char32_t c : {0x0041, 0x00A0, 0x05D0, 0x0627, 0x2010, 0x2065, 0xFFFD, 0x1F600}) {
+    EXPECT_FALSE(platform::isFormatCharacter(c)) << std::hex << static_cast<unsigned>(c);
+  }
 }
 
 TEST(Utf8, Utf16LengthAndCut) {

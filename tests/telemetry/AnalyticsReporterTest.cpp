@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeServices.h"
+#include "HostileServer.h"
 #include "TestSupport.h"
 #include "events/EventCatalogue.h"
 #include "telemetry/AnalyticsReporter.h"
@@ -150,32 +151,63 @@ TEST_F(Reporter, ShutdownDiscardsQueuedEventsWhileCloseArrives) {
   FakeReply stall;
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
-  // Shutdown waits for the identification's three short-limited attempts.
-  qmtest::ScopedEnv waitLonger("QM_TEST_ANALYTICS_HIT_TIMEOUT_MS", "15000");
   auto reporter = makeReporter();
   for (const char* action : {"q1", "q2", "q3"}) reporter->SendEvent("Queued", action, "");
   EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), 0);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(reporter->Shutdown());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
-  EXPECT_EQ(reporter->SendEvent("CrashRate", "Close", "", true), -1);  // the client is gone
+  EXPECT_FALSE(reporter->Shutdown());  // the sender is still identifying
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(reporter->SendEvent("Queued", "late", ""), 0);  // dropped
   fake_.releaseStalls();
   reporter.reset();
   EXPECT_EQ(actions(), (std::vector<std::string>{"Close"}));
 }
 
 TEST_F(Reporter, ShutdownSaysWhenTheSenderOutlastsItsWait) {
-  // Discovery alone takes three 300 ms attempts; Shutdown waits 200 ms.
+  // Discovery alone takes three attempts of two seconds; Shutdown waits
+  // half a second.
   FakeReply stall;
   stall.kind = FakeReply::Kind::Stall;
   fake_.setReply(kListPath, stall);
-  qmtest::ScopedEnv waitShort("QM_TEST_ANALYTICS_HIT_TIMEOUT_MS", "200");
+  qmtest::ScopedEnv slowList("QM_TEST_WEBLOG_REQUEST_TIMEOUT_MS", "2000");
   auto reporter = makeReporter();
   ASSERT_TRUE(fake_.waitForCount(kListPath, 1));  // the sender is inside its identification
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(reporter->Shutdown());
   EXPECT_FALSE(reporter->Shutdown());  // asked again while still busy
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
   fake_.releaseStalls();
   reporter.reset();  // joins the sender
+}
+
+// A collector that never answers: the sender hangs in a queued hit, yet an
+// immediate event goes out at once beside it; its caller waits 1 s at most,
+// and while it is unanswered later immediate events do not wait at all.
+// Shutdown then gives up after half a second, so the end of a run against
+// such a collector costs well under two seconds instead of a hit limit per
+// queued event.
+TEST_F(Reporter, ImmediateEventsNeverWaitLongForACollectorThatDoesNotAnswer) {
+  auto reporter = makeReporter();
+  ASSERT_TRUE(reporter->waitUntilIdle(10s));
+  qmtest::HostileServer silent({qmtest::HostileServer::Mode::Silent});
+  qmtest::ScopedEnv collector("QM_COLLECT_URL", silent.base() + "/collect");
+  for (int i = 0; i < 29; ++i) reporter->SendEvent("Queued", "q" + std::to_string(i), "");
+  for (int i = 0; i < 200 && silent.requests() == 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(silent.requests(), 1);  // the sender is inside its first hit
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(reporter->SendEvent(events::kCrashRateClose.category, events::kCrashRateClose.action, "", true), -1);
+  const auto firstWait = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(firstWait, 900ms);
+  EXPECT_LT(firstWait, 1500ms);
+  EXPECT_EQ(silent.requests(), 2);  // it went out beside the hanging hit
+  const auto second = std::chrono::steady_clock::now();
+  EXPECT_EQ(reporter->SendEvent("Download", "9.StartWindow", "0", true), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - second, 300ms);
+  EXPECT_FALSE(reporter->Shutdown());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+  reporter.reset();                 // joins the hits, each within the hit limit
+  EXPECT_EQ(silent.requests(), 3);  // the queue stopped at its first event
 }
 
 TEST_F(Reporter, ManyThreadsQueuedAndImmediate) {

@@ -1,6 +1,7 @@
 // The unattended front end as a real process against the fake maker
 // service and collector: the configuration comes from the service, the
-// start event is queued, the close event is sent at once. The requests the
+// start event is queued, the close event is sent at once (and the queue
+// still goes out behind it). The requests the
 // fake received are printed, in order, as the run's record.
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -78,13 +79,14 @@ TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   for (const auto& r : fake.requestsTo("/collect")) hits.push_back(qmtest::formFields(r.body));
   ASSERT_GE(hits.size(), 3u);
   // The queued events (the sender queues its own after identifying the
-  // machine; the road's funnel up to the failure), then the immediate one.
-  std::vector<std::string> queued;
-  for (std::size_t i = 0; i + 1 < hits.size(); ++i) queued.push_back(qmtest::fieldValue(hits[i], "ea"));
+  // machine; the road's funnel up to the failure) and the immediate one,
+  // which goes out at once at the end, ahead of what is still queued then.
+  std::vector<std::string> actions;
+  for (const auto& hit : hits) actions.push_back(qmtest::fieldValue(hit, "ea"));
   for (const char* action : {"Start", "launchDownloader001", "BeginDownload001", "DownloaderFailed", "8.DownFail"}) {
-    EXPECT_NE(std::find(queued.begin(), queued.end(), action), queued.end()) << action;
+    EXPECT_NE(std::find(actions.begin(), actions.end(), action), actions.end()) << action;
   }
-  EXPECT_EQ(qmtest::fieldValue(hits.back(), "ea"), "Close");
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), "Close"), 1);
   for (const auto& hit : hits) {
     EXPECT_EQ(qmtest::fieldValue(hit, "tid"), "UA-424242-1");
     EXPECT_EQ(qmtest::fieldValue(hit, "cd2"), "PPC");

@@ -1,17 +1,22 @@
-// The analytics hit: payload order and encoding, the answer rules, the
-// client id and its adapter choice.
+// The analytics hit: payload order and encoding, the answer rules, limits
+// against collectors that crawl, never answer or answer with a gzip bomb,
+// hits from several threads at once, the client id and its adapter choice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "ClientId.h"
 #include "ErrorLog.h"
+#include "HostileServer.h"
 #include "WebLog.h"
 #include "WebLogFixture.h"
 #include "platform/Folders.h"
 #include "platform/MachineInfo.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -63,7 +68,7 @@ TEST_F(Hit, AnswerRules) {
 }
 
 TEST_F(Hit, UnreachableCollectorFailsWithOneErrorLine) {
-  ASSERT_TRUE(platform::createDirectories(platform::ownProgramFolder() + "Logs/"));
+  ASSERT_TRUE(platform::createDirectories(platform::userTempFolder() + "Logs/", 0700));
   qmtest::ScopedSetting dead("collect_url", "http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/collect");
   const std::size_t before = qmtest::readFile(weblog::errorLogPath()).size();
   WebLog client;
@@ -89,6 +94,104 @@ TEST_F(Hit, SilentCollectorCostsAtMostTheHitLimit) {
   EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   fake_.releaseStalls();
+}
+
+// A collector that crawls (a byte or a header line every 100 ms) or never
+// answers costs one hit its whole limit, which no byte resets.
+TEST_F(Hit, CrawlingOrSilentCollectorCostsTheWholeHitLimit) {
+  qmtest::ScopedSetting limit("test_analytics_hit_timeout_ms", "800");
+  using Mode = qmtest::HostileServer::Mode;
+  for (const Mode mode : {Mode::Trickle, Mode::Slowloris, Mode::Silent}) {
+    auto server = std::make_unique<qmtest::HostileServer>(qmtest::HostileServer::Options{mode, 100});
+    qmtest::ScopedSetting collector("collect_url", server->base() + "/collect");
+    WebLog client;  // limits are set when the transfer is prepared
+    const auto start = std::chrono::steady_clock::now();
+    auto hit = std::async(std::launch::async,
+                          [&client] { return client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"); });
+    const bool ended = hit.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    server.reset();  // ends a crawl the client did not end
+    EXPECT_TRUE(ended) << static_cast<int>(mode);
+    EXPECT_EQ(hit.get(), -1) << static_cast<int>(mode);
+    EXPECT_GE(took, std::chrono::milliseconds(700)) << static_cast<int>(mode);
+  }
+}
+
+// The hit asks for every encoding libcurl knows; what it inflates is capped:
+// an image followed by 64 MiB of zeros, 64 KiB on the wire, is abandoned
+// where it passes the cap instead of being inflated whole and taken.
+TEST_F(Hit, GzipBombIsAbandonedAtTheAnswerCap) {
+  ASSERT_TRUE(platform::createDirectories(platform::userTempFolder() + "Logs/", 0700));
+  qmtest::HostileServer bomb({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", std::size_t(64) << 20});
+  qmtest::ScopedSetting collector("collect_url", bomb.base() + "/collect");
+  WebLog client;
+  EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
+  EXPECT_NE(bomb.lastRequest().find("Accept-Encoding:"), std::string::npos);
+  EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("Answer cut at 65536 bytes"), std::string::npos);
+  // A small compressed image is still an acknowledged hit.
+  qmtest::HostileServer small({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", 100});
+  qmtest::ScopedSetting smallCollector("collect_url", small.base() + "/collect");
+  EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), 0);
+  // An encoding the hit did not ask for (libcurl knows no such one) is a
+  // failed answer, not an image.
+  qmtest::HostileServer unknown({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", 0, "x-unasked"});
+  qmtest::ScopedSetting unknownCollector("collect_url", unknown.base() + "/collect");
+  EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
+}
+
+// A hit never waits behind another hit of the same client: while one hangs
+// on a collector that does not answer, another goes out and comes back.
+TEST_F(Hit, HitsFromTwoThreadsAtOnceDoNotWaitForEachOther) {
+  qmtest::ScopedSetting limit("test_analytics_hit_timeout_ms", "1500");
+  qmtest::HostileServer silent({qmtest::HostileServer::Mode::Silent});
+  WebLog client;
+  platform::overrideSetting("collect_url", silent.base() + "/collect");
+  std::future<int> hanging = std::async(std::launch::async, [&client] {
+    return client.SendEventHit("UA-1", "Downloader", "1", "q", "hangs", "", "&cd1=1");
+  });
+  for (int i = 0; i < 200 && silent.requests() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(silent.requests(), 1);
+  platform::overrideSetting("collect_url", fake_.base() + "/collect");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "CrashRate", "Close", "", "&cd1=1"), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(hanging.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_EQ(fake_.countTo("/collect"), 1u);
+  EXPECT_EQ(hanging.get(), -1);
+}
+
+// The library's log is the user's alone: a "Logs" that is a link, or that
+// others may write to, is not written to; a ".log" that is a link is not
+// followed.
+TEST(HitErrorLog, NeverThroughALinkNorIntoAFolderOthersMayWrite) {
+  qmtest::IsolatedUserFolders folders;
+  qmtest::TempDir elsewhere;
+  const std::string logs = platform::userTempFolder() + "Logs";
+  const std::string victim = elsewhere.file("victim");
+  qmtest::writeFile(victim, "untouched");
+  const auto logOnce = [] { weblog::LogError("Failed to perform request [7]\n"); };
+
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), logs.c_str()), 0);  // Logs -> another folder
+  logOnce();
+  EXPECT_FALSE(platform::fileExists(elsewhere.file(".log")));
+  ASSERT_EQ(::unlink(logs.c_str()), 0);
+
+  ASSERT_EQ(::mkdir(logs.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(logs.c_str(), 0777), 0);  // writable by others
+  logOnce();
+  EXPECT_FALSE(platform::fileExists(logs + "/.log"));
+
+  ASSERT_EQ(::chmod(logs.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), (logs + "/.log").c_str()), 0);  // .log -> a file of the victim's
+  logOnce();
+  EXPECT_EQ(qmtest::readFile(victim), "untouched");
+  ASSERT_EQ(::unlink((logs + "/.log").c_str()), 0);
+
+  logOnce();  // the user's own folder: written, readable by nobody else
+  EXPECT_NE(qmtest::readFile(logs + "/.log").find("Failed to perform request [7]"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat((logs + "/.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST_F(Hit, CookiesAreKeptInTheUsersTemporaryFolder) {

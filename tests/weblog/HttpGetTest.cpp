@@ -1,11 +1,15 @@
 // The GET under every service request, against answers that misbehave:
-// non-200, a stall, a 100 MiB body, an early close, bytes that are not UTF-8.
+// non-200, a stall, a 100 MiB body, an early close, bytes that are not UTF-8,
+// a crawl that never lets a wait run out, an encoding nobody asked for.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "ErrorLog.h"
 #include "FakeServices.h"
+#include "HostileServer.h"
 #include "HttpGet.h"
 #include "SlowStageServer.h"
 #include "TestSupport.h"
@@ -19,6 +23,7 @@ using weblog::HttpGet;
 
 class HttpGetTest : public ::testing::Test {
  protected:
+  qmtest::IsolatedUserFolders folders_;  // the error log's folder is the user's
   qmtest::FakeServices fake_;
 };
 
@@ -65,11 +70,12 @@ TEST_F(HttpGetTest, SilentServiceCostsOneReceiveLimit) {
 }
 
 // Connecting, the header and each read of the body have a limit each: a
-// request whose waits are all under it succeeds however long it takes in
-// all, and any one wait over it fails the request. The limit is checked
-// about once a second, so the waits over it are well over.
+// request whose waits are all under it succeeds (within the whole answer's
+// limit, twice the request limit), and any one wait over it fails the
+// request. The limit is checked about once a second, so the waits over it
+// are well over.
 TEST(HttpGetStages, EachStageHasItsOwnLimit) {
-  qmtest::ScopedSetting limit("test_weblog_request_timeout_ms", "2000");
+  qmtest::ScopedSetting limit("test_weblog_request_timeout_ms", "2500");
   using Stages = qmtest::SlowStageServer::Stages;
   const struct {
     const char* name;
@@ -89,10 +95,58 @@ TEST(HttpGetStages, EachStageHasItsOwnLimit) {
   }
 }
 
+// A server that sends one body byte, or one more header line, every 100 ms
+// never lets a wait of its own run out: the whole answer's limit (twice the
+// request limit) ends it. Bounded here, so that a client without that limit
+// fails the test instead of holding it.
+TEST(HttpGetCrawl, TrickleAndSlowlorisEndAtTheWholeAnswerLimit) {
+  qmtest::ScopedSetting limit("test_weblog_request_timeout_ms", "500");
+  using Mode = qmtest::HostileServer::Mode;
+  for (const Mode mode : {Mode::Trickle, Mode::Slowloris}) {
+    auto server = std::make_unique<qmtest::HostileServer>(qmtest::HostileServer::Options{mode, 100});
+    const std::string address = server->base() + "/svc/QueryDownloader";
+    const auto start = std::chrono::steady_clock::now();
+    auto request = std::async(std::launch::async, [address] {
+      std::string text;
+      return HttpGet(address, text);
+    });
+    const bool ended = request.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    server.reset();  // ends a crawl the client did not end
+    EXPECT_TRUE(ended) << (mode == Mode::Trickle ? "trickle" : "slowloris");
+    EXPECT_EQ(request.get(), -1);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+  }
+}
+
+// The request asks for no encoding: a gzip answer is not the answer's text,
+// whether it holds a configuration or inflates to 64 MiB.
+TEST_F(HttpGetTest, AnswerInAnEncodingNotAskedForFails) {
+  const std::string logFolder = platform::userTempFolder() + "Logs/";
+  ASSERT_TRUE(platform::createDirectories(logFolder, 0700));
+  const struct {
+    const char* header;
+    const char* encoding;
+    std::size_t zeros;
+  } cases[] = {{"Content-Encoding", "gzip", 0},
+               {"Content-Encoding", "gzip", std::size_t(64) << 20},
+               {"Content-Encoding", "br", 0},
+               {"Transfer-Encoding", "gzip", 0}};
+  for (const auto& c : cases) {
+    qmtest::HostileServer server({qmtest::HostileServer::Mode::Encoded, 0, "<Downloader><Md5>ab</Md5></Downloader>",
+                                  c.zeros, c.encoding, c.header});
+    std::string text;
+    EXPECT_EQ(HttpGet(server.base() + "/svc/QueryDownloader", text), -1) << c.header << " " << c.encoding;
+    EXPECT_TRUE(text.empty()) << text.size() << " bytes taken, " << c.header << " " << c.encoding << " " << c.zeros;
+    EXPECT_EQ(server.lastRequest().find("Accept-Encoding"), std::string::npos);
+  }
+  EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("in an encoding not asked for"), std::string::npos);
+}
+
 TEST_F(HttpGetTest, HugeAnswerIsCutAtTheLimitAndSaysSo) {
   // The error log exists only when its folder does.
-  const std::string logFolder = platform::ownProgramFolder() + "Logs/";
-  ASSERT_TRUE(platform::createDirectories(logFolder));
+  const std::string logFolder = platform::userTempFolder() + "Logs/";
+  ASSERT_TRUE(platform::createDirectories(logFolder, 0700));
   FakeReply reply;
   reply.kind = FakeReply::Kind::HugeBody;
   fake_.setReply("/huge", reply);

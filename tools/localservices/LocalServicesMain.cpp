@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FormText.h"
 #include "RecordingServer.h"
@@ -33,7 +34,8 @@ struct Options {
   std::string version = "1.0.0.0";
   std::string process = brand::kProcessName;
   std::string downloaderType = "3";
-  std::string downloadBase;  // where the answer sends the download; empty: here
+  std::string downloadBase;         // where the answer sends the download; empty: here
+  std::vector<std::string> stalls;  // paths that never answer (until the end)
 };
 
 // nullopt: serve; otherwise the exit code (help, version or a bad argument).
@@ -60,6 +62,10 @@ std::optional<int> parse(int argc, char** argv, Options& o) {
                  "base address the configuration answer gives for the setup, e.g. a throttling proxy in front of "
                  "this server (default: this server)")
       ->type_name("URL");
+  app.add_option("--stall", o.stalls,
+                 "a path that holds every request without an answer until the services end (at most 20 s), "
+                 "e.g. /svc/QueryDownloader or /collect; may be given again")
+      ->type_name("PATH");
   app.add_option("--downloader-type", o.downloaderType, "downloader type of the answer")
       ->type_name("1|2|3")
       ->check(CLI::IsMember({"1", "2", "3"}));
@@ -182,6 +188,11 @@ int main(int argc, char** argv) {
   setup.body = std::move(bytes);
   setup.contentType = "application/octet-stream";
   server.setReply(setupPath, std::move(setup));
+  for (const std::string& path : o.stalls) {
+    localsvc::Reply stall;
+    stall.kind = localsvc::Reply::Kind::Stall;
+    server.setReply(path, std::move(stall));
+  }
 
   // Written whole under another name, then renamed: a reader never sees half.
   const std::string partial = o.ready + ".partial";

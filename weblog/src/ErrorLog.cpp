@@ -1,5 +1,9 @@
 #include "ErrorLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -8,20 +12,18 @@
 
 namespace weblog {
 
-const std::string& errorLogPath() {
-  static const std::string path = [] {
-    const std::string folder = platform::ownProgramFolder();
-    return folder.empty() ? std::string() : folder + "Logs/.log";
-  }();
-  return path;
+std::string errorLogPath() {
+  const std::string folder = platform::userTempFolder();
+  return folder.empty() ? std::string() : folder + "Logs/.log";
 }
 
 void LogError(std::string_view message) {
   static std::mutex writeLock;
-  const std::string& path = errorLogPath();
+  const std::string path = errorLogPath();
   if (path.empty()) return;
-  const std::string folder = path.substr(0, path.size() - 4);
-  if (!platform::directoryExists(folder)) return;
+  // The folder is the user's to make; one that others may write to (or a
+  // link to such a folder) is not written to, whoever runs the library.
+  if (!platform::isPrivateDirectory(path.substr(0, path.size() - 5))) return;
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -29,13 +31,20 @@ void LogError(std::string_view message) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "[%u/%u/%u-%u:%u:%u] ", unsigned(local.tm_year + 1900), unsigned(local.tm_mon + 1),
                 unsigned(local.tm_mday), unsigned(local.tm_hour), unsigned(local.tm_min), unsigned(local.tm_sec));
+  std::string line = stamp;
+  line.append(message);
 
   const std::lock_guard<std::mutex> guard(writeLock);
-  std::FILE* file = std::fopen(path.c_str(), "ab+");
-  if (!file) return;
-  std::fputs(stamp, file);
-  std::fwrite(message.data(), 1, message.size(), file);
-  std::fclose(file);
+  // Never through a link, and only into a file of this user's own.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    // One write per line: lines of several processes never interleave.
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;  // a line that cannot be written is lost, as with a missing folder
+  }
+  ::close(fd);
 }
 
 }  // namespace weblog

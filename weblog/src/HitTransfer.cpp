@@ -20,8 +20,15 @@ size_t HitTransfer::onBody(char* data, size_t size, size_t count, void* user) {
   auto* self = static_cast<HitTransfer*>(user);
   const size_t bytes = size * count;
   const size_t room = kMaxResponseBytes - std::min(kMaxResponseBytes, self->responseText_.size());
-  self->responseText_.append(data, std::min(bytes, room));
-  return bytes;  // the rest is read and dropped, so the hit still completes
+  if (bytes > room) {
+    // Not the service's image. The answer is inflated as it arrives, so
+    // reading on would let a small compressed answer grow without end.
+    self->responseText_.append(data, room);
+    self->cut_ = true;
+    return 0;  // abandons the transfer
+  }
+  self->responseText_.append(data, bytes);
+  return bytes;
 }
 
 void HitTransfer::Prepare() {
@@ -33,7 +40,10 @@ void HitTransfer::Prepare() {
     LogError("Failed to create CURL connection\n");
     return;
   }
-  platform::applyCurlDefaults(handle_);
+  if (const CURLcode defaults = platform::applyCurlDefaults(handle_, platform::setting(platform::settings::kTlsCaFile));
+      defaults != CURLE_OK) {
+    return LogError("Failed to set the shared options " + codeText(defaults));
+  }
   const std::string tempFolder = platform::userTempFolder();
   if (!tempFolder.empty()) {
     cookieFile_ = tempFolder + "cloud";
@@ -61,6 +71,7 @@ void HitTransfer::Prepare() {
 int HitTransfer::Post(const std::string& url, const std::string& headerText, const std::string& body) {
   responseCode_ = 200;
   responseText_.clear();
+  cut_ = false;
   // A handle whose preparation stopped early may lack its time limits or
   // its body collector.
   if (!handle_ || !ready_) {
@@ -88,6 +99,7 @@ int HitTransfer::Post(const std::string& url, const std::string& headerText, con
   if (code == CURLE_OK) {
     code = curl_easy_perform(handle_);
     if (code == CURLE_OK) code = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &responseCode_);
+    if (cut_) LogError("Answer cut at " + std::to_string(kMaxResponseBytes) + " bytes\n");
     if (code != CURLE_OK) LogError("Failed to perform request " + codeText(code));
   }
   // The handle outlives this call: it must not keep pointers to the list

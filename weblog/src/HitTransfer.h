@@ -1,7 +1,7 @@
 // The one prepared HTTP transfer of a client object for analytics hits:
-// an easy handle whose options are set once (cookies, TLS checks, time-outs,
-// the body collector) and reused by every hit, so hits share its connection
-// cache and cookies.
+// an easy handle whose options are set once (cookies, TLS checks, time-outs:
+// 15 s to connect, 20 s for the whole hit; the body collector) and reused by
+// every hit, so hits share its connection cache and cookies.
 //
 // The cookie file "cloud" lives in the user's private temporary folder, not
 // in whatever the current folder happens to be.
@@ -18,7 +18,9 @@ namespace weblog {
 
 class HitTransfer {
  public:
-  // The longest answer kept; the service answers with a 35-byte image.
+  // The longest answer taken, counted after decoding; the service answers
+  // with a 35-byte image. A longer answer is abandoned where it passes this
+  // (the hit fails), so a compressed answer never inflates beyond it.
   static constexpr std::size_t kMaxResponseBytes = 64 * 1024;
 
   HitTransfer() = default;
@@ -44,6 +46,7 @@ class HitTransfer {
   std::string responseText_;
   long responseCode_ = 200;
   bool ready_ = false;
+  bool cut_ = false;
   std::string cookieFile_;
 };
 

@@ -8,6 +8,7 @@
 #include "ErrorLog.h"
 #include "platform/CurlDefaults.h"
 #include "platform/Settings.h"
+#include "platform/Text.h"
 #include "platform/Tick.h"
 
 namespace weblog {
@@ -17,6 +18,9 @@ struct Transfer {
   CURL* curl = nullptr;
   std::string body;
   bool cut = false;
+  // The answer came in an encoding the request did not ask for (it asks for
+  // none): its bytes are not the answer's text.
+  bool unaskedEncoding = false;
   // Receive time-out: the time the connection was made, or of the last
   // header line or body byte since.
   bool connected = false;
@@ -25,9 +29,34 @@ struct Transfer {
   long receiveTimeoutMs = 0;
 };
 
+bool startsWithNoCase(std::string_view line, std::string_view prefix) {
+  return line.size() >= prefix.size() && platform::iequalsAscii(line.substr(0, prefix.size()), prefix);
+}
+
 // A header line is something received: the wait for the body starts again.
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->lastProgressTick = platform::tickCount64();
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->lastProgressTick = platform::tickCount64();
+  const std::string_view line(data, size * count);
+  // Each answer of a redirect chain has its own header.
+  if (startsWithNoCase(line, "HTTP/")) transfer->unaskedEncoding = false;
+  // No coding is asked for. libcurl would hand over a compressed content
+  // coding as it came, and undoes a compressed transfer coding by itself,
+  // bomb or not: neither is the answer's text (chunked framing is no coding
+  // of the text).
+  const bool content = startsWithNoCase(line, "Content-Encoding:");
+  if (content || startsWithNoCase(line, "Transfer-Encoding:")) {
+    std::string_view codings = line.substr(content ? 17 : 18);
+    while (!codings.empty()) {
+      const std::size_t comma = codings.find(',');
+      const std::string_view coding = platform::trimBlanks(codings.substr(0, comma));
+      codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+      if (coding.empty() || platform::iequalsAscii(coding, "identity")) continue;
+      if (!content && platform::iequalsAscii(coding, "chunked")) continue;
+      transfer->unaskedEncoding = true;
+      return 0;  // abandons the transfer
+    }
+  }
   return size * count;
 }
 
@@ -83,6 +112,10 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   transfer.curl = curl;
   transfer.receiveTimeoutMs = static_cast<long>(platform::settingMs(platform::settings::kTestWeblogRequestMs).count());
   transfer.lastProgressTick = platform::tickCount64();
+  // Each wait of its own cannot end a server that sends a byte or a header
+  // line just before every limit: the whole answer gets one connect and one
+  // receive limit's worth, 12 s by default.
+  const long wholeAnswerMs = 2 * transfer.receiveTimeoutMs;
 
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: */*");
@@ -92,10 +125,15 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   // Every answer comes from the origin, never from a cache on the way.
   headers = curl_slist_append(headers, "Pragma: no-cache");
 
-  platform::applyCurlDefaults(curl);
+  if (platform::applyCurlDefaults(curl, platform::setting(platform::settings::kTlsCaFile)) != CURLE_OK) {
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return -1;
+  }
   platform::setCurlUrl(curl, address);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, transfer.receiveTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, wholeAnswerMs);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -114,6 +152,10 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   if (transfer.cut) {
     LogError("HttpGet: answer of " + std::string(withoutQuery(address)) + " cut at " + std::to_string(kMaxKeptBytes) +
              " bytes\n");
+  }
+  if (transfer.unaskedEncoding) {
+    LogError("HttpGet: answer of " + std::string(withoutQuery(address)) + " in an encoding not asked for\n");
+    return -1;
   }
   if (status == 0) {
     std::fputs("can not open the URL!", stdout);

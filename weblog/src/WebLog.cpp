@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "ClientId.h"
@@ -234,9 +235,21 @@ int WebLog::SendEventHit(const char* tid, const char* appName, const char* appVe
                            "&t=event&ec=" + UrlEncode(category) + "&ea=" + UrlEncode(action) +
                            "&el=" + UrlEncode(orEmpty(label)) + "&an=" + UrlEncode(appName) +
                            "&av=" + UrlEncode(appVersion) + customDimensions;
-  if (hitTransfer_.Post(platform::setting(platform::settings::kCollectUrl), "", body) != 0) return -1;
-  if (hitTransfer_.responseCode() != 200 || hitTransfer_.responseText().empty()) return -1;
-  return hitTransfer_.responseText().compare(0, 3, "GIF") == 0 ? 0 : -3;
+  // The prepared transfer serves one hit at a time. A hit that finds it
+  // busy (the reporter's sender inside a hit to a slow collector) must not
+  // wait behind it: "Close" at the end of a run goes out at once, on a
+  // transfer of its own.
+  std::unique_lock<std::mutex> prepared(hitTransferBusy_, std::try_to_lock);
+  std::optional<HitTransfer> own;
+  HitTransfer* transfer = &hitTransfer_;
+  if (!prepared.owns_lock()) {
+    own.emplace();
+    own->Prepare();
+    transfer = &*own;
+  }
+  if (transfer->Post(platform::setting(platform::settings::kCollectUrl), "", body) != 0) return -1;
+  if (transfer->responseCode() != 200 || transfer->responseText().empty()) return -1;
+  return transfer->responseText().compare(0, 3, "GIF") == 0 ? 0 : -3;
 }
 
 }  // namespace weblog

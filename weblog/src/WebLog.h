@@ -3,12 +3,13 @@
 // and "user_id"), the configuration, tools, user and log queries, the
 // location look-up, and the analytics hit.
 //
-// Threads: the object has no lock. Each object is used from one thread at a
-// time; the only exception is SendEventHit, which a caller may use from
-// several threads provided it serialises the calls itself (the analytics
-// reporter does); it touches only the hit transfer, so it may also run
-// beside one other operation (the reporter's sender identifies the machine
-// while another thread sends). Every request blocks the calling thread.
+// Threads: each object is used from one thread at a time; the only exception
+// is SendEventHit, which any number of threads may call at once: the
+// prepared hit transfer serves one of them, and a hit that finds it busy goes
+// out on a transfer of its own, so no hit waits behind another. It touches
+// only the hit transfers and the client id, so it may also run beside one
+// other operation (the reporter's sender identifies the machine while
+// another thread sends). Every request blocks the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,7 @@ class WebLog final : public IWebLog {
   std::string downloaderAnswer_;
   std::string toolsAnswer_;
   HitTransfer hitTransfer_;
+  std::mutex hitTransferBusy_;  // held by the hit that uses hitTransfer_
   std::once_flag clientIdFound_;
   std::string clientId_;
 };

@@ -108,9 +108,10 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
     auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
     auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
     ASSERT_TRUE(install && message);
-    // The 49 designed items and the proxy's message added at the end.
-    EXPECT_EQ(install->count() + message->count(), 50u);
+    // The 49 designed items and the two messages added at the end.
+    EXPECT_EQ(install->count() + message->count(), 51u);
     EXPECT_NE(message->findByName("ProxyAuthDesText"), nullptr);
+    EXPECT_NE(message->findByName("DownloadBusyDesText"), nullptr);
     EXPECT_FALSE(tree->findByName("start_app")->text().empty());
   }
   EXPECT_EQ(lines(), std::vector<std::string>{});

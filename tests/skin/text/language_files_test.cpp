@@ -97,6 +97,9 @@ const DesignedItem kDesigned[] = {
     {"message_page", "ProxyAuthDesText",
      "{f 1}The proxy server %s asks for a user name and password. Write them into the proxy address as "
      "http://user:password@host:port and try again.{/c}{/f}"},
+    {"message_page", "DownloadBusyDesText",
+     "{f 1}Another installer is already downloading Brevio Video Editor. Please wait until it has finished, then try "
+     "again.{/c}{/f}"},
 };
 
 constexpr size_t kItemCount = sizeof(kDesigned) / sizeof(kDesigned[0]);
@@ -272,6 +275,7 @@ const ControlRoom kRooms[] = {
     {"InternetTimeoutDesText", kBox, 0, 360, 4, 90},
     {"NoEnoughSpaceDesText", kBox, 0, 360, 4, 90},
     {"ProxyAuthDesText", kBox, 0, 360, 4, 90},
+    {"DownloadBusyDesText", kBox, 0, 360, 4, 90},
     {"YesText", kBox, 0, 100, 1, 0},
     {"NoText", kBox, 0, 100, 1, 0},
     {"ReplaceText", kBox, 0, 100, 1, 0},
