@@ -105,7 +105,7 @@ DownloadInfo CDownloader::progress() const {
   return info_;
 }
 
-void CDownloader::updateDownloadInfo() {
+void CDownloader::updateDownloadInfo(bool last) {
   const std::uint32_t tick = platform::tickCount();
   // Progress moves with the bytes as they arrive; what the task-info file
   // claims moves only once they are written.
@@ -113,10 +113,13 @@ void CDownloader::updateDownloadInfo() {
   DownloadInfo next;
   {
     std::lock_guard lock(infoMutex_);
-    if (tick == info_.tick) return;
+    // Within one tick the record stays as it is, but for the last update:
+    // the record must end with every byte, however fast the end came.
+    if (tick == info_.tick && !last) return;
     next.tick = tick;
     next.downloaded = downloaded;
-    next.downloadTime = tasks_.addDownloadTime(static_cast<std::int32_t>(tick - info_.tick));
+    next.downloadTime =
+        tick == info_.tick ? info_.downloadTime : tasks_.addDownloadTime(static_cast<std::int32_t>(tick - info_.tick));
   }
   const std::int64_t length = tasks_.ContentLength;
   next.percent = length > 0 ? static_cast<double>(static_cast<std::int64_t>(static_cast<double>(downloaded) /
@@ -217,7 +220,7 @@ void CDownloader::finish() {
     tasks_.saveTaskInfo();
   }
   workers_.stopIdleThreads();
-  updateDownloadInfo();
+  updateDownloadInfo(/*last=*/true);
   QMLOG << " Stopping Download,"
         << "Update DownloadInfo";
   // A run that ends unfinished is resumed later, perhaps after a restart of

@@ -71,9 +71,10 @@ class CDownloader {
   // Stable after downloadInit.
   std::int64_t contentLength() const { return tasks_.ContentLength; }
   std::int64_t segmentCount() const { return static_cast<std::int64_t>(tasks_.tasks().size()); }
-  // Recomputes the progress record; the loop does it every pass and once
-  // more as it ends, so the record is final once waitForLoop returns.
-  void updateDownloadInfo();
+  // Recomputes the progress record; the loop does it every pass (at most
+  // once a tick) and once more, `last`, as it ends, so the record is final
+  // once waitForLoop returns.
+  void updateDownloadInfo(bool last = false);
 
  private:
   void downloaderThread();
