@@ -13,7 +13,7 @@ class Button : public Label {
   explicit Button(std::string typeName = "Button");
 
   bool setAttribute(std::string_view name, std::string_view value) override;
-  bool focusable() const override { return keyboard_ && isEnabledInTree() && isVisibleInTree(); }
+  bool focusable() const override { return keyboard_ && isEnabledInTree() && isShowing(); }
   bool interactive() const override { return true; }
   void onMouseEnter() override;
   void onMouseLeave() override;
@@ -31,7 +31,6 @@ class Button : public Label {
 
  protected:
   void paintStatusImage(cairo_t* cr) override;
-  void paintBorder(cairo_t* cr) override;
   TextStyle textStyle() const override;
 
   StateImages images_;

@@ -169,6 +169,18 @@ void Container::setHScrollPos(int pos) {
   invalidate();
 }
 
+bool Container::scrollLines(int lines) {
+  if (scrollRange_ <= 0 || !vbar_) return false;
+  setScrollPos(scrollPos_ + lines * vbar_->lineSize());
+  return true;
+}
+
+bool Container::scrollToEnd(bool bottom) {
+  if (scrollRange_ <= 0) return false;
+  setScrollPos(bottom ? scrollRange_ : 0);
+  return true;
+}
+
 bool Container::onWheel(int delta, bool horizontal) {
   if (!horizontal && scrollRange_ > 0 && vbar_) {
     setScrollPos(scrollPos_ - delta * vbar_->lineSize() * 3);
