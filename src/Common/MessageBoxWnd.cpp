@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "brand/Brand.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "log/Log.h"
@@ -43,6 +44,13 @@ int MessageBoxWnd::Show(uikit::WindowFrame* parent) {
 void MessageBoxWnd::InitWindow() {
   core().setLanguage(std::string(language::at(languageIndex_).fontLanguage));
   if (kind_ != MessageKind::kNetFrame) fillTexts();
+  // Readers hear an alert named like the program, its text as the
+  // description, and start on the button Enter presses.
+  if (auto* close = FindOptional("closebtn"))
+    close->setAccessibleName(language::LoadLanguageText("install_page", "install_closebtn", languageIndex_));
+  auto* text = FindOptional("msg_describe");
+  SetAccessibleInfo(brand::kProductName, text ? language::withoutMarkup(text->text()) : std::string(), true);
+  if (auto* yes = FindOptional("btn_yes")) core().setFocus(yes);
 }
 
 void MessageBoxWnd::fillTexts() {

@@ -28,6 +28,7 @@ constexpr Row kRows[] = {
      {kExclamation, "InternetTimeoutDesText", "InternetTimeoutQueText", "ConfirmText", "CancelText", true}},
     {MessageKind::kNoEnoughSpace, {kExclamation, "NoEnoughSpaceDesText", {}, "OkButtonText", {}, true}},
     {MessageKind::kClickShortcut, {kExclamation, "ClickShortcutToLaunchText", {}, "ConfirmText", {}, true}},
+    {MessageKind::kSetupStillRunning, {kExclamation, "SetupStillRunningDesText", {}, "OkButtonText", {}, true}},
 };
 
 constexpr bool rowsFollowTheNumbers() {

@@ -21,9 +21,10 @@ enum class MessageKind : int {
   kInternetTimeout = 10,   // the download stalled, or the CDN was refused
   kNoEnoughSpace = 11,     // too little free space
   kClickShortcut = 12,     // not raised
+  kSetupStillRunning = 13,  // Try again while the last attempt's setup still runs
   // A new kind takes the next number, becomes kLast and gets its row in
   // MessageKind.cpp (the build checks both).
-  kLast = kClickShortcut,
+  kLast = kSetupStillRunning,
 };
 
 constexpr int toInt(MessageKind kind) {

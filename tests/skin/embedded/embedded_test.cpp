@@ -108,7 +108,10 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
     auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
     auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
     ASSERT_TRUE(install && message);
-    EXPECT_EQ(install->count() + message->count(), 49u);
+    // The 49 designed items, and those added for screen readers, the waiting
+    // Install button and the still-running setup.
+    EXPECT_EQ(install->count() + message->count(), 49u + 4u);
+    EXPECT_FALSE(tree->findByName("access_slide")->text().empty());
     EXPECT_FALSE(tree->findByName("start_app")->text().empty());
   }
   EXPECT_EQ(lines(), std::vector<std::string>{});
