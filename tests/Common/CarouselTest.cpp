@@ -234,8 +234,8 @@ TEST_F(CarouselTest, ATransitionAskedDuringAnotherFollowsItWithoutAJump) {
     ASSERT_FALSE(offsets.empty());
     EXPECT_EQ(offsets.back(), c.endOffset);
     for (std::size_t i = 1; i < offsets.size(); ++i)
-      EXPECT_LE(std::abs(offsets[i] - offsets[i - 1]), 52) << "frame " << i << ": " << offsets[i - 1] << " to "
-                                                           << offsets[i];
+      EXPECT_LE(std::abs(offsets[i] - offsets[i - 1]), 52)
+          << "frame " << i << ": " << offsets[i - 1] << " to " << offsets[i];
   }
 }
 

@@ -74,6 +74,12 @@ bool Button::onKey(const KeyEvent& ev) {
   return false;
 }
 
+Rect Button::focusRect() const {
+  if (!images_.empty() || !foreImage_.empty() || text_.empty() || !window_) return rect_;
+  const Rect words = TextPainter::textBounds(window_->fonts(), text_, textStyle(), textRect());
+  return words.empty() ? rect_ : words;
+}
+
 void Button::activate() {
   notify("click");
 }

@@ -20,6 +20,9 @@ class Button : public Label {
   void onMouseDown(int x, int y) override;
   void onMouseUp(int x, int y) override;
   bool onKey(const KeyEvent& ev) override;
+  // A button drawn as text alone (no images: a link) is marked around its
+  // words; any other around its edge.
+  Rect focusRect() const override;
 
   // What a user's click does (also used by the keyboard and the test driver).
   virtual void activate();

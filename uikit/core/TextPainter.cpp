@@ -348,6 +348,18 @@ int TextPainter::linkAt(const FontTable& fonts, const std::string& text, const T
   return found;
 }
 
+Rect TextPainter::textBounds(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc) {
+  if (text.empty() || rc.width() <= 0) return {};
+  PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, rc.width());
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const int top = yOffset(layout, style, rc);
+  g_object_unref(layout);
+  return Rect{rc.left + logical.x, top + logical.y, rc.left + logical.x + logical.width,
+              top + logical.y + logical.height}
+      .intersected(rc);
+}
+
 std::vector<Rect> TextPainter::linkRects(const FontTable& fonts, const std::string& text, const TextStyle& style,
                                          const Rect& rc, int index) {
   std::vector<Rect> out;

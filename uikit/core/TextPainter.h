@@ -51,6 +51,8 @@ class TextPainter {
                                  std::vector<UnderlineSpan>* underlines = nullptr);
   // Draws into rc; returns the layout's height in pixels.
   static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc);
+  // The box the whole text covers when drawn into rc (inside rc).
+  static Rect textBounds(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc);
   // The boxes (one per line) that link `index` of a text drawn into rc covers.
   static std::vector<Rect> linkRects(const FontTable& fonts, const std::string& text, const TextStyle& style,
                                      const Rect& rc, int index);
