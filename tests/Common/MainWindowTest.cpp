@@ -16,6 +16,7 @@
 
 namespace {
 
+using windowtest::GatedService;
 using windowtest::MainWindowTest;
 using windowtest::pumpUntil;
 
@@ -241,26 +242,6 @@ TEST_F(MainWindowTest, ABlankFolderIsRefusedAsAnInvalidPath) {
   EXPECT_EQ(driver->selectedIndex("main_tablayout"), 0);
   EXPECT_EQ(driver->text("install_file_path_edit"), "   ");
 }
-
-// A service that answers only when the test lets it.
-class GatedService final : public IWebLog {
- public:
-  explicit GatedService(std::shared_future<void> gate) : gate_(std::move(gate)) {}
-  int QueryDownloader(const char**, int, int, int) override {
-    gate_.wait_for(std::chrono::seconds(20));
-    return -1;
-  }
-  int AddUserLog(int, int, const char*, int, int, int, const char*, const char*, int, int) override { return -1; }
-  int EnsureUser(const char**, const char**) override { return 0; }
-  int QueryTools(const char**, int, int) override { return -1; }
-  int ReportLog(int, const char*, const char*, const char*) override { return -1; }
-  int SendEventHit(const char*, const char*, const char*, const char*, const char*, const char*, const char*) override {
-    return -1;
-  }
-
- private:
-  std::shared_future<void> gate_;
-};
 
 TEST_F(MainWindowTest, InstallPressedBeforeTheConfigurationWaitsForIt) {
   std::promise<void> open_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,26 @@ inline CMapLabelSource localLabels() {
   labels.set("Extra_download_url", "http://127.0.0.1:9/extra/brevio_video_editor_setup.exe");
   return labels;
 }
+
+// A service that answers only when the test lets it.
+class GatedService final : public IWebLog {
+ public:
+  explicit GatedService(std::shared_future<void> gate) : gate_(std::move(gate)) {}
+  int QueryDownloader(const char**, int, int, int) override {
+    gate_.wait_for(std::chrono::seconds(20));
+    return -1;
+  }
+  int AddUserLog(int, int, const char*, int, int, int, const char*, const char*, int, int) override { return -1; }
+  int EnsureUser(const char**, const char**) override { return 0; }
+  int QueryTools(const char**, int, int) override { return -1; }
+  int ReportLog(int, const char*, const char*, const char*) override { return -1; }
+  int SendEventHit(const char*, const char*, const char*, const char*, const char*, const char*, const char*) override {
+    return -1;
+  }
+
+ private:
+  std::shared_future<void> gate_;
+};
 
 inline int countOf(const std::vector<std::string>& hits, const std::string& hit) {
   return static_cast<int>(std::count(hits.begin(), hits.end(), hit));
@@ -143,7 +164,7 @@ class MainWindowTest : public ::testing::Test {
   qmtest::TempDir programs;
   RecordingWebLog web;
   ServiceClientFactory makeClient = makeUnreachableServiceClient;
-  const CMapLabelSource labels = localLabels();
+  CMapLabelSource labels = localLabels();
   std::unique_ptr<AnalyticsReporter> reporter_;
   std::unique_ptr<InstallerSession> session_;
   InstallUIMainWnd* window = nullptr;

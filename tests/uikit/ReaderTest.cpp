@@ -66,14 +66,14 @@ TEST_F(ReaderTest, NamesComeFromLabelsTheCodeAndTheLinksWords) {
     const char* name;
     const char* labelledBy;  // null: none
   } cases[] = {
-      {"min_btn", AccessRole::PushButton, "Minimise", nullptr},   // the code's
-      {"close_btn", AccessRole::PushButton, "Close", nullptr},    // the layout's accessname
+      {"min_btn", AccessRole::PushButton, "Minimise", nullptr},  // the code's
+      {"close_btn", AccessRole::PushButton, "Close", nullptr},   // the layout's accessname
       {"agree_check", AccessRole::CheckBox, "I accept the licence and the privacy note", "agree_text"},
-      {"setting_btn", AccessRole::Link, "Settings", nullptr},     // a text button the layout calls a link
+      {"setting_btn", AccessRole::Link, "Settings", nullptr},          // a text button the layout calls a link
       {"lang_combo", AccessRole::ComboBox, "Language", "lang_label"},  // the label, without its colon
       {"path_edit", AccessRole::Entry, "Folder", "path_label"},
       {"progress", AccessRole::ProgressBar, "Folder", "path_label"},
-      {"licence", AccessRole::Document, "", nullptr},             // its words are its text, not its name
+      {"licence", AccessRole::Document, "", nullptr},  // its words are its text, not its name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
@@ -121,8 +121,9 @@ TEST_F(ReaderTest, TabReachesWhatShowsInReadingOrderAndNothingFoldedAway) {
     }
     return order;
   };
-  const std::vector<std::string> folded = {"min_btn",     "close_btn", "agree_check", "link licence", "link privacy note",
-                                           "setting_btn", "go_btn",    "licence",     "lang_combo"};
+  const std::vector<std::string> folded = {"min_btn",      "close_btn",         "agree_check",
+                                           "link licence", "link privacy note", "setting_btn",
+                                           "go_btn",       "licence",           "lang_combo"};
   EXPECT_EQ(tabOrder(), folded);
   for (const char* name : {"path_edit", "progress", "path_label"}) {
     const auto d = Accessibility::describe(control(name));
@@ -217,8 +218,8 @@ TEST_F(ReaderTest, TheKeysScrollTheLicence) {
   struct Case {
     Key key;
     bool forward;  // the position grows
-  } cases[] = {{Key::Down, true}, {Key::PageDown, true}, {Key::Up, false}, {Key::End, true}, {Key::PageUp, false},
-               {Key::Home, false}};
+  } cases[] = {{Key::Down, true}, {Key::PageDown, true}, {Key::Up, false},
+               {Key::End, true},  {Key::PageUp, false},  {Key::Home, false}};
   for (const Case& c : cases) {
     const int before = view.scrollPos();
     EXPECT_TRUE(window_->hostKey(uikit::KeyEvent{c.key}));
