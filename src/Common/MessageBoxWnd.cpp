@@ -6,6 +6,7 @@
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "log/Log.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void MessageBoxWnd::InitWindow() {
   if (auto* close = FindOptional("closebtn"))
     close->setAccessibleName(language::LoadLanguageText("install_page", "install_closebtn", languageIndex_));
   auto* text = FindOptional("msg_describe");
-  SetAccessibleInfo(brand::kProductName, text ? language::withoutMarkup(text->text()) : std::string(), true);
+  const std::string said = text ? language::withoutMarkup(text->text()) : std::string();
+  SetAccessibleInfo(brand::kProductName, std::string(platform::trimBlanks(said)), true);
   if (auto* yes = FindOptional("btn_yes")) core().setFocus(yes);
 }
 

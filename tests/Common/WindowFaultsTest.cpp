@@ -125,7 +125,8 @@ TEST_F(MainWindowTest, AnInstallThatWaitsForTheConfigurationSaysSoAndGivesUp) {
     std::promise<void> answer;
     std::shared_future<void> gate = answer.get_future().share();
     makeClient = [gate] {
-      return ServiceClientPtr(new GatedService(gate), [](IWebLog* client) { delete static_cast<GatedService*>(client); });
+      return ServiceClientPtr(new GatedService(gate),
+                              [](IWebLog* client) { delete static_cast<GatedService*>(client); });
     };
     open(/*waitForStart=*/false);
     uikit::TestDriver::advanceClock(std::chrono::milliseconds(0));  // timers on the test clock

@@ -159,6 +159,7 @@ void Container::setScrollPos(int pos) {
   scrollPos_ = pos;
   layout(rect_);
   invalidate();
+  if (window_) window_->laidOut();
 }
 
 void Container::setHScrollPos(int pos) {
@@ -167,6 +168,7 @@ void Container::setHScrollPos(int pos) {
   hscrollPos_ = pos;
   layout(rect_);
   invalidate();
+  if (window_) window_->laidOut();
 }
 
 bool Container::scrollLines(int lines) {

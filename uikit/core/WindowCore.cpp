@@ -57,6 +57,7 @@ void WindowCore::layoutIfNeeded() {
   if (root_) root_->layout(Rect{0, 0, size_.cx, size_.cy});
   // Layout may have made controls visible that asked for a relayout.
   layoutDirty_ = false;
+  laidOut();
 }
 
 void WindowCore::invalidate(const Rect& rc) {

@@ -98,6 +98,11 @@ class WindowCore {
   void accessChanged(Control& c, AccessChange change) {
     if (onAccessChange) onAccessChange(c, change);
   }
+  // Controls moved (a layout, a scroll): what shows may have changed.
+  std::function<void()> onLaidOut;
+  void laidOut() {
+    if (onLaidOut) onLaidOut();
+  }
 
   // Input from the host, in window pixels.
   void mouseMove(int x, int y);

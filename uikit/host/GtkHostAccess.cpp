@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "uikit/controls/Edit.h"
 #include "uikit/core/Control.h"
@@ -468,10 +469,13 @@ GtkHostAccess::GtkHostAccess(GtkWidget* window, WindowCore& core, std::function<
     : window_(window), core_(core), inputEnabled_(std::move(inputEnabled)) {
   g_object_set_data(G_OBJECT(window_), kAccessKey, this);
   core_.onAccessChange = [this](Control& c, AccessChange change) { changed(c, change); };
+  core_.onLaidOut = [this] { queueRefresh(); };
 }
 
 GtkHostAccess::~GtkHostAccess() {
+  if (refreshIdle_) g_source_remove(refreshIdle_);
   core_.onAccessChange = nullptr;
+  core_.onLaidOut = nullptr;
   g_object_set_data(G_OBJECT(window_), kAccessKey, nullptr);
   for (auto& [control, object] : objects_) {
     QmKitControlAccessible* self = controlOf(object);
@@ -509,6 +513,27 @@ AtkObject* GtkHostAccess::objectFor(Control& c) {
   atk_object_set_parent(object, parent);
   objects_.emplace(&c, object);
   return object;
+}
+
+void GtkHostAccess::queueRefresh() {
+  if (refreshIdle_ || objects_.empty()) return;
+  refreshIdle_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onRefreshIdle, this, nullptr);
+}
+
+gboolean GtkHostAccess::onRefreshIdle(gpointer p) {
+  auto* self = static_cast<GtkHostAccess*>(p);
+  self->refreshIdle_ = 0;
+  self->refresh();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkHostAccess::refresh() {
+  core_.layoutIfNeeded();
+  // Copied first: a reader's answer may make more objects meanwhile.
+  std::vector<Control*> controls;
+  controls.reserve(objects_.size());
+  for (auto& [control, object] : objects_) controls.push_back(const_cast<Control*>(control));
+  for (Control* c : controls) changed(*c, AccessChange::State);
 }
 
 void GtkHostAccess::changed(Control& c, AccessChange change) {

@@ -51,6 +51,11 @@ class GtkHostAccess {
 
  private:
   void changed(Control& c, AccessChange change);
+  // After a layout or a scroll: the states readers heard of, compared anew
+  // for every object they have (soon, from the loop, not inside a paint).
+  void queueRefresh();
+  void refresh();
+  static gboolean onRefreshIdle(gpointer self);
 
   GtkWidget* window_;
   WindowCore& core_;
@@ -58,6 +63,7 @@ class GtkHostAccess {
   std::unordered_map<const Control*, AtkObject*> objects_;  // one reference each
   bool asked_ = false;                                      // a reader has asked for the tree
   double zoom_ = 1.0;
+  unsigned refreshIdle_ = 0;  // pending onRefreshIdle source
 };
 
 }  // namespace uikit
