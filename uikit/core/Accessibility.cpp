@@ -184,6 +184,8 @@ bool Accessibility::value(const Control& c, AccessValue& out) {
 
 std::string Accessibility::textContent(const Control& c) {
   if (auto* edit = dynamic_cast<const Edit*>(&c)) return edit->displayText();
+  // A list named by its label reads the item it shows as its text.
+  if (auto* combo = dynamic_cast<const Combo*>(&c)) return trimmed(combo->selectedText());
   return shownText(c);
 }
 

@@ -92,7 +92,8 @@ class Accessibility {
   static Rect extents(const Control& c);
   // A progress bar's range and value; nothing for other controls.
   static bool value(const Control& c, AccessValue& out);
-  // The content of an edit as a reader may see it (a password's dots).
+  // The content of an edit as a reader may see it (a password's dots), the
+  // item a list shows, a label's words.
   static std::string textContent(const Control& c);
   // Does what the user's action would; false when the control cannot now
   // (disabled, hidden, not its action).
