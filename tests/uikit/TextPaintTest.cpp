@@ -125,6 +125,23 @@ TEST_F(TextPaintTest, RightToLeftParagraphsOfSeveralLinesAlignToTheRight) {
     EXPECT_GT(dark.right - dark.left, 250) << c.what;
     control->setText("");
   }
+  // A text that says it holds paragraphs (a message box's) lines its
+  // right-to-left paragraph up on the right even when it takes one line; a
+  // one-line text that does not (the words beside a check box) stays put.
+  struct Short {
+    const char* control;
+    bool onTheRight;
+  } shorts[] = {{"t_message", true}, {"t_left", false}};
+  for (const Short& c : shorts) {
+    uikit::Control* control = put(c.control, "{c #0000FF}" + shortArabic + "{/c}", "ar");
+    const uikit::Rect r = control->rect();
+    Frame f(*window_);
+    const auto blue = f.ink(r, uikittest::bluish);
+    ASSERT_GT(blue.count, 0) << c.control;
+    EXPECT_EQ(r.right - blue.right <= 4, c.onTheRight) << c.control;
+    EXPECT_EQ(blue.left - r.left <= 4, !c.onTheRight) << c.control;
+    control->setText("");
+  }
 }
 
 // The longest horizontal run of matching pixels on any row of `rc`, as a share

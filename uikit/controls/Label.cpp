@@ -14,6 +14,7 @@ Label::Label(std::string typeName) : Control(std::move(typeName)) {
     wrap_ = true;
     valign_ = 0;
   }
+  paragraphs_ = typeName_ == "RichEdit";
 }
 
 Label::~Label() {
@@ -24,7 +25,10 @@ Label::~Label() {
 bool Label::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
   if (n == "readonly" || n == "links" || n == "rich" || n == "autovscroll" || n == "transparent") return true;
-  if (n == "multiline" && typeName_ != "Label") return true;
+  if (n == "multiline" && typeName_ != "Label") {
+    paragraphs_ = attr::parseBool(value);
+    return true;
+  }
   return Control::setAttribute(rawName, value);
 }
 

@@ -219,7 +219,7 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
   else if (n == "endellipsis")
     ellipsis_ = attr::parseBool(value);
   else if (n == "wordbreak" || n == "multiline")
-    wrap_ = attr::parseBool(value);
+    wrap_ = paragraphs_ = attr::parseBool(value);
   else if (n == "mouse")
     mouse_ = attr::parseBool(value);
   else if (n == "keyboard")
@@ -286,6 +286,7 @@ TextStyle Control::textStyle() const {
   s.valign = valign_;
   s.markup = markup_;
   s.wrap = wrap_;
+  s.paragraphs = paragraphs_ && wrap_;
   s.ellipsis = ellipsis_;
   if (window_) {
     const WindowAttributes& a = window_->attributes();

@@ -194,6 +194,7 @@ class Control {
   std::string accessRole_;
   bool markup_ = false;
   bool wrap_ = false;
+  bool paragraphs_ = false;  // multiline="true" said so, or a rich edit
   bool ellipsis_ = false;
   Control* parent_ = nullptr;
   WindowCore* window_ = nullptr;

@@ -246,7 +246,8 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
     mt = MarkupText{text, {}, {}};
   }
   const bool rtlInterface = rtlLanguage(style.language);
-  // A text that wraps onto several lines is made of paragraphs, and each
+  // A text that wraps onto several lines (or says it holds paragraphs) is
+  // made of paragraphs, and each
   // reads in its own direction: a right-to-left one lines up against the
   // right edge (Pango's automatic direction swaps left and right alignment
   // for it). A right-to-left interface reads a paragraph that holds
@@ -287,7 +288,7 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
   pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
   pango_layout_set_auto_dir(layout, TRUE);
   pango_layout_context_changed(layout);
-  if (!style.wrap || pango_layout_get_line_count(layout) <= 1) {
+  if (!style.wrap || (!style.paragraphs && pango_layout_get_line_count(layout) <= 1)) {
     // One line sits where the layout puts it, next to what it belongs to
     // (layouts are not mirrored): its direction is fixed, which keeps its
     // alignment where it is.

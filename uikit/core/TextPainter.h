@@ -27,6 +27,9 @@ struct TextStyle {
   int valign = 1;  // 0 top, 1 centre, 2 bottom
   bool markup = false;
   bool wrap = false;
+  // A text of paragraphs (a message, a licence): its right-to-left
+  // paragraphs line up on the right even when they take one line.
+  bool paragraphs = false;
   bool ellipsis = false;
   std::string language;  // BCP 47 tag for the Pango context ("ja", "zh-cn", "ar")
 };
