@@ -12,8 +12,8 @@
 
 #include "ChildProcess.h"
 #include "UiTestSupport.h"
-#include "uikit/frame/TestDriver.h"
 #include "uikit/controls/Edit.h"
+#include "uikit/frame/TestDriver.h"
 #include "uikit/host/GtkHost.h"
 #include "uikit/host/GtkHostWindow.h"
 
@@ -115,8 +115,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   // (1280 x 1024 here), in eighths, never below 1.
   const double zoom = dynamic_cast<uikit::GtkHostWindow*>(w->hostWindow())->zoom();
   const double dpiScale = gdk_screen_get_resolution(gdk_screen_get_default()) / 96.0;
-  const double fits = std::min({dpiScale, 1280.0 / w->core().attributes().size.cx,
-                                1024.0 / w->core().attributes().size.cy});
+  const double fits =
+      std::min({dpiScale, 1280.0 / w->core().attributes().size.cx, 1024.0 / w->core().attributes().size.cy});
   EXPECT_EQ(zoom, std::max(1.0, std::floor(fits * 8) / 8)) << "font scale " << dpiScale;
   if (const char* scale = g_getenv("GDK_DPI_SCALE"); scale && std::string(scale) == "1.5") {
     EXPECT_EQ(zoom, 1.5);
@@ -152,8 +152,8 @@ TEST(GtkWindow, RealPointerClickReachesTheClickHandler) {
   // Coming back to the button and resting there brings up its tip in a GTK
   // popup (after a click, a tip waits until the pointer has left).
   EXPECT_EQ(shownTooltip(), "");
-  uikittest::ChildProcess hover({"xdotool", "mousemove", "--window", wid, "5", screen(height - 5), "sleep",
-                                 "0.2", "mousemove", "--window", wid, x, y});
+  uikittest::ChildProcess hover({"xdotool", "mousemove", "--window", wid, "5", screen(height - 5), "sleep", "0.2",
+                                 "mousemove", "--window", wid, x, y});
   ASSERT_TRUE(hover.started());
   host.runUntil([&] { return timedOut || shownTooltip() == "Start the install"; });
   EXPECT_EQ(hover.wait(5s), 0);
