@@ -7,6 +7,7 @@
 #include "CAlientWnd.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
+#include "ReaderNames.h"
 #include "SlideCarousel.h"
 #include "brand/Brand.h"
 #include "config/CConfigure.h"
@@ -26,7 +27,6 @@
 #include "system/NetFrameCheck.h"
 #include "system/ProgramLaunch.h"
 #include "uikit/controls/Combo.h"
-#include "uikit/controls/Label.h"
 #include "uikit/controls/Option.h"
 #include "uikit/controls/Progress.h"
 #include "uikit/core/TabLayout.h"
@@ -353,22 +353,8 @@ void InstallUIMainWnd::ApplyLanguage() {
   setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
   setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
   if (installPending_) showInstallWaiting(true);
-  applyAccessibleNames();
+  mainwnd::applyReaderNames(*this, languageIndex_);
   PostMessage(kLinkRefresh);
-}
-
-void InstallUIMainWnd::applyAccessibleNames() {
-  // Icon buttons say what they do; the dots which slide they show.
-  if (auto* minimise = FindOptional("minbtn")) minimise->setAccessibleName(installPageText("access_minimise"));
-  if (auto* close = FindOptional("closebtn")) close->setAccessibleName(installPageText("install_closebtn"));
-  const std::string slide = installPageText("access_slide");
-  const int dots = static_cast<int>(slideDots_.size());
-  for (int k = 0; k < dots; ++k)
-    slideDots_[static_cast<std::size_t>(k)]->setAccessibleName(mainwnd::slideName(slide, k + 1, dots));
-  // The licence is named by its link's words ("Brevio License Agreement").
-  auto* link = FindOptional<uikit::Label>("license_link");
-  if (auto* licence = FindOptional("license_text"); licence && link && !link->links().empty())
-    licence->setAccessibleName(link->links().front()->text());
 }
 
 void InstallUIMainWnd::focusControl(std::string_view name) {

@@ -147,9 +147,6 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   // so and readers hear it busy; false puts it back.
   void showInstallWaiting(bool waiting);
   void onConfigurationWaitOver();
-  // Names for readers that the language file gives: the title buttons, the
-  // slide dots, the licence text.
-  void applyAccessibleNames();
   void focusControl(std::string_view name);
   void downloadReset();
   void removeSetupFiles();

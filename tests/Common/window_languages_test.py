@@ -55,7 +55,8 @@ frame = run.wait(frame_of_installer, 30, 0.2)
 if not run.check(frame is not None, "the installer's window is on the accessibility bus"):
     sys.exit(1)
 subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True, timeout=10)
-setting = A.by(frame, S.ROLE_LINK, texts[0]["install_setting"])
+setting = A.by(frame, S.ROLE_LINK, texts[0]["install_setting"]) or A.by(frame, S.ROLE_PUSH_BUTTON,
+                                                                       texts[0]["install_setting"])
 if not run.check(setting is not None, "the settings link"):
     sys.exit(1)
 click(*middle(setting))

@@ -286,9 +286,8 @@ TEST_F(ReaderTest, TheFocusMarkSurroundsTheControlAndStandsOut) {
     // The mark's colour against the control's own edge pixel.
     EXPECT_GE(contrast(0x202020, after.rgb(around.left, y)), 3.0);
     // A pill's mark is round: its corner stays clear.
-    const bool cornerMarked = before.rgb(around.left - 4, around.top - 4) != after.rgb(around.left - 4, around.top - 4);
     if (c.round) {
-      EXPECT_FALSE(cornerMarked);
+      EXPECT_EQ(before.rgb(around.left - 4, around.top - 4), after.rgb(around.left - 4, around.top - 4));
     }
   }
   // A text-only button is marked around its words, not its whole width.
