@@ -10,7 +10,9 @@
 namespace mainwnd {
 
 void applyReaderNames(uikit::WindowFrame& window, int languageIndex) {
-  auto text = [languageIndex](const char* item) { return language::LoadLanguageText("install_page", item, languageIndex); };
+  auto text = [languageIndex](const char* item) {
+    return language::LoadLanguageText("install_page", item, languageIndex);
+  };
   if (auto* minimise = window.FindOptional("minbtn")) minimise->setAccessibleName(text("access_minimise"));
   if (auto* close = window.FindOptional("closebtn")) close->setAccessibleName(text("install_closebtn"));
   int dots = 0;
