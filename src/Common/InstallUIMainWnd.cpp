@@ -7,6 +7,7 @@
 #include "CAlientWnd.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
+#include "ReaderNames.h"
 #include "SlideCarousel.h"
 #include "brand/Brand.h"
 #include "config/CConfigure.h"
@@ -22,6 +23,7 @@
 #include "platform/CurlDefaults.h"
 #include "platform/DiskSpace.h"
 #include "platform/Locale.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/UrlOpener.h"
 #include "system/NetFrameCheck.h"
@@ -61,6 +63,8 @@ std::string InstallUIMainWnd::GetWindowClassName() const {
 
 void InstallUIMainWnd::InitWindow() {
   retry_ = false;
+  // Disabled texts are white: on the greyed Install and Start images.
+  core().attributes().disabledFontColor = 0xFFFFFFFFu;
   for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
   adviceUrl_.clear();
   for (int n = 1;; ++n) {
@@ -93,16 +97,20 @@ void InstallUIMainWnd::InitWindow() {
   SelectLanguageItem(detected);
   ApplyLanguage();
   SetPanelHeight(true, true);
+  // The keyboard starts where the user is expected to go.
+  focusControl("install_btn");
 }
 
 void InstallUIMainWnd::onSessionStarted() {
   if (started_) return;
   started_ = true;
+  KillTimer(kConfigurationWaitTimer);
   IEventSink& events = session_.events();
   for (const PendingEvent& e : pendingEvents_) events.SendEvent(e.event.category, e.event.action, e.label, e.immediate);
   pendingEvents_.clear();
   if (installPending_) {
     installPending_ = false;
+    showInstallWaiting(false);
     // The Install pressed meanwhile goes on, unless the licence was
     // declined since.
     auto* licence = Find<uikit::Option>("license_checkbox");
@@ -188,6 +196,7 @@ uikit::LParam InstallUIMainWnd::HandleMessage(unsigned msg, uikit::WParam wParam
       break;
     case uikit::WM_TIMER:
       if (wParam == kSlideTimer) onSlideTick();
+      if (wParam == kConfigurationWaitTimer) onConfigurationWaitOver();
       break;
     default:
       break;
@@ -358,7 +367,13 @@ void InstallUIMainWnd::ApplyLanguage() {
   setVisible("install_setting", false);
   setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
   setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
+  if (installPending_) showInstallWaiting(true);
+  mainwnd::applyReaderNames(*this, languageIndex_);
   PostMessage(kLinkRefresh);
+}
+
+void InstallUIMainWnd::focusControl(std::string_view name) {
+  if (auto* c = FindOptional(name)) core().setFocus(c);
 }
 
 // ------------------------------------------------------------ install folder
@@ -401,9 +416,14 @@ void InstallUIMainWnd::SetInstallFolder(const std::string& folder) {
 
 void InstallUIMainWnd::onInstallClicked() {
   if (!started_) {
-    // The configuration is on its way: Install goes on when it is there.
+    // The configuration is on its way: Install goes on when it is there,
+    // and waits no longer than the configuration may take.
+    if (installPending_) return;
     installPending_ = true;
-    if (auto* install = Find("install_btn")) install->setEnabled(false);
+    showInstallWaiting(true);
+    const std::chrono::milliseconds limit = mainwnd::configurationWaitLimit(
+        kConfigurationServerAttempts, platform::settingMs(platform::settings::kTestWeblogRequestMs));
+    SetTimer(kConfigurationWaitTimer, static_cast<unsigned>(std::max<std::int64_t>(1, limit.count())));
     return;
   }
   auto* consent = Find<uikit::Option>("agree_improvement_checkbox");
@@ -413,13 +433,31 @@ void InstallUIMainWnd::onInstallClicked() {
   StartInstall();
 }
 
+void InstallUIMainWnd::showInstallWaiting(bool waiting) {
+  auto* install = Find("install_btn");
+  if (!install) return;
+  install->setEnabled(!waiting);
+  install->setBusy(waiting);
+  install->setText(installPageText(waiting ? "install_preparing" : "install_btn"));
+}
+
+void InstallUIMainWnd::onConfigurationWaitOver() {
+  KillTimer(kConfigurationWaitTimer);
+  if (started_ || !installPending_) return;
+  QMLOG << " Install waited for the configuration in vain";
+  installPending_ = false;
+  showInstallWaiting(false);
+  auto* licence = Find<uikit::Option>("license_checkbox");
+  if (auto* install = Find("install_btn")) install->setEnabled(licence == nullptr || licence->isSelected());
+}
+
 int InstallUIMainWnd::StartInstall() {
   if (!started_ || installRunning()) return -1;
   if (setupLeftRunning_) {
     if (setupLeftRunning_->wait(std::chrono::milliseconds(0)) == platform::ChildProcess::WaitResult::TimedOut) {
       // The last run's setup is still at work on the setup file.
       QMLOG << " Setup of the last run still running, pid: " << setupLeftRunning_->pid();
-      ShowMessage(MessageKind::kAppExist);
+      ShowMessage(MessageKind::kSetupStillRunning);
       return -1;
     }
     setupLeftRunning_.reset();
@@ -480,6 +518,7 @@ void InstallUIMainWnd::ShowInstallPage() {
   setText("start_app", installPageText("start_app"));
   if (auto* background = Find("backgroudlayout")) background->setBkImage("skin/backgroud_complete.png");
   StartCarousel();
+  focusControl("install_minbtn");
 }
 
 void InstallUIMainWnd::SetInstallProgress(int barValue, const std::string& labelText) {
@@ -502,11 +541,23 @@ void InstallUIMainWnd::ShowInstallFailure() {
   }
 }
 
-void InstallUIMainWnd::EnterFinishState(bool) {
+void InstallUIMainWnd::EnterFinishState(bool succeeded) {
   if (auto* close = Find("closebtn")) close->setEnabled(true);
   StopSlideTimer();
   if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(0);
   closeMode_ = 1;
+  // The result reaches a reader with the focus: Start, described by the
+  // success text, or Try again, described by the failure.
+  if (auto* start = Find("start_app")) {
+    std::string result;
+    if (succeeded) {
+      result = installPageText("finish_label");
+    } else if (auto* failure = FindOptional("text_fail_retry")) {
+      result = language::withoutMarkup(failure->text());
+    }
+    start->setAccessibleDescription(result);
+    core().setFocus(start);
+  }
 }
 
 void InstallUIMainWnd::Restore() {
@@ -586,7 +637,9 @@ void InstallUIMainWnd::LaunchProduct() {
     quit();  // only when there is no process to end (tests)
     return;
   }
-  const int started = program.empty() ? -1 : FuntionImpl::StartTargetMainExe(commandLine, session_.events());
+  // A program that is not there is started all the same: the failure is
+  // logged and reported like any other ("StartWindowError").
+  const int started = FuntionImpl::StartTargetMainExe(commandLine, session_.events());
   if (started == -1) {
     ShowWindow(false, false);
     uikit::WindowFrame::MessageBox(0, language::withoutMarkup(language::LoadLanguageText(

@@ -58,6 +58,8 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   static constexpr unsigned kRunEnded = uikit::WM_USER + 11;        // from the install thread
   static constexpr unsigned kSlideTimer = 2000;
   static constexpr unsigned kSlideIntervalMs = 7000;
+  // Ends the wait of an Install pressed before the configuration arrived.
+  static constexpr unsigned kConfigurationWaitTimer = 2002;
 
   struct Setup {
     InstallerSession* session = nullptr;
@@ -140,6 +142,11 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   void onSelectChanged(const uikit::Notification& msg);
   void onSlideTick();
   void onRunEnded();
+  // The Install button while it waits for the configuration: its text says
+  // so and readers hear it busy; false puts it back.
+  void showInstallWaiting(bool waiting);
+  void onConfigurationWaitOver();
+  void focusControl(std::string_view name);
   void downloadReset();
   void removeSetupFiles();
   void StartCarousel();

@@ -104,4 +104,24 @@ std::string fillTextTemplate(std::string_view text, std::string_view value) {
   return out;
 }
 
+std::string slideName(std::string_view pattern, int slide, int count) {
+  std::string out;
+  const int numbers[] = {slide, count};
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, "%d") == 0 && used < std::size(numbers)) {
+      out += std::to_string(numbers[used++]);
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return used == std::size(numbers) ? out : std::to_string(slide) + " / " + std::to_string(count);
+}
+
+std::chrono::milliseconds configurationWaitLimit(int serverAttempts, std::chrono::milliseconds requestLimit) {
+  constexpr int kRequestsPerQuery = 3;
+  return serverAttempts * kRequestsPerQuery * 2 * requestLimit;
+}
+
 }  // namespace mainwnd

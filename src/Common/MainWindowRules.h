@@ -6,6 +6,7 @@
 // Pure functions and a small state value; any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +72,16 @@ std::string adviceAddress(std::string_view advice, const std::vector<std::string
 
 // The slide dot (1 based) a slide tick selects for the next slide index.
 int dotForNextSlide(int nextSlideIndex, int dotCount);
+
+// What a screen reader calls a slide dot: the language's "Slide %d of %d"
+// with the dot's number and the number of dots, in that order.
+std::string slideName(std::string_view pattern, int slide, int count);
+
+// How long an Install pressed before the configuration arrived waits for it:
+// as long as the configuration may take by design, its service attempts,
+// each a query of up to three requests that may each take the request limit
+// to connect and as long again for the answer.
+std::chrono::milliseconds configurationWaitLimit(int serverAttempts, std::chrono::milliseconds requestLimit);
 
 // "Retry" after a Try again, else "First".
 inline std::string_view funnelLabel(bool retry) {

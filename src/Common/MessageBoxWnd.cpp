@@ -3,9 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "brand/Brand.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "log/Log.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -45,6 +47,14 @@ int MessageBoxWnd::Show(uikit::WindowFrame* parent) {
 void MessageBoxWnd::InitWindow() {
   core().setLanguage(std::string(language::at(languageIndex_).fontLanguage));
   if (kind_ != MessageKind::kNetFrame) fillTexts();
+  // Readers hear an alert named like the program, its text as the
+  // description, and start on the button Enter presses.
+  if (auto* close = FindOptional("closebtn"))
+    close->setAccessibleName(language::LoadLanguageText("install_page", "install_closebtn", languageIndex_));
+  auto* text = FindOptional("msg_describe");
+  const std::string said = text ? language::withoutMarkup(text->text()) : std::string();
+  SetAccessibleInfo(brand::kProductName, std::string(platform::trimBlanks(said)), true);
+  if (auto* yes = FindOptional("btn_yes")) core().setFocus(yes);
 }
 
 void MessageBoxWnd::fillTexts() {

@@ -245,6 +245,11 @@ cairo_surface_t* SlideCarousel::frameImage(cairo_surface_t* strip, int x, const 
 
 bool SlideCarousel::Transition(int from, int to, unsigned paceMs) {
   if (!started_ || slideCount_ < 2) return false;
+  if (code_ != 0 || chainFrom_ >= 0) {
+    pendingTo_ = to;
+    pendingPace_ = paceMs;
+    return true;
+  }
   const int code = 10 * from + to;
   const auto offsets = OffsetsFor(code, slideCount_);
   if (!offsets || !window_.core().images().hasAdded("Merge")) return false;
@@ -258,12 +263,28 @@ bool SlideCarousel::Transition(int from, int to, unsigned paceMs) {
 
 bool SlideCarousel::OnTimer(unsigned timerId) {
   if (timerId != kFrameTimerId) return false;
+  if (chainFrom_ >= 0) {
+    // The move asked for meanwhile, from the slide just reached.
+    const int from = chainFrom_, to = pendingTo_;
+    const unsigned pace = pendingPace_;
+    chainFrom_ = pendingTo_ = -1;
+    window_.KillTimer(kFrameTimerId);
+    Transition(from, to, pace);
+    return true;
+  }
   if (code_ == 0) {
     window_.KillTimer(kFrameTimerId);
     return true;
   }
   showFrame(frame_ + 1);
-  if (frame_ >= kFrameCount) stop();
+  if (frame_ >= kFrameCount) {
+    if (pendingTo_ >= 0) {
+      chainFrom_ = code_ % 10;
+      code_ = 0;  // the timer goes on to the next tick
+    } else {
+      stop();
+    }
+  }
   return true;
 }
 
@@ -287,6 +308,7 @@ void SlideCarousel::showImage(const std::string& name) {
 }
 
 void SlideCarousel::stop() {
-  if (code_ != 0) window_.KillTimer(kFrameTimerId);
+  if (code_ != 0 || chainFrom_ >= 0) window_.KillTimer(kFrameTimerId);
   code_ = 0;
+  chainFrom_ = pendingTo_ = -1;
 }

@@ -59,9 +59,12 @@ class SlideCarousel {
   int Start(int languageIndex, int softwareId);
 
   // Animates the step 10 * from + to (the owner passes its next slide index
-  // and the index after the dot just selected) at `paceMs` per frame. A
-  // transition under way is replaced. False when nothing moves: fewer than
-  // two slides, a code without a movement, or Start() not run.
+  // and the index after the dot just selected) at `paceMs` per frame. Asked
+  // while a transition is under way, it follows that one: the running move
+  // goes on to its slide and the new one starts there one frame later, so
+  // the picture never jumps (only the last such request counts). False when
+  // nothing moves: fewer than two slides, a code without a movement, or
+  // Start() not run.
   bool Transition(int from, int to, unsigned paceMs);
 
   // Ends a transition under way where it is (the owner stops its slide
@@ -73,7 +76,7 @@ class SlideCarousel {
   bool OnTimer(unsigned timerId);
 
   int SlideCount() const { return slideCount_; }
-  bool Animating() const { return code_ != 0; }
+  bool Animating() const { return code_ != 0 || chainFrom_ >= 0; }
   // The frame shown last (1..25), 0 before the first transition.
   int CurrentFrame() const { return frame_; }
 
@@ -114,6 +117,11 @@ class SlideCarousel {
   int slideCount_ = 0;
   bool started_ = false;
   int code_ = 0;  // transition under way, 0 when none
+  // The move asked for during the one under way: its target and pace, and
+  // the slide where it starts once the running one has ended.
+  int pendingTo_ = -1;
+  unsigned pendingPace_ = 0;
+  int chainFrom_ = -1;
   Offsets offsets_;
   int frame_ = 0;
 };

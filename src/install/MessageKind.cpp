@@ -30,6 +30,7 @@ constexpr Row kRows[] = {
     {MessageKind::kClickShortcut, {kExclamation, "ClickShortcutToLaunchText", {}, "ConfirmText", {}, true}},
     {MessageKind::kProxyAuth, {kExclamation, "ProxyAuthDesText", {}, "ConfirmText", {}, true}},
     {MessageKind::kDownloadBusy, {kExclamation, "DownloadBusyDesText", {}, "OkButtonText", {}, true}},
+    {MessageKind::kSetupStillRunning, {kExclamation, "SetupStillRunningDesText", {}, "OkButtonText", {}, true}},
 };
 
 constexpr bool rowsFollowTheNumbers() {

@@ -8,24 +8,25 @@
 #include <string_view>
 
 enum class MessageKind : int {
-  kReplace = 0,            // not raised
-  kLayoutDefault = 1,      // not raised: the layout as it is
-  kCancel = 2,             // the close button's question
-  kAppExist = 3,           // the product is running
-  kPathError = 4,          // the install folder cannot be made
-  kNetFrame = 5,           // not raised: the second layout's fixed notice
-  kInstallRunTimeOut = 6,  // the setup did not finish in time
-  kMd5Fail = 7,            // the MD5 or the signature check failed
-  kUrlFail = 8,            // download failure
-  kInternetFail = 9,       // no connection
-  kInternetTimeout = 10,   // the download stalled, or the CDN was refused
-  kNoEnoughSpace = 11,     // too little free space
-  kClickShortcut = 12,     // not raised
-  kProxyAuth = 13,         // the download failed and the proxy answers 407; its text names the proxy ("%s")
-  kDownloadBusy = 14,      // another installer run holds the download folder
+  kReplace = 0,             // not raised
+  kLayoutDefault = 1,       // not raised: the layout as it is
+  kCancel = 2,              // the close button's question
+  kAppExist = 3,            // the product is running
+  kPathError = 4,           // the install folder cannot be made
+  kNetFrame = 5,            // not raised: the second layout's fixed notice
+  kInstallRunTimeOut = 6,   // the setup did not finish in time
+  kMd5Fail = 7,             // the MD5 or the signature check failed
+  kUrlFail = 8,             // download failure
+  kInternetFail = 9,        // no connection
+  kInternetTimeout = 10,    // the download stalled, or the CDN was refused
+  kNoEnoughSpace = 11,      // too little free space
+  kClickShortcut = 12,      // not raised
+  kProxyAuth = 13,          // the download failed and the proxy answers 407; its text names the proxy ("%s")
+  kDownloadBusy = 14,       // another installer run holds the download folder
+  kSetupStillRunning = 15,  // Try again while the last attempt's setup still runs
   // A new kind takes the next number, becomes kLast and gets its row in
   // MessageKind.cpp (the build checks both).
-  kLast = kDownloadBusy,
+  kLast = kSetupStillRunning,
 };
 
 constexpr int toInt(MessageKind kind) {

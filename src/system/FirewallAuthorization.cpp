@@ -77,25 +77,30 @@ FwResult AddAuthorizedApplication(IFirewallManager& firewall, const std::string&
   }
   if (enabled) return fw::kOk;
 
-  // Each step in turn; the first failure is reported and ends the attempt,
-  // so "is now enabled" only follows an entry that was really made.
+  // Each step in turn; a failure is reported and ends the attempt, so "is
+  // now enabled" only follows an entry that was really added. Scope, IP
+  // version and the enabled flag are set without a look at their results:
+  // an entry refused one of them is still added with what it took.
   struct Step {
     const char* what;
     std::function<FwResult()> run;
+    bool checked;
   };
   const Step steps[] = {
-      {"get_AuthorizedApplications", [&] { return firewall.authorizedApplications(); }},
-      {"CoCreateInstance", [&] { return firewall.createApplication(); }},
-      {"put_ProcessImageFileName", [&] { return firewall.putProcessImageFileName(path); }},
-      {"put_Scope", [&] { return firewall.putScopeAll(); }},
-      {"put_IpVersion", [&] { return firewall.putIpVersionAny(); }},
-      {"put_Enabled", [&] { return firewall.putEnabled(true); }},
-      {"SysAllocString", [&] { return name.empty() ? fw::kOutOfMemory : fw::kOk; }},
-      {"put_Name", [&] { return firewall.putName(name); }},
-      {"Add", [&] { return firewall.add(); }},
+      {"get_AuthorizedApplications", [&] { return firewall.authorizedApplications(); }, true},
+      {"CoCreateInstance", [&] { return firewall.createApplication(); }, true},
+      {"put_ProcessImageFileName", [&] { return firewall.putProcessImageFileName(path); }, true},
+      {"put_Scope", [&] { return firewall.putScopeAll(); }, false},
+      {"put_IpVersion", [&] { return firewall.putIpVersionAny(); }, false},
+      {"put_Enabled", [&] { return firewall.putEnabled(true); }, false},
+      {"SysAllocString", [&] { return name.empty() ? fw::kOutOfMemory : fw::kOk; }, true},
+      {"put_Name", [&] { return firewall.putName(name); }, true},
+      {"Add", [&] { return firewall.add(); }, true},
   };
   for (const Step& step : steps) {
-    hr = step.run();
+    const FwResult stepResult = step.run();
+    if (!step.checked) continue;
+    hr = stepResult;
     if (!fw::succeeded(hr)) {
       write(FirewallFailureLine(step.what, hr));
       break;

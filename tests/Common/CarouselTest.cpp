@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,25 +181,77 @@ TEST_F(CarouselTest, FramesComeFromTheTimerAndTheLastStaysAsBackground) {
   cairo_surface_destroy(s);
 }
 
-TEST_F(CarouselTest, ANewTransitionReplacesTheOneUnderWay) {
+// The strip offset of the frame "image_play" shows now (-1: no frame).
+int shownOffset(CarouselWindow& w) {
+  const std::string& bk = w.Find("image_play")->bkImage();
+  const std::size_t at = bk.find("file='");
+  if (at == std::string::npos || bk.size() < at + 10) return -1;
+  const std::string name = bk.substr(at + 6, 4);
+  const int code = std::stoi(name.substr(0, 2)), frame = std::stoi(name.substr(2, 2));
+  const auto offsets = SlideCarousel::OffsetsFor(code, 3);
+  return offsets ? SlideCarousel::FrameOffset(*offsets, frame) : -1;
+}
+
+// A dot chosen while the slides move (the owner asks for the step from the
+// slide the running move goes to): the running move goes on to its slide
+// and the new one starts there, so no frame jumps further than one step of
+// a move over two slides (52 pixels) and the last request is where it ends.
+TEST_F(CarouselTest, ATransitionAskedDuringAnotherFollowsItWithoutAJump) {
   commontest::useVariant(commontest::probeSlides({1, 2, 3}));
   CarouselWindow& w = open();
-  ASSERT_TRUE(w.carousel->Transition(1, 2, 50));
-  uikit::TestDriver::advanceClock(50ms * 5);
-  ASSERT_TRUE(w.carousel->Transition(2, 0, 50));
-  EXPECT_EQ(w.carousel->CurrentFrame(), 1);
-  uikit::TestDriver::advanceClock(50ms * 24);
-  EXPECT_EQ(w.carousel->CurrentFrame(), 25);
-  EXPECT_TRUE(image("2025"));
-  EXPECT_FALSE(image("1225"));  // the first one never reached its end
+  struct Request {
+    int from, to;
+    int afterFrames;  // frames shown since the request before
+  };
+  struct Case {
+    const char* what;
+    std::vector<Request> requests;
+    int endOffset;
+  } cases[] = {
+      {"slide 1 to 2, then on to 3", {{1, 2, 0}, {2, 0, 5}}, 2 * kW},
+      {"slide 1 to 2, then back to 1", {{1, 2, 0}, {2, 1, 13}}, 0},
+      {"slide 1 over 2 to 3, then on to the copy of 1", {{1, 0, 0}, {0, 1, 3}}, 3 * kW},
+      {"three dots during one move: the last counts", {{1, 2, 0}, {2, 0, 4}, {0, 1, 2}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back to slide 1 without a move.
+    w.carousel->Stop();
+    std::vector<int> offsets;
+    for (const Request& r : c.requests) {
+      for (int i = 0; i < r.afterFrames; ++i) {
+        uikit::TestDriver::advanceClock(50ms);
+        offsets.push_back(shownOffset(w));
+      }
+      ASSERT_TRUE(w.carousel->Transition(r.from, r.to, 50));
+      offsets.push_back(shownOffset(w));
+    }
+    for (int i = 0; i < 80 && w.carousel->Animating(); ++i) {
+      uikit::TestDriver::advanceClock(50ms);
+      offsets.push_back(shownOffset(w));
+    }
+    EXPECT_FALSE(w.carousel->Animating());
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_EQ(offsets.back(), c.endOffset);
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+      EXPECT_LE(std::abs(offsets[i] - offsets[i - 1]), 52)
+          << "frame " << i << ": " << offsets[i - 1] << " to " << offsets[i];
+  }
+}
 
+TEST_F(CarouselTest, StopEndsATransitionWhereItIs) {
+  commontest::useVariant(commontest::probeSlides({1, 2, 3}));
+  CarouselWindow& w = open();
   ASSERT_TRUE(w.carousel->Transition(0, 1, 50));
   uikit::TestDriver::advanceClock(50ms * 3);
+  // A request waiting for the running move goes with it.
+  ASSERT_TRUE(w.carousel->Transition(1, 2, 50));
   w.carousel->Stop();
   uikit::TestDriver::advanceClock(50ms * 30);
   EXPECT_EQ(w.carousel->CurrentFrame(), 4);
   EXPECT_FALSE(w.carousel->Animating());
   EXPECT_NE(w.Find("image_play")->bkImage().find("'0104'"), std::string::npos);
+  EXPECT_FALSE(image("1201"));
 }
 
 TEST_F(CarouselTest, CodesWithoutMovementAndOneSlideDoNothing) {

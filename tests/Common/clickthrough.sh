@@ -7,27 +7,21 @@
 #  3. a setup whose signature does not verify, then Try again: the failure
 #     events carry "First", the second run's carry "Retry";
 #  4. a setup that does not end in time, then Try again while it still runs:
-#     refused with the "is running" message.
+#     refused with the message that the last attempt's setup still runs.
 # Usage: clickthrough.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=${1:?build folder}
 source_dir=${2:?source folder}
 source "$source_dir/tools/xsession.sh"
 source "$source_dir/tools/private-world.sh"
+source "$source_dir/tests/Common/installer_run.sh"
 
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
-services=
 cleanup() {
-  [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
+  stop_services
   # Only the installers this script started: other tests run their own.
-  local pid exe root
-  for pid in ${first:-} ${second:-} ${installer:-}; do kill -TERM "$pid" 2>/dev/null; done
-  # The setups and products they started: programs inside the scratch folder.
-  root=$(realpath "$scratch")
-  for exe in /proc/[0-9]*/exe; do
-    [[ $(readlink "$exe" 2>/dev/null) == "$root"/* ]] && kill -KILL "${exe//[!0-9]/}" 2>/dev/null
-  done
+  kill_started_programs ${first:-} ${second:-} ${installer:-}
   xsession_stop
   rm -rf "$scratch"
 }
@@ -42,71 +36,6 @@ bash "$source_dir/tools/testproduct/sign-test-product.sh" "$build" "$scratch/pro
 # A second CA the installer does not trust: its setups fail the check.
 bash "$source_dir/tools/testproduct/sign-test-product.sh" "$build" "$scratch/other" >/dev/null || fail "signing"
 xsession_start || fail "no X server"
-
-# start_services SETUP: the local services serving that setup.
-start_services() {
-  local setup=$1
-  [[ -n $services ]] && kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
-  rm -f "$scratch/address"
-  "$build/tools/localservices/qm-local-services" --setup "$setup" --md5 "$(md5sum "$setup" | cut -d' ' -f1)" \
-    --ready "$scratch/address" >"$scratch/services.report" 2>&1 &
-  services=$!
-  local _
-  for _ in $(seq 1 200); do
-    [[ -s $scratch/address ]] && return 0
-    sleep 0.05
-  done
-  fail "the local services did not start"
-}
-
-# start_installer RUN [ARGS]: starts qm-downloader in a fresh private world
-# against the local services; its pid in $started.
-start_installer() {
-  local run=$scratch/$1 base
-  base=$(cat "$scratch/address")
-  private_world "$run"
-  env -u DO_NOT_TRACK "${PRIVATE_WORLD[@]}" XDG_RUNTIME_DIR="$scratch" LC_ALL=en_US.UTF-8 \
-    QM_SERVICE_LIST_URL="$base/downloads/service/softwarelog.txt" QM_SERVICE_FALLBACK_URL="$base/svc" \
-    QM_LOCATION_URL="$base/csv" QM_COLLECT_URL="$base/collect" QM_ALERT_URL="$base/alert" \
-    QM_ANALYTICS_PROPERTY_ID=UA-000000-1 QM_SIGNATURE_TRUST_STORE="$scratch/product/ca.pem" \
-    QM_TEST_SETUP_PASS_MS=${PASS_MS:-100} QM_URL_OPENER=/bin/true \
-    "$build/src/app/qm-downloader" "${@:2}" &
-  started=$!
-}
-
-# run_installer RUN [ARGS]: the installer a step drives ($installer, $run_dir).
-run_installer() {
-  start_installer "$@"
-  installer=$started
-  run_dir=$scratch/$1
-}
-
-# The log of the current run, once it exists.
-find_log() {
-  local _
-  for _ in $(seq 1 100); do
-    log=$(ls -t "$run_dir"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1)
-    [[ -n $log ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_exit() {
-  local pid=$1 _
-  for _ in $(seq 1 ${2:-200}); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
-    sleep 0.1
-  done
-  return 124
-}
-
-# The collector's events as the services report them when they stop.
-collector_events() {
-  kill -TERM "$services" 2>/dev/null && wait "$services" 2>/dev/null
-  services=
-  sed -n 's/^ *[0-9]*\. //p' "$scratch/services.report"
-}
 
 # --- 1 and 2: a second start, then the whole road --------------------------
 start_services "$scratch/product/brevio_setup.exe"

@@ -112,25 +112,12 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
        {state("disabled"), failed("put_ProcessImageFileName", kFail)},
        false,
        true},
-      {"scope refused", 0, "putScopeAll", kFail, 0, 0, {state("disabled"), failed("put_Scope", kFail)}, false, true},
-      {"IP version refused",
-       0,
-       "putIpVersionAny",
-       kFail,
-       0,
-       0,
-       {state("disabled"), failed("put_IpVersion", kFail)},
-       false,
-       true},
-      {"enabling refused",
-       2,
-       "putEnabled",
-       kFail,
-       0,
-       0,
-       {state("disabled"), failed("put_Enabled", kFail)},
-       false,
-       true},
+      // Only the path's result is looked at among the entry's settings: an
+      // entry that refused its scope, IP version or enabled flag is added
+      // with what it took.
+      {"scope refused", 0, "putScopeAll", kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"IP version refused", 0, "putIpVersionAny", kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"enabling refused", 2, "putEnabled", kFail, 0, 0, {state("disabled"), state("now enabled")}, false, true},
       {"name refused", 0, "putName", kFail, 0, 0, {state("disabled"), failed("put_Name", kFail)}, false, true},
       {"add refused", 0, "add", kFail, 0, 0, {state("disabled"), failed("Add", kFail)}, false, true},
   };
@@ -147,9 +134,10 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
     const auto entry = firewall.entries.find(kPath);
     EXPECT_EQ(entry != firewall.entries.end() && entry->second.enabled, c.enabledAfter);
     if (c.lines.back() == state("now enabled")) {
+      ASSERT_NE(entry, firewall.entries.end());
       EXPECT_EQ(entry->second.name, kName);
-      EXPECT_TRUE(entry->second.scopeAll);
-      EXPECT_TRUE(entry->second.ipAny);
+      EXPECT_EQ(entry->second.scopeAll, std::string(c.failingCall) != "putScopeAll");
+      EXPECT_EQ(entry->second.ipAny, std::string(c.failingCall) != "putIpVersionAny");
     }
     if (c.rule == 1 && c.lines == Lines{state("enabled")}) {
       EXPECT_EQ(entry->second.name, "older entry");

@@ -78,6 +78,72 @@ TEST_F(TextPaintTest, RightToLeftTextsReadRightToLeftAndKeepTheLayoutsAlignment)
   }
 }
 
+// A text of several lines is made of paragraphs that each read in their own
+// direction, and a right-to-left one lines up against the right edge (a
+// message box, a licence); a Latin paragraph among them stays on the left.
+TEST_F(TextPaintTest, RightToLeftParagraphsOfSeveralLinesAlignToTheRight) {
+  // About two lines of Arabic at this width.
+  const std::string longArabic =
+      "\u062A\u0639\u062F \u0627\u062A\u0641\u0627\u0642\u064A\u0629 \u062A\u0631\u062E\u064A\u0635 "
+      "\u0627\u0644\u0645\u0633\u062A\u062E\u062F\u0645 \u0627\u0644\u0646\u0647\u0627\u0626\u064A "
+      "\u0647\u0630\u0647 \u0627\u062A\u0641\u0627\u0642\u064B\u0627 \u0642\u0627\u0646\u0648\u0646"
+      "\u064A\u064B\u0627 \u0628\u064A\u0646\u0643 \u0648\u0628\u064A\u0646 \u0627\u0644\u0634\u0631"
+      "\u0643\u0629 \u0628\u0634\u0623\u0646 \u0627\u0644\u0628\u0631\u0646\u0627\u0645\u062C";
+  const std::string shortArabic = "\u0627\u0644\u0628\u0631\u0646\u0627\u0645\u062C";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* language;
+    bool blueOnTheRight;  // the short paragraph in blue ends at the right edge
+  } cases[] = {
+      {"Arabic window: the short Arabic paragraph", longArabic + "{n}{c #0000FF}" + shortArabic + "{/c}", "ar", true},
+      {"Arabic window: a Latin paragraph stays left", longArabic + "{n}{c #0000FF}/opt/Brevio{/c}", "ar", false},
+      {"Arabic window: a paragraph that starts with a Latin name",
+       longArabic + "{n}{c #0000FF}Brevio{/c} " + shortArabic, "ar", true},
+      {"English window: an Arabic paragraph still aligns right", longArabic + "{n}{c #0000FF}" + shortArabic + "{/c}",
+       "en", true},
+      {"English window: English paragraphs stay left",
+       "{c #000000}The licence agreement between you and the maker of the program, about the program.{/c}"
+       "{n}{c #0000FF}Brevio{/c}",
+       "en", false},
+  };
+  for (const Case& c : cases) {
+    uikit::Control* control = put("t_para", c.text, c.language);
+    const uikit::Rect r = control->rect();
+    Frame f(*window_);
+    const auto blue = f.ink(r, uikittest::bluish);
+    ASSERT_GT(blue.count, 0) << c.what;
+    if (c.blueOnTheRight) {
+      EXPECT_LE(r.right - blue.right, 4) << c.what;
+      EXPECT_GT(blue.left - r.left, 150) << c.what;
+    } else {
+      EXPECT_LE(blue.left - r.left, 4) << c.what;
+      EXPECT_GT(r.right - blue.right, 150) << c.what;
+    }
+    // The first paragraph fills its lines: it wrapped.
+    const auto dark = f.ink(uikit::Rect{r.left, r.top, r.right, r.top + 20}, uikittest::darkish);
+    EXPECT_GT(dark.right - dark.left, 250) << c.what;
+    control->setText("");
+  }
+  // A text that says it holds paragraphs (a message box's) lines its
+  // right-to-left paragraph up on the right even when it takes one line; a
+  // one-line text that does not (the words beside a check box) stays put.
+  struct Short {
+    const char* control;
+    bool onTheRight;
+  } shorts[] = {{"t_message", true}, {"t_left", false}};
+  for (const Short& c : shorts) {
+    uikit::Control* control = put(c.control, "{c #0000FF}" + shortArabic + "{/c}", "ar");
+    const uikit::Rect r = control->rect();
+    Frame f(*window_);
+    const auto blue = f.ink(r, uikittest::bluish);
+    ASSERT_GT(blue.count, 0) << c.control;
+    EXPECT_EQ(r.right - blue.right <= 4, c.onTheRight) << c.control;
+    EXPECT_EQ(blue.left - r.left <= 4, !c.onTheRight) << c.control;
+    control->setText("");
+  }
+}
+
 // The longest horizontal run of matching pixels on any row of `rc`, as a share
 // of the matching ink's width: an underline spans (nearly) the whole text.
 double underlineShare(const Frame& f, const uikit::Rect& rc, const std::function<bool(std::uint32_t)>& match) {

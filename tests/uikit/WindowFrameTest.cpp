@@ -10,6 +10,7 @@
 #include "uikit/controls/Button.h"
 #include "uikit/controls/Combo.h"
 #include "uikit/controls/Edit.h"
+#include "uikit/controls/Label.h"
 #include "uikit/controls/Option.h"
 #include "uikit/core/ImageStore.h"
 #include "uikit/frame/TestDriver.h"
@@ -217,17 +218,26 @@ TEST_F(WindowFrameTest, TabMovesFocusAndSpaceActivates) {
   auto* w = open();
   ASSERT_TRUE(w);
   TestDriver d(*w);
+  // The title's link is a stop of its own, after the close button.
+  auto* title = w->Find<uikit::Label>("title_text");
+  ASSERT_EQ(title->links().size(), 1u);
   d.pressKey(uikit::Key::Tab);
   EXPECT_EQ(w->core().focus(), d.find("closebtn"));
+  d.pressKey(uikit::Key::Tab);
+  EXPECT_EQ(w->core().focus(), title->links()[0].get());
   d.pressKey(uikit::Key::Tab);
   EXPECT_EQ(w->core().focus(), d.find("ok_btn"));
   d.pressKey(uikit::Key::Tab, true);
-  EXPECT_EQ(w->core().focus(), d.find("closebtn"));
+  EXPECT_EQ(w->core().focus(), title->links()[0].get());
+  d.pressKey(uikit::Key::Space);
   d.pressKey(uikit::Key::Tab);
   d.pressKey(uikit::Key::Space);
   d.pressKey(uikit::Key::Tab);
   d.pressKey(uikit::Key::Enter);
-  EXPECT_EQ(w->events, (std::vector<std::string>{"click:ok_btn", "click:agree_check", "selectchanged:agree_check"}));
+  d.pressKey(uikit::Key::Space);
+  EXPECT_EQ(w->events,
+            (std::vector<std::string>{"link:title_text", "click:ok_btn", "click:agree_check",
+                                      "selectchanged:agree_check", "click:agree_check", "selectchanged:agree_check"}));
   w->Close();
   host().pump();
 }

@@ -95,6 +95,8 @@ def by(role, name):
 S = pyatspi
 SHOWN = {S.STATE_VISIBLE, S.STATE_SHOWING}
 ON = SHOWN | {S.STATE_ENABLED, S.STATE_SENSITIVE}
+# The items of a closed list are in the tree but not on screen.
+CLOSED = {S.STATE_VISIBLE, S.STATE_ENABLED, S.STATE_SENSITIVE}
 # role, name, states it must have, states it must not have, its actions
 TABLE = [
     (S.ROLE_PUSH_BUTTON, "Close", ON | {S.STATE_FOCUSABLE}, set(), ["press"]),
@@ -104,10 +106,10 @@ TABLE = [
     (S.ROLE_CHECK_BOX, "Desktop shortcut", ON | {S.STATE_CHECKABLE}, {S.STATE_CHECKED}, ["toggle"]),
     (S.ROLE_RADIO_BUTTON, "Full", ON | {S.STATE_CHECKED}, set(), ["toggle"]),
     (S.ROLE_RADIO_BUTTON, "Small", ON, {S.STATE_CHECKED}, ["toggle"]),
-    (S.ROLE_COMBO_BOX, "English", ON | {S.STATE_FOCUSABLE}, set(), []),
-    (S.ROLE_LIST_ITEM, "English", ON | {S.STATE_SELECTABLE, S.STATE_SELECTED}, set(), ["select"]),
-    (S.ROLE_LIST_ITEM, "Deutsch", ON | {S.STATE_SELECTABLE}, {S.STATE_SELECTED}, ["select"]),
-    (S.ROLE_LIST_ITEM, "Japanese", ON | {S.STATE_SELECTABLE}, {S.STATE_SELECTED}, ["select"]),
+    (S.ROLE_COMBO_BOX, "English", ON | {S.STATE_FOCUSABLE, S.STATE_EXPANDABLE}, {S.STATE_EXPANDED}, []),
+    (S.ROLE_LIST_ITEM, "English", CLOSED | {S.STATE_SELECTABLE, S.STATE_SELECTED}, {S.STATE_SHOWING}, ["select"]),
+    (S.ROLE_LIST_ITEM, "Deutsch", CLOSED | {S.STATE_SELECTABLE}, {S.STATE_SELECTED, S.STATE_SHOWING}, ["select"]),
+    (S.ROLE_LIST_ITEM, "Japanese", CLOSED | {S.STATE_SELECTABLE}, {S.STATE_SELECTED, S.STATE_SHOWING}, ["select"]),
     (S.ROLE_ENTRY, "Install folder", ON | {S.STATE_EDITABLE, S.STATE_FOCUSABLE}, set(), []),
     (S.ROLE_PASSWORD_TEXT, "Licence key", ON | {S.STATE_EDITABLE}, set(), []),
     (S.ROLE_PROGRESS_BAR, "Progress", SHOWN, set(), []),

@@ -74,6 +74,12 @@ bool Button::onKey(const KeyEvent& ev) {
   return false;
 }
 
+Rect Button::focusRect() const {
+  if (!images_.empty() || !foreImage_.empty() || text_.empty() || !window_) return rect_;
+  const Rect words = TextPainter::textBounds(window_->fonts(), text_, textStyle(), textRect());
+  return words.empty() ? rect_ : words;
+}
+
 void Button::activate() {
   notify("click");
 }
@@ -90,20 +96,6 @@ void Button::paintStatusImage(cairo_t* cr) {
   }
   images_.draw(cr, window_->images(), "", state, rect_);
   if (!foreImage_.empty()) window_->images().draw(cr, foreImage_, rect_);
-}
-
-void Button::paintBorder(cairo_t* cr) {
-  Control::paintBorder(cr);
-  if (!hasFocus()) return;
-  // The keyboard focus mark: a dotted frame just inside the edge.
-  const double dash[] = {1.0, 1.0};
-  cairo_save(cr);
-  cairo_set_source_rgba(cr, 0.2, 0.2, 0.2, 0.9);
-  cairo_set_line_width(cr, 1.0);
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_rectangle(cr, rect_.left + 1.5, rect_.top + 1.5, rect_.width() - 3, rect_.height() - 3);
-  cairo_stroke(cr);
-  cairo_restore(cr);
 }
 
 TextStyle Button::textStyle() const {

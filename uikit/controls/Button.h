@@ -13,13 +13,16 @@ class Button : public Label {
   explicit Button(std::string typeName = "Button");
 
   bool setAttribute(std::string_view name, std::string_view value) override;
-  bool focusable() const override { return keyboard_ && isEnabledInTree() && isVisibleInTree(); }
+  bool focusable() const override { return keyboard_ && isEnabledInTree() && isShowing(); }
   bool interactive() const override { return true; }
   void onMouseEnter() override;
   void onMouseLeave() override;
   void onMouseDown(int x, int y) override;
   void onMouseUp(int x, int y) override;
   bool onKey(const KeyEvent& ev) override;
+  // A button drawn as text alone (no images: a link) is marked around its
+  // words; any other around its edge.
+  Rect focusRect() const override;
 
   // What a user's click does (also used by the keyboard and the test driver).
   virtual void activate();
@@ -31,7 +34,6 @@ class Button : public Label {
 
  protected:
   void paintStatusImage(cairo_t* cr) override;
-  void paintBorder(cairo_t* cr) override;
   TextStyle textStyle() const override;
 
   StateImages images_;

@@ -165,6 +165,7 @@ void Combo::setOpen(bool open) {
     listScroll_ = 0;
     scrollToHighlight();
     window_->setOverlay(this);
+    openChanged();
   } else if (window_->overlay() == this) {
     window_->setOverlay(nullptr);  // comes back through onOverlayClosed()
   } else {
@@ -174,9 +175,27 @@ void Combo::setOpen(bool open) {
 }
 
 void Combo::onOverlayClosed() {
+  const bool wasOpen = open_;
   open_ = false;
   pressedInList_ = false;
   invalidate();
+  if (wasOpen) openChanged();
+}
+
+void Combo::openChanged() {
+  if (!window_) return;
+  window_->accessChanged(*this, AccessChange::State);
+  for (auto& item : items_) window_->accessChanged(*item, AccessChange::State);
+}
+
+void Combo::setHighlight(int index) {
+  if (index == highlight_) return;
+  const int old = highlight_;
+  highlight_ = index;
+  if (!window_) return;
+  window_->invalidate(overlayRect());
+  if (ListItem* before = itemAt(old)) window_->accessChanged(*before, AccessChange::State);
+  if (ListItem* now = itemAt(index)) window_->accessChanged(*now, AccessChange::State);
 }
 
 int Combo::stepVisible(int from, int step) const {
@@ -213,10 +232,7 @@ void Combo::onMouseDown(int x, int y) {
 void Combo::onMouseMove(int x, int y) {
   if (!open_) return;
   int i = itemAtPoint(x, y);
-  if (i >= 0 && i != highlight_) {
-    highlight_ = i;
-    window_->invalidate(overlayRect());
-  }
+  if (i >= 0 && i != highlight_) setHighlight(i);
 }
 
 void Combo::onMouseUp(int x, int y) {
@@ -237,6 +253,7 @@ bool Combo::onWheel(int delta, bool horizontal) {
     }
     listScroll_ = std::min(listScroll_, std::max(0, total + 2 - overlayRect().height()));
     window_->invalidate(overlayRect());
+    openChanged();
     return true;
   }
   return Control::onWheel(delta, horizontal);
@@ -249,9 +266,13 @@ bool Combo::onKey(const KeyEvent& ev) {
     case Key::Down: {
       const int step = ev.key == Key::Up ? -1 : 1;
       if (open_) {
-        highlight_ = stepVisible(highlight_ < 0 ? (step > 0 ? -1 : itemCount()) : highlight_, step);
+        const int next = stepVisible(highlight_ < 0 ? (step > 0 ? -1 : itemCount()) : highlight_, step);
+        const int before = listScroll_;
+        setHighlight(next);
         scrollToHighlight();
         window_->invalidate(overlayRect());
+        // Items that scrolled in or out of the list show or no longer do.
+        if (listScroll_ != before) openChanged();
       } else {
         selectItem(stepVisible(selected_, step));
       }
@@ -283,17 +304,6 @@ void Combo::paintStatusImage(cairo_t* cr) {
                : hot_             ? StateImages::kHot
                                   : StateImages::kNormal;
   images_.draw(cr, window_->images(), "", state, rect_);
-  if (hasFocus()) {
-    // The keyboard focus mark, as on buttons.
-    const double dash[] = {1.0, 1.0};
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0.2, 0.2, 0.2, 0.9);
-    cairo_set_line_width(cr, 1.0);
-    cairo_set_dash(cr, dash, 2, 0);
-    cairo_rectangle(cr, rect_.left + 2.5, rect_.top + 2.5, rect_.width() - 5, rect_.height() - 5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
 }
 
 void Combo::paintText(cairo_t* cr) {

@@ -35,7 +35,7 @@ class Combo : public Control {
   Control* findByName(std::string_view name) override;
   void forEach(const std::function<void(Control&)>& fn) override;
   void attach(WindowCore* window, Control* parent) override;
-  bool focusable() const override { return keyboard_ && isEnabledInTree() && isVisibleInTree(); }
+  bool focusable() const override { return keyboard_ && isEnabledInTree() && isShowing(); }
   bool interactive() const override { return true; }
   void onMouseEnter() override;
   void onMouseLeave() override;
@@ -59,6 +59,10 @@ class Combo : public Control {
   int itemAtPoint(int x, int y) const;
   int stepVisible(int from, int step) const;
   void scrollToHighlight();
+  // Moves the highlight of the open list; readers hear where it went.
+  void setHighlight(int index);
+  // Readers hear that the list opened or closed, and which items show.
+  void openChanged();
 
   std::vector<std::unique_ptr<ListItem>> items_;
   StateImages images_;

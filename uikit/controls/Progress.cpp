@@ -28,6 +28,7 @@ void Progress::setValue(int value) {
   if (value == value_) return;
   value_ = value;
   invalidate();
+  if (window_) window_->accessChanged(*this, AccessChange::Value);
 }
 
 void Progress::setRange(int min, int max) {

@@ -159,6 +159,7 @@ void Container::setScrollPos(int pos) {
   scrollPos_ = pos;
   layout(rect_);
   invalidate();
+  if (window_) window_->laidOut();
 }
 
 void Container::setHScrollPos(int pos) {
@@ -167,6 +168,19 @@ void Container::setHScrollPos(int pos) {
   hscrollPos_ = pos;
   layout(rect_);
   invalidate();
+  if (window_) window_->laidOut();
+}
+
+bool Container::scrollLines(int lines) {
+  if (scrollRange_ <= 0 || !vbar_) return false;
+  setScrollPos(scrollPos_ + lines * vbar_->lineSize());
+  return true;
+}
+
+bool Container::scrollToEnd(bool bottom) {
+  if (scrollRange_ <= 0) return false;
+  setScrollPos(bottom ? scrollRange_ : 0);
+  return true;
 }
 
 bool Container::onWheel(int delta, bool horizontal) {

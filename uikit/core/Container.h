@@ -55,6 +55,11 @@ class Container : public Control {
   void setHScrollPos(int pos);
   // The part of the content rectangle the children show in (without bars).
   const Rect& viewRect() const { return content_; }
+  Rect childClip() const override { return scrollRange_ > 0 || hscrollRange_ > 0 ? content_ : rect_; }
+  // Scrolls by lines (a line = the scroll bar's line size; negative: up)
+  // or to an end; false when there is nothing to scroll.
+  bool scrollLines(int lines);
+  bool scrollToEnd(bool bottom);
 
   // Called by the layout reader once the children are in place.
   virtual void childrenBuilt() {}

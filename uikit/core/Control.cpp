@@ -51,6 +51,40 @@ void Control::setText(std::string text) {
   if (window_) window_->accessChanged(*this, AccessChange::Text);
 }
 
+void Control::setAccessibleName(std::string name) {
+  if (name == accessName_) return;
+  accessName_ = std::move(name);
+  if (window_) window_->accessChanged(*this, AccessChange::Text);
+}
+
+void Control::setAccessibleDescription(std::string description) {
+  if (description == accessDescription_) return;
+  accessDescription_ = std::move(description);
+  if (window_) window_->accessChanged(*this, AccessChange::Description);
+}
+
+void Control::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (window_) window_->accessChanged(*this, AccessChange::State);
+}
+
+Rect Control::shownRect() const {
+  if (!window_ || !isVisibleInTree()) return {};
+  const Size size = window_->size();
+  Rect shown = rect_.intersected(Rect{0, 0, size.cx, size.cy});
+  for (const Control* p = parent_; p && !shown.empty(); p = p->parent_) shown = shown.intersected(p->childClip());
+  return shown;
+}
+
+bool Control::isShowing() const {
+  return !shownRect().empty();
+}
+
+double Control::focusRadius() const {
+  return std::max(borderRound_.cx, borderRound_.cy) / 2.0;
+}
+
 bool Control::isVisibleInTree() const {
   for (const Control* c = this; c; c = c->parent_) {
     if (!c->visible_) return false;
@@ -123,6 +157,14 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
     text_ = value;
   else if (n == "tooltip")
     tooltip_ = value;
+  else if (n == "accessname")
+    accessName_ = value;
+  else if (n == "accessdescription")
+    accessDescription_ = value;
+  else if (n == "labelledby")
+    labelledBy_ = value;
+  else if (n == "accessrole")
+    accessRole_ = attr::lower(value);
   else if (n == "userdata")
     userData_ = value;
   else if (n == "width")
@@ -177,7 +219,7 @@ bool Control::setAttribute(std::string_view rawName, std::string_view value) {
   else if (n == "endellipsis")
     ellipsis_ = attr::parseBool(value);
   else if (n == "wordbreak" || n == "multiline")
-    wrap_ = attr::parseBool(value);
+    wrap_ = paragraphs_ = attr::parseBool(value);
   else if (n == "mouse")
     mouse_ = attr::parseBool(value);
   else if (n == "keyboard")
@@ -244,6 +286,7 @@ TextStyle Control::textStyle() const {
   s.valign = valign_;
   s.markup = markup_;
   s.wrap = wrap_;
+  s.paragraphs = paragraphs_ && wrap_;
   s.ellipsis = ellipsis_;
   if (window_) {
     const WindowAttributes& a = window_->attributes();

@@ -41,9 +41,34 @@ class Control {
   // The text is markup ({b}..{/b}), not plain.
   bool isMarkup() const { return markup_; }
 
+  // What a screen reader says for the control when its text or tooltip is
+  // not the right name (an icon button, a dot): set by the code or by the
+  // layout's `accessname`. `labelledby` names the control whose shown text
+  // names this one (a check box by the text beside it). The description is
+  // said after the name (a result the button leads on to).
+  const std::string& accessibleName() const { return accessName_; }
+  void setAccessibleName(std::string name);
+  const std::string& labelledBy() const { return labelledBy_; }
+  const std::string& accessibleDescription() const { return accessDescription_; }
+  void setAccessibleDescription(std::string description);
+  // The layout's `accessrole` ("link": a button that reads as a link).
+  const std::string& accessRoleHint() const { return accessRole_; }
+  // A reader hears "busy" while the control waits for something.
+  bool isBusy() const { return busy_; }
+  void setBusy(bool busy);
+
   bool isVisible() const { return visible_; }
   // Visible itself and every ancestor (a hidden tab page hides its subtree).
   bool isVisibleInTree() const;
+  // Visible in the tree and at least partly on screen: inside the window and
+  // inside the part of every ancestor that shows its children (a folded
+  // panel below the window's edge, text scrolled out of view are not).
+  // As laid out now.
+  bool isShowing() const;
+  // The part of the control on screen now (empty when not showing).
+  Rect shownRect() const;
+  // Where the children show: the rectangle they are clipped to.
+  virtual Rect childClip() const { return rect_; }
   virtual void setVisible(bool visible);
   bool isEnabled() const { return enabled_; }
   // Enabled itself and every ancestor.
@@ -91,6 +116,13 @@ class Control {
   // Input; return true when handled. Coordinates are window pixels.
   virtual bool focusable() const { return false; }
   bool wantsKeyboard() const { return keyboard_; }
+  // Typed text goes to it (an edit): the space bar types there instead of
+  // pressing, and the input method sees its keys.
+  virtual bool takesTextInput() const { return false; }
+  // The rectangle the keyboard focus mark goes around, and the radius of
+  // its corners (the control's `borderround`, so a pill gets a round mark).
+  virtual Rect focusRect() const { return rect_; }
+  virtual double focusRadius() const;
   virtual bool interactive() const { return false; }  // stops caption dragging
   virtual void onMouseEnter() {}
   virtual void onMouseLeave() {}
@@ -155,8 +187,14 @@ class Control {
   bool float_ = false;
   bool mouse_ = true;
   bool keyboard_ = true;
+  bool busy_ = false;
+  std::string accessName_;
+  std::string accessDescription_;
+  std::string labelledBy_;
+  std::string accessRole_;
   bool markup_ = false;
   bool wrap_ = false;
+  bool paragraphs_ = false;  // multiline="true" said so, or a rich edit
   bool ellipsis_ = false;
   Control* parent_ = nullptr;
   WindowCore* window_ = nullptr;

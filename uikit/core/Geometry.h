@@ -31,6 +31,7 @@ struct Rect {
     r.bottom = std::max(r.bottom, r.top);
     return r;
   }
+  Rect inflated(int by) const { return {left - by, top - by, right + by, bottom + by}; }
   Rect intersected(const Rect& o) const {
     Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
     if (r.empty()) return Rect{};

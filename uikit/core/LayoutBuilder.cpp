@@ -199,6 +199,8 @@ void LayoutBuilder::readWindowAttributes(tinyxml2::XMLElement* e, WindowCore& co
       attr::parseColor(v, w.linkFontColor);
     else if (n == "linkhoverfontcolor")
       attr::parseColor(v, w.linkHoverFontColor);
+    else if (n == "focuscolor")
+      attr::parseColor(v, w.focusColor);
     else if (n == "showshadow" || n == "gdiplustext" || n == "layered" || n == "trans" || n == "shadowsize")
       continue;
     else

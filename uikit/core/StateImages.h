@@ -25,6 +25,8 @@ class StateImages {
   bool setAttribute(const std::string& lowerName, std::string_view value);
   void set(const std::string& lowerName, std::string value) { images_[lowerName] = std::move(value); }
   bool has(const std::string& lowerName) const;
+  // No image at all: the control is drawn by its text alone.
+  bool empty() const { return images_.empty() && strip_.empty(); }
   // Draws the state (prefix "" or "selected"), falling back to the normal
   // look; true when something was drawn.
   bool draw(cairo_t* cr, ImageStore& store, const std::string& prefix, State state, const Rect& rc) const;

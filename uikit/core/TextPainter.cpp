@@ -106,6 +106,39 @@ void setSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, alpha);
 }
 
+// Puts a right-to-left mark in front of every paragraph that holds
+// right-to-left letters but starts with a left-to-right one, moving the runs
+// and links behind it along.
+void markRightToLeftParagraphs(MarkupText& mt) {
+  static const std::string kMark = "\u200F";
+  std::vector<std::size_t> marks;
+  std::size_t start = 0;
+  const std::string& t = mt.text;
+  while (start <= t.size()) {
+    std::size_t end = start;
+    while (end < t.size() && t[end] != '\n' && t[end] != '\r') ++end;
+    const std::string paragraph = t.substr(start, end - start);
+    if (textDirection(paragraph, true) == PANGO_DIRECTION_RTL && textDirection(paragraph, false) == PANGO_DIRECTION_LTR)
+      marks.push_back(start);
+    if (end >= t.size()) break;
+    start = end + 1;
+  }
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    const std::size_t at = *it;
+    mt.text.insert(at, kMark);
+    auto shift = [&](std::size_t& s, std::size_t& e) {
+      if (s >= at) {
+        s += kMark.size();
+        e += kMark.size();
+      } else if (e > at) {
+        e += kMark.size();
+      }
+    };
+    for (MarkupRun& r : mt.runs) shift(r.start, r.end);
+    for (MarkupLink& l : mt.links) shift(l.start, l.end);
+  }
+}
+
 }  // namespace
 
 Color TextPainter::runColor(const MarkupRun& run, const TextStyle& style) {
@@ -212,6 +245,15 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
   } else {
     mt = MarkupText{text, {}, {}};
   }
+  const bool rtlInterface = rtlLanguage(style.language);
+  // A text that wraps onto several lines (or says it holds paragraphs) is
+  // made of paragraphs, and each
+  // reads in its own direction: a right-to-left one lines up against the
+  // right edge (Pango's automatic direction swaps left and right alignment
+  // for it). A right-to-left interface reads a paragraph that holds
+  // right-to-left letters right to left even when it starts with a Latin
+  // name; a mark in front of it says so.
+  if (style.wrap && rtlInterface) markRightToLeftParagraphs(mt);
   if (underlines) {
     *underlines = underlineSpans(fonts, mt, style);
   } else if (fonts.spec(style.font).underline) {
@@ -230,12 +272,6 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
     if (run.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), s, e);
     if (run.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), s, e);
   }
-  // The paragraph direction is fixed here rather than left to Pango's
-  // automatic choice, because Pango then also swaps left and right alignment
-  // for right-to-left paragraphs: a layout's "left" must stay on the left.
-  pango_context_set_base_dir(ctx, textDirection(mt.text, rtlLanguage(style.language)));
-  pango_layout_set_auto_dir(layout, FALSE);
-  pango_layout_context_changed(layout);
   pango_layout_set_text(layout, mt.text.c_str(), static_cast<int>(mt.text.size()));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
@@ -249,6 +285,17 @@ PangoLayout* TextPainter::makeLayout(cairo_t* cr, const FontTable& fonts, const 
   pango_layout_set_alignment(layout, style.align == 1   ? PANGO_ALIGN_CENTER
                                      : style.align == 2 ? PANGO_ALIGN_RIGHT
                                                         : PANGO_ALIGN_LEFT);
+  pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
+  pango_layout_set_auto_dir(layout, TRUE);
+  pango_layout_context_changed(layout);
+  if (!style.wrap || (!style.paragraphs && pango_layout_get_line_count(layout) <= 1)) {
+    // One line sits where the layout puts it, next to what it belongs to
+    // (layouts are not mirrored): its direction is fixed, which keeps its
+    // alignment where it is.
+    pango_context_set_base_dir(ctx, textDirection(mt.text, rtlInterface));
+    pango_layout_set_auto_dir(layout, FALSE);
+    pango_layout_context_changed(layout);
+  }
   return layout;
 }
 
@@ -300,6 +347,50 @@ int TextPainter::linkAt(const FontTable& fonts, const std::string& text, const T
   }
   g_object_unref(layout);
   return found;
+}
+
+Rect TextPainter::textBounds(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc) {
+  if (text.empty() || rc.width() <= 0) return {};
+  PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, rc.width());
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  const int top = yOffset(layout, style, rc);
+  g_object_unref(layout);
+  return Rect{rc.left + logical.x, top + logical.y, rc.left + logical.x + logical.width,
+              top + logical.y + logical.height}
+      .intersected(rc);
+}
+
+std::vector<Rect> TextPainter::linkRects(const FontTable& fonts, const std::string& text, const TextStyle& style,
+                                         const Rect& rc, int index) {
+  std::vector<Rect> out;
+  if (!style.markup || text.empty() || index < 0) return out;
+  MarkupText mt;
+  PangoLayout* layout = makeLayout(measureContext(), fonts, text, style, rc.width(), &mt);
+  if (static_cast<std::size_t>(index) < mt.links.size()) {
+    const MarkupLink& link = mt.links[static_cast<std::size_t>(index)];
+    const int top = yOffset(layout, style, rc);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(it, nullptr, &logical);
+      int* ranges = nullptr;
+      int n = 0;
+      pango_layout_line_get_x_ranges(line, static_cast<int>(link.start), static_cast<int>(link.end), &ranges, &n);
+      for (int k = 0; k < n; ++k) {
+        const Rect r{rc.left + PANGO_PIXELS_FLOOR(ranges[2 * k]), top + PANGO_PIXELS_FLOOR(logical.y),
+                     rc.left + PANGO_PIXELS_CEIL(ranges[2 * k + 1]),
+                     top + PANGO_PIXELS_CEIL(logical.y + logical.height)};
+        const Rect clipped = r.intersected(rc);
+        if (!clipped.empty()) out.push_back(clipped);
+      }
+      g_free(ranges);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+  }
+  g_object_unref(layout);
+  return out;
 }
 
 int TextPainter::unknownGlyphs(const FontTable& fonts, const std::string& text, const TextStyle& style, int width) {

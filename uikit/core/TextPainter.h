@@ -27,6 +27,9 @@ struct TextStyle {
   int valign = 1;  // 0 top, 1 centre, 2 bottom
   bool markup = false;
   bool wrap = false;
+  // A text of paragraphs (a message, a licence): its right-to-left
+  // paragraphs line up on the right even when they take one line.
+  bool paragraphs = false;
   bool ellipsis = false;
   std::string language;  // BCP 47 tag for the Pango context ("ja", "zh-cn", "ar")
 };
@@ -51,6 +54,11 @@ class TextPainter {
                                  std::vector<UnderlineSpan>* underlines = nullptr);
   // Draws into rc; returns the layout's height in pixels.
   static int draw(cairo_t* cr, const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc);
+  // The box the whole text covers when drawn into rc (inside rc).
+  static Rect textBounds(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc);
+  // The boxes (one per line) that link `index` of a text drawn into rc covers.
+  static std::vector<Rect> linkRects(const FontTable& fonts, const std::string& text, const TextStyle& style,
+                                     const Rect& rc, int index);
   // Index of the link under (x, y) for a text drawn into rc, or -1.
   static int linkAt(const FontTable& fonts, const std::string& text, const TextStyle& style, const Rect& rc, int x,
                     int y);

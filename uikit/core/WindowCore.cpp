@@ -1,5 +1,8 @@
 #include "uikit/core/WindowCore.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "uikit/core/Control.h"
@@ -54,14 +57,16 @@ void WindowCore::layoutIfNeeded() {
   if (root_) root_->layout(Rect{0, 0, size_.cx, size_.cy});
   // Layout may have made controls visible that asked for a relayout.
   layoutDirty_ = false;
+  laidOut();
 }
 
 void WindowCore::invalidate(const Rect& rc) {
   if (onInvalidate && !rc.empty()) onInvalidate(rc);
 }
 
-cairo_surface_t* WindowCore::paintImage(int scale) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_.cx * scale, size_.cy * scale);
+cairo_surface_t* WindowCore::paintImage(double scale) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(size_.cx * scale)),
+                                                  static_cast<int>(std::lround(size_.cy * scale)));
   cairo_t* cr = cairo_create(s);
   cairo_scale(cr, scale, scale);
   paint(cr, Rect{0, 0, size_.cx, size_.cy});
@@ -82,6 +87,7 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   if (root_) root_->paint(cr, dirty);
+  paintFocusMark(cr);
   if (overlay_) overlay_->paintOverlay(cr);
   const std::vector<Rect> cuts = cornerCuts();
   if (!cuts.empty()) {
@@ -259,10 +265,61 @@ void WindowCore::textInput(const std::string& text) {
   if (focus_ && focus_->isEnabledInTree()) focus_->onTextInput(text);
 }
 
+bool WindowCore::focusMarkPlace(Rect& around, Rect& clip) const {
+  if (!focus_ || !focus_->isShowing()) return false;
+  around = focus_->focusRect();
+  clip = Rect{0, 0, size_.cx, size_.cy};
+  // Inside a scrolled view the mark goes around the part in view, and may
+  // use the view's margins; elsewhere it may reach over its neighbours.
+  for (const Control* p = focus_->parent(); p; p = p->parent()) {
+    const Rect view = p->childClip();
+    if (view == p->rect()) continue;
+    around = around.intersected(view);
+    clip = clip.intersected(p->rect());
+  }
+  return !around.empty() && !clip.empty();
+}
+
+Rect WindowCore::focusMarkBounds() const {
+  Rect around, clip;
+  if (!focusMarkPlace(around, clip)) return {};
+  const int out = kFocusGap + kFocusWidth + 1;
+  return around.inflated(out).intersected(clip);
+}
+
+void WindowCore::paintFocusMark(cairo_t* cr) {
+  Rect around, clip;
+  if (!focusMarkPlace(around, clip)) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
+  cairo_clip(cr);
+  const double radius = focus_->focusRadius();
+  auto ring = [&](double outset, double width, Color color) {
+    const double d = outset + width / 2;
+    const double x = around.left - d, y = around.top - d, w = around.width() + 2 * d, h = around.height() + 2 * d;
+    const double r = std::min({radius + d, w / 2, h / 2});
+    cairo_new_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
+    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                          ((color >> 24) & 0xFF) / 255.0);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+  };
+  ring(kFocusGap + kFocusWidth, 1, 0xFFFFFFFFu);
+  ring(kFocusGap, kFocusWidth, attrs_.focusColor);
+  cairo_restore(cr);
+}
+
 void WindowCore::setFocus(Control* c) {
   if (c == focus_) return;
+  invalidate(focusMarkBounds());
   Control* old = focus_;
   focus_ = c;
+  invalidate(focusMarkBounds());
   if (old) {
     old->onFocus(false);
     accessChanged(*old, AccessChange::Focus);
@@ -315,6 +372,9 @@ std::vector<Rect> WindowCore::cornerCuts(Size roundCorner, Size window) {
 }
 
 bool WindowCore::isCaption(int x, int y) const {
+  // An open list lies over everything: a press anywhere goes to it (inside,
+  // to choose; outside, to close it), never to a window move.
+  if (overlay_) return false;
   const Rect& c = attrs_.caption;
   if (c.bottom <= 0) return false;
   const Rect area{c.left, c.top, size_.cx - c.right, c.bottom};

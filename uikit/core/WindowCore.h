@@ -46,6 +46,9 @@ struct WindowAttributes {
   Color disabledFontColor = 0xFFA7A6AAu;
   Color linkFontColor = 0xFF0000FFu;
   Color linkHoverFontColor = 0xFFD3215Fu;
+  // The keyboard focus mark: a line of this colour with a white edge
+  // outside it, so it stands out on light and dark pages alike.
+  Color focusColor = 0xFF1A1A1Au;
 };
 
 class WindowCore {
@@ -80,7 +83,7 @@ class WindowCore {
   void paint(cairo_t* cr, const Rect& dirty);
   // The whole window painted into a new image `scale` times its size (the
   // caller destroys it).
-  cairo_surface_t* paintImage(int scale = 1);
+  cairo_surface_t* paintImage(double scale = 1);
   void invalidate(const Rect& rc);
   std::function<void(const Rect&)> onInvalidate;  // set by the host
   std::function<void()> onPainted;                // after every paint (benchmarks)
@@ -94,6 +97,11 @@ class WindowCore {
   std::function<void(Control&, AccessChange)> onAccessChange;
   void accessChanged(Control& c, AccessChange change) {
     if (onAccessChange) onAccessChange(c, change);
+  }
+  // Controls moved (a layout, a scroll): what shows may have changed.
+  std::function<void()> onLaidOut;
+  void laidOut() {
+    if (onLaidOut) onLaidOut();
   }
 
   // Input from the host, in window pixels.
@@ -122,6 +130,13 @@ class WindowCore {
 
   Control* focus() const { return focus_; }
   void setFocus(Control* c);
+  // The keyboard focus mark around the focused control: kFocusGap pixels
+  // away from its focus rectangle (so it never crosses its text), a
+  // kFocusWidth line, then a one-pixel white edge. The whole area it
+  // covers, in window pixels (empty when nothing shows the mark).
+  static constexpr int kFocusGap = 2;
+  static constexpr int kFocusWidth = 2;
+  Rect focusMarkBounds() const;
   void moveFocus(bool backwards);
   Control* hot() const { return hot_; }
   Control* pushed() const { return pushed_; }
@@ -141,6 +156,7 @@ class WindowCore {
   void setTooltipDelay(unsigned ms) { tooltipDelayMs_ = ms; }
   void showTooltip();
   void hideTooltip();
+
   std::function<void()> onTooltipPending;  // the frame starts its delay timer
   std::function<void(const std::string& text, int x, int y)> onTooltip;
 
@@ -175,6 +191,10 @@ class WindowCore {
   unsigned tooltipDelayMs_ = 500;
   int mouseX_ = 0;
   int mouseY_ = 0;
+
+  // The rectangle the mark goes around and the one it may paint in.
+  bool focusMarkPlace(Rect& around, Rect& clip) const;
+  void paintFocusMark(cairo_t* cr);
 };
 
 }  // namespace uikit

@@ -264,6 +264,10 @@ bool WindowFrame::SetIcon(const std::string& imagePath) {
   return true;
 }
 
+void WindowFrame::SetAccessibleInfo(const std::string& name, const std::string& description, bool alert) {
+  if (host_) host_->setAccessibleInfo(name, description, alert);
+}
+
 ScreenFacts WindowFrame::GetScreenFacts() const {
   return UiApplication::host().screenFacts(host_.get());
 }

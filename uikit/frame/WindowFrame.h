@@ -78,6 +78,9 @@ class WindowFrame : public IHostWindowClient {
   // The window's icon: an image of the skin package (or one added to the
   // image store). False (one log line) when it cannot be read.
   bool SetIcon(const std::string& imagePath);
+  // What screen readers hear for the window itself: a name (else its
+  // title), a description, and whether it is an alert (a message box).
+  void SetAccessibleInfo(const std::string& name, const std::string& description, bool alert);
   // The monitor the window is on (device pixels and scale).
   ScreenFacts GetScreenFacts() const;
   // The system's folder picker over this window; nothing when cancelled.

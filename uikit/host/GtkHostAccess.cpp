@@ -2,8 +2,11 @@
 
 #include <gtk/gtk-a11y.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "uikit/controls/Edit.h"
 #include "uikit/core/Control.h"
@@ -37,9 +40,17 @@ struct QmKitControlAccessible {
   uikit::AccessState reported;  // the state readers last heard of
   gint textLength;              // characters readers last heard of (edits)
   gchar* name;                  // the last name handed out
+  gchar* description;           // and description
 };
 struct QmKitControlAccessibleClass {
   AtkObjectClass parent;
+};
+// A progress bar: a control with a value.
+struct QmKitValueAccessible {
+  QmKitControlAccessible parent;
+};
+struct QmKitValueAccessibleClass {
+  QmKitControlAccessibleClass parent;
 };
 
 }  // namespace
@@ -48,6 +59,7 @@ extern "C" {
 GType qm_kit_window_get_type();
 GType qm_kit_window_accessible_get_type();
 GType qm_kit_control_accessible_get_type();
+GType qm_kit_value_accessible_get_type();
 }
 
 namespace {
@@ -91,6 +103,10 @@ AtkRole atkRole(AccessRole role) {
       return ATK_ROLE_PASSWORD_TEXT;
     case AccessRole::ProgressBar:
       return ATK_ROLE_PROGRESS_BAR;
+    case AccessRole::Link:
+      return ATK_ROLE_LINK;
+    case AccessRole::Document:
+      return ATK_ROLE_DOCUMENT_TEXT;
   }
   return ATK_ROLE_UNKNOWN;
 }
@@ -102,7 +118,7 @@ struct StateBit {
 };
 const StateBit kStateBits[] = {
     {ATK_STATE_VISIBLE, [](const uikit::AccessState& s) { return s.visible; }},
-    {ATK_STATE_SHOWING, [](const uikit::AccessState& s) { return s.visible; }},
+    {ATK_STATE_SHOWING, [](const uikit::AccessState& s) { return s.showing; }},
     {ATK_STATE_ENABLED, [](const uikit::AccessState& s) { return s.enabled; }},
     {ATK_STATE_SENSITIVE, [](const uikit::AccessState& s) { return s.enabled; }},
     {ATK_STATE_FOCUSABLE, [](const uikit::AccessState& s) { return s.focusable; }},
@@ -112,7 +128,19 @@ const StateBit kStateBits[] = {
     {ATK_STATE_SELECTABLE, [](const uikit::AccessState& s) { return s.selectable; }},
     {ATK_STATE_SELECTED, [](const uikit::AccessState& s) { return s.selected; }},
     {ATK_STATE_EDITABLE, [](const uikit::AccessState& s) { return s.editable; }},
+    {ATK_STATE_EXPANDABLE, [](const uikit::AccessState& s) { return s.expandable; }},
+    {ATK_STATE_EXPANDED, [](const uikit::AccessState& s) { return s.expanded; }},
+    {ATK_STATE_BUSY, [](const uikit::AccessState& s) { return s.busy; }},
+    {ATK_STATE_MULTI_LINE, [](const uikit::AccessState& s) { return s.multiLine; }},
+    {ATK_STATE_READ_ONLY, [](const uikit::AccessState& s) { return s.readOnly; }},
 };
+
+// What readers ask about is as laid out now: a resize or a new page may not
+// have been painted yet.
+AccessDescription describeNow(QmKitControlAccessible* self) {
+  self->access->core().layoutIfNeeded();
+  return Accessibility::describe(*self->control);
+}
 
 // ---- the window's accessible: the tree's root is its only child ----
 
@@ -133,13 +161,34 @@ const gchar* controlName(AtkObject* obj) {
   QmKitControlAccessible* self = controlOf(obj);
   if (!self->control) return nullptr;
   g_free(self->name);
-  self->name = g_strdup(Accessibility::describe(*self->control).name.c_str());
+  self->name = g_strdup(describeNow(self).name.c_str());
   return self->name;
+}
+
+const gchar* controlDescription(AtkObject* obj) {
+  QmKitControlAccessible* self = controlOf(obj);
+  if (!self->control) return nullptr;
+  g_free(self->description);
+  self->description = g_strdup(describeNow(self).description.c_str());
+  return self->description;
+}
+
+// A control named by another (a check box by its text) says so.
+AtkRelationSet* controlRelations(AtkObject* obj) {
+  QmKitControlAccessible* self = controlOf(obj);
+  AtkRelationSet* set = atk_relation_set_new();
+  if (!self->control) return set;
+  const AccessDescription d = describeNow(self);
+  if (d.labelledBy) {
+    AtkObject* label = self->access->objectFor(const_cast<Control&>(*d.labelledBy));
+    atk_relation_set_add_relation_by_type(set, ATK_RELATION_LABELLED_BY, label);
+  }
+  return set;
 }
 
 AtkRole controlRole(AtkObject* obj) {
   QmKitControlAccessible* self = controlOf(obj);
-  return self->control ? atkRole(Accessibility::describe(*self->control).role) : ATK_ROLE_UNKNOWN;
+  return self->control ? atkRole(describeNow(self).role) : ATK_ROLE_UNKNOWN;
 }
 
 AtkStateSet* controlStates(AtkObject* obj) {
@@ -149,7 +198,7 @@ AtkStateSet* controlStates(AtkObject* obj) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
   }
-  const AccessDescription d = Accessibility::describe(*self->control);
+  const AccessDescription d = describeNow(self);
   for (const StateBit& bit : kStateBits) {
     if (bit.get(d.state)) atk_state_set_add_state(set, bit.type);
   }
@@ -180,6 +229,7 @@ gint controlIndex(AtkObject* obj) {
 
 void controlFinalize(GObject* obj) {
   g_free(controlOf(obj)->name);
+  g_free(controlOf(obj)->description);
   G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(obj)))->finalize(obj);
 }
 
@@ -188,7 +238,14 @@ void controlExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint
   QmKitControlAccessible* self = controlOf(component);
   *x = *y = *width = *height = 0;
   if (!self->control) return;
-  uikit::Rect rc = self->control->rect();
+  self->access->core().layoutIfNeeded();
+  // Window pixels to the screen's: the window's zoom, then its place.
+  const double zoom = self->access->zoom();
+  auto scaled = [zoom](const uikit::Rect& r) {
+    return uikit::Rect{static_cast<int>(std::floor(r.left * zoom)), static_cast<int>(std::floor(r.top * zoom)),
+                       static_cast<int>(std::ceil(r.right * zoom)), static_cast<int>(std::ceil(r.bottom * zoom))};
+  };
+  uikit::Rect rc = scaled(Accessibility::extents(*self->control));
   if (coords == ATK_XY_SCREEN) {
     if (GdkWindow* w = gtk_widget_get_window(self->access->window())) {
       int ox = 0, oy = 0;
@@ -196,7 +253,7 @@ void controlExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint
       rc = uikit::Rect{rc.left + ox, rc.top + oy, rc.right + ox, rc.bottom + oy};
     }
   } else if (coords == ATK_XY_PARENT && self->control->parent()) {
-    const uikit::Rect& p = self->control->parent()->rect();
+    const uikit::Rect p = scaled(Accessibility::extents(*self->control->parent()));
     rc = uikit::Rect{rc.left - p.left, rc.top - p.top, rc.right - p.left, rc.bottom - p.top};
   }
   *x = rc.left;
@@ -207,7 +264,9 @@ void controlExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint
 
 gboolean controlGrabFocus(AtkComponent* component) {
   QmKitControlAccessible* self = controlOf(component);
-  if (!self->control || !self->control->focusable() || !self->access->inputEnabled()) return FALSE;
+  if (!self->control || !self->access->inputEnabled()) return FALSE;
+  self->access->core().layoutIfNeeded();
+  if (!self->control->focusable()) return FALSE;
   self->access->core().setFocus(self->control);
   return TRUE;
 }
@@ -254,8 +313,10 @@ gboolean actionDo(AtkAction* action, gint i) {
   QmKitControlAccessible* self = controlOf(action);
   AccessAction a;
   if (!actionAt(self, i, a) || !self->access->inputEnabled()) return FALSE;
-  const AccessDescription d = Accessibility::describe(*self->control);
-  if (!d.state.enabled || !d.state.visible) return FALSE;
+  const AccessDescription d = describeNow(self);
+  // An item of a closed list may be chosen, as the arrow keys choose one.
+  const bool reachable = d.state.showing || (a == AccessAction::Select && d.state.visible);
+  if (!d.state.enabled || !reachable) return FALSE;
   // The reader waits for this answer; the click's work (which may open a
   // modal box and run a loop of its own) comes after it.
   g_idle_add(runAction, new PendingAction{ATK_OBJECT(g_object_ref(action)), a});
@@ -312,6 +373,40 @@ gchar* textStringAt(AtkText* text, gint offset, AtkTextGranularity granularity, 
   return textRange(text, *start, *end);
 }
 
+// AtkValue: where a progress bar stands.
+uikit::AccessValue valueOf(AtkValue* value) {
+  QmKitControlAccessible* self = controlOf(value);
+  uikit::AccessValue v;
+  if (self->control) Accessibility::value(*self->control, v);
+  return v;
+}
+
+void valueAndText(AtkValue* value, gdouble* current, gchar** text) {
+  const uikit::AccessValue v = valueOf(value);
+  if (current) *current = v.current;
+  if (text) *text = nullptr;
+}
+
+AtkRange* valueRange(AtkValue* value) {
+  const uikit::AccessValue v = valueOf(value);
+  return atk_range_new(v.minimum, v.maximum, nullptr);
+}
+
+void valueGValue(AtkValue* value, GValue* out, double uikit::AccessValue::*field) {
+  memset(out, 0, sizeof *out);
+  g_value_init(out, G_TYPE_DOUBLE);
+  g_value_set_double(out, valueOf(value).*field);
+}
+
+void valueInit(AtkValueIface* iface) {
+  iface->get_value_and_text = valueAndText;
+  iface->get_range = valueRange;
+  // Readers of the older interface ask these.
+  iface->get_current_value = [](AtkValue* v, GValue* out) { valueGValue(v, out, &uikit::AccessValue::current); };
+  iface->get_minimum_value = [](AtkValue* v, GValue* out) { valueGValue(v, out, &uikit::AccessValue::minimum); };
+  iface->get_maximum_value = [](AtkValue* v, GValue* out) { valueGValue(v, out, &uikit::AccessValue::maximum); };
+}
+
 void textInit(AtkTextIface* iface) {
   iface->get_text = textRange;
   iface->get_character_count = textCount;
@@ -330,6 +425,8 @@ G_DEFINE_TYPE_WITH_CODE(QmKitControlAccessible, qm_kit_control_accessible, ATK_T
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, componentInit)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, actionInit)
                                 G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, textInit))
+G_DEFINE_TYPE_WITH_CODE(QmKitValueAccessible, qm_kit_value_accessible, qm_kit_control_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, valueInit))
 
 static void qm_kit_window_class_init(QmKitWindowClass* klass) {
   gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), qm_kit_window_accessible_get_type());
@@ -346,6 +443,8 @@ static void qm_kit_window_accessible_init(QmKitWindowAccessible*) {}
 static void qm_kit_control_accessible_class_init(QmKitControlAccessibleClass* klass) {
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
   atk->get_name = controlName;
+  atk->get_description = controlDescription;
+  atk->ref_relation_set = controlRelations;
   atk->get_role = controlRole;
   atk->ref_state_set = controlStates;
   atk->get_n_children = controlChildren;
@@ -354,6 +453,9 @@ static void qm_kit_control_accessible_class_init(QmKitControlAccessibleClass* kl
   G_OBJECT_CLASS(klass)->finalize = controlFinalize;
 }
 static void qm_kit_control_accessible_init(QmKitControlAccessible*) {}
+
+static void qm_kit_value_accessible_class_init(QmKitValueAccessibleClass*) {}
+static void qm_kit_value_accessible_init(QmKitValueAccessible*) {}
 
 }  // extern "C"
 
@@ -367,10 +469,13 @@ GtkHostAccess::GtkHostAccess(GtkWidget* window, WindowCore& core, std::function<
     : window_(window), core_(core), inputEnabled_(std::move(inputEnabled)) {
   g_object_set_data(G_OBJECT(window_), kAccessKey, this);
   core_.onAccessChange = [this](Control& c, AccessChange change) { changed(c, change); };
+  core_.onLaidOut = [this] { queueRefresh(); };
 }
 
 GtkHostAccess::~GtkHostAccess() {
+  if (refreshIdle_) g_source_remove(refreshIdle_);
   core_.onAccessChange = nullptr;
+  core_.onLaidOut = nullptr;
   g_object_set_data(G_OBJECT(window_), kAccessKey, nullptr);
   for (auto& [control, object] : objects_) {
     QmKitControlAccessible* self = controlOf(object);
@@ -379,6 +484,13 @@ GtkHostAccess::~GtkHostAccess() {
     atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(object);
   }
+}
+
+void GtkHostAccess::setFrameInfo(const std::string& name, const std::string& description, bool alert) {
+  AtkObject* frame = gtk_widget_get_accessible(window_);
+  if (!name.empty()) atk_object_set_name(frame, name.c_str());
+  atk_object_set_description(frame, description.c_str());
+  if (alert) atk_object_set_role(frame, ATK_ROLE_ALERT);
 }
 
 AtkObject* GtkHostAccess::rootObject() {
@@ -390,7 +502,9 @@ AtkObject* GtkHostAccess::rootObject() {
 AtkObject* GtkHostAccess::objectFor(Control& c) {
   if (auto it = objects_.find(&c); it != objects_.end()) return it->second;
   AtkObject* parent = c.parent() ? objectFor(*c.parent()) : gtk_widget_get_accessible(window_);
-  auto* object = ATK_OBJECT(g_object_new(qm_kit_control_accessible_get_type(), nullptr));
+  const bool hasValue = Accessibility::describe(c).role == AccessRole::ProgressBar;
+  auto* object = ATK_OBJECT(
+      g_object_new(hasValue ? qm_kit_value_accessible_get_type() : qm_kit_control_accessible_get_type(), nullptr));
   QmKitControlAccessible* self = controlOf(object);
   self->control = &c;
   self->access = this;
@@ -399,6 +513,27 @@ AtkObject* GtkHostAccess::objectFor(Control& c) {
   atk_object_set_parent(object, parent);
   objects_.emplace(&c, object);
   return object;
+}
+
+void GtkHostAccess::queueRefresh() {
+  if (refreshIdle_ || objects_.empty()) return;
+  refreshIdle_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onRefreshIdle, this, nullptr);
+}
+
+gboolean GtkHostAccess::onRefreshIdle(gpointer p) {
+  auto* self = static_cast<GtkHostAccess*>(p);
+  self->refreshIdle_ = 0;
+  self->refresh();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkHostAccess::refresh() {
+  core_.layoutIfNeeded();
+  // Copied first: a reader's answer may make more objects meanwhile.
+  std::vector<Control*> controls;
+  controls.reserve(objects_.size());
+  for (auto& [control, object] : objects_) controls.push_back(const_cast<Control*>(control));
+  for (Control* c : controls) changed(*c, AccessChange::State);
 }
 
 void GtkHostAccess::changed(Control& c, AccessChange change) {
@@ -434,6 +569,16 @@ void GtkHostAccess::changed(Control& c, AccessChange change) {
     }
     self->textLength = length;
     g_object_notify(G_OBJECT(object), "accessible-name");
+    return;
+  }
+  if (change == AccessChange::Description) {
+    g_object_notify(G_OBJECT(object), "accessible-description");
+    return;
+  }
+  if (change == AccessChange::Value) {
+    AccessValue v;
+    if (Accessibility::value(c, v)) g_signal_emit_by_name(object, "value-changed", v.current, nullptr);
+    g_object_notify(G_OBJECT(object), "accessible-value");
     return;
   }
   const AccessState now = Accessibility::describe(c).state;

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 
 #include "uikit/core/Accessibility.h"
@@ -37,6 +38,12 @@ class GtkHostAccess {
   WindowCore& core() const { return core_; }
   GtkWidget* window() const { return window_; }
   bool inputEnabled() const { return inputEnabled_(); }
+  // Screen pixels per window pixel (the text scale the window is drawn at).
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom) { zoom_ = zoom; }
+  // What readers hear for the window itself: its name and description, and
+  // whether it is an alert (a message box) rather than a plain frame.
+  void setFrameInfo(const std::string& name, const std::string& description, bool alert);
   // The accessible of the tree's root (null without one); a reader asked.
   AtkObject* rootObject();
   // The accessible of a control of this window, made on first use.
@@ -44,12 +51,19 @@ class GtkHostAccess {
 
  private:
   void changed(Control& c, AccessChange change);
+  // After a layout or a scroll: the states readers heard of, compared anew
+  // for every object they have (soon, from the loop, not inside a paint).
+  void queueRefresh();
+  void refresh();
+  static gboolean onRefreshIdle(gpointer self);
 
   GtkWidget* window_;
   WindowCore& core_;
   std::function<bool()> inputEnabled_;
   std::unordered_map<const Control*, AtkObject*> objects_;  // one reference each
   bool asked_ = false;                                      // a reader has asked for the tree
+  double zoom_ = 1.0;
+  unsigned refreshIdle_ = 0;  // pending onRefreshIdle source
 };
 
 }  // namespace uikit

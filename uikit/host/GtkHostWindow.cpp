@@ -3,11 +3,13 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 
+#include "uikit/core/Control.h"
 #include "uikit/core/WindowCore.h"
 
 namespace uikit {
@@ -109,12 +111,15 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   liveWindows()[serial_] = this;
   window_ = GtkHostAccess::newWindow();
   g_object_ref_sink(window_);
+  zoom_ = wantedZoom();
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
   gtk_widget_set_app_paintable(window_, TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  gtk_window_set_default_size(GTK_WINDOW(window_), zoomed(width), zoomed(height));
   gtk_widget_set_size_request(window_, 1, 1);
-  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  gtk_window_resize(GTK_WINDOW(window_), zoomed(width), zoomed(height));
+  g_signal_connect(gtk_settings_get_for_screen(gtk_widget_get_screen(window_)), "notify::gtk-xft-dpi",
+                   G_CALLBACK(onFontScaleChanged), this);
   if (owner) gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(owner->window_));
   if (client_.core().attributes().transparent) {
     // With and without a compositor the RGBA visual is right: without one
@@ -145,6 +150,7 @@ GtkHostWindow::GtkHostWindow(IHostWindowClient& client, GtkHostWindow* owner, co
   g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
   WindowCore& core = client_.core();
   access_ = std::make_unique<GtkHostAccess>(window_, core, [this] { return enabled_; });
+  access_->setZoom(zoom_);
   core.setClipboard = [](const std::string& text) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
   };
@@ -161,6 +167,7 @@ GtkHostWindow::~GtkHostWindow() {
   liveWindows().erase(serial_);
   if (shapeIdle_) g_source_remove(shapeIdle_);
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_for_screen(gtk_widget_get_screen(window_)), this);
   if (tip_) gtk_widget_destroy(tip_);
   access_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
@@ -178,8 +185,43 @@ void GtkHostWindow::setTitle(const std::string& title) {
 void GtkHostWindow::resize(int width, int height) {
   width_ = width;
   height_ = height;
-  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  gtk_window_resize(GTK_WINDOW(window_), zoomed(width), zoomed(height));
   applyShape();
+}
+
+double GtkHostWindow::wantedZoom() const {
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  const double dpi = gdk_screen_get_resolution(screen);
+  double zoom = dpi > 0 ? dpi / 96.0 : 1.0;
+  zoom = std::clamp(zoom, 1.0, 3.0);
+  const Size layout = client_.core().attributes().size;
+  GdkDisplay* display = gdk_screen_get_display(screen);
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* w = gtk_widget_get_window(window_)) monitor = gdk_display_get_monitor_at_window(display, w);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor && layout.cx > 0 && layout.cy > 0) {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    zoom = std::min({zoom, static_cast<double>(area.width) / layout.cx, static_cast<double>(area.height) / layout.cy});
+  }
+  // Eighths keep the layout's pixel rows close to whole screen pixels.
+  return std::max(1.0, std::floor(zoom * 8) / 8);
+}
+
+void GtkHostWindow::onFontScaleChanged(GObject*, GParamSpec*, gpointer p) {
+  GtkHostWindow* w = self(p);
+  const double zoom = w->wantedZoom();
+  if (zoom == w->zoom_) return;
+  w->zoom_ = zoom;
+  w->access_->setZoom(zoom);
+  gtk_window_resize(GTK_WINDOW(w->window_), w->zoomed(w->width_), w->zoomed(w->height_));
+  w->applyShape();
+  gtk_widget_queue_draw(w->window_);
+}
+
+void GtkHostWindow::setAccessibleInfo(const std::string& name, const std::string& description, bool alert) {
+  access_->setFrameInfo(name, description, alert);
 }
 
 void GtkHostWindow::move(int x, int y) {
@@ -189,7 +231,7 @@ void GtkHostWindow::move(int x, int y) {
 Rect GtkHostWindow::frameRect() const {
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
-  return Rect{x, y, x + width_, y + height_};
+  return Rect{x, y, x + zoomed(width_), y + zoomed(height_)};
 }
 
 void GtkHostWindow::show(bool visible, bool focus) {
@@ -238,7 +280,9 @@ void GtkHostWindow::setIcon(cairo_surface_t* image) {
 }
 
 void GtkHostWindow::invalidate(const Rect& rc) {
-  gtk_widget_queue_draw_area(window_, rc.left, rc.top, rc.width(), rc.height());
+  const int left = static_cast<int>(std::floor(rc.left * zoom_)), top = static_cast<int>(std::floor(rc.top * zoom_));
+  gtk_widget_queue_draw_area(window_, left, top, static_cast<int>(std::ceil(rc.right * zoom_)) - left,
+                             static_cast<int>(std::ceil(rc.bottom * zoom_)) - top);
   if (!gdk_screen_is_composited(gtk_widget_get_screen(window_))) queueShape();
 }
 
@@ -267,18 +311,21 @@ void GtkHostWindow::applyShape() {
     }
     return;
   }
-  const cairo_rectangle_int_t whole{0, 0, width_, height_};
+  const int w = zoomed(width_), h = zoomed(height_);
+  const cairo_rectangle_int_t whole{0, 0, w, h};
   cairo_region_t* region = cairo_region_create_rectangle(&whole);
   if (rounded) {
-    for (const Rect& r : WindowCore::cornerCuts(a.roundCorner, Size{width_, height_})) {
+    // The corners of the zoomed window, cut as the layout's corners are.
+    const Size round{zoomed(a.roundCorner.cx), zoomed(a.roundCorner.cy)};
+    for (const Rect& r : WindowCore::cornerCuts(round, Size{w, h})) {
       const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
       cairo_region_subtract_rectangle(region, &cut);
     }
   }
   if (cutByAlpha) {
-    // The layout's own image at one pixel per layout pixel; GDK keeps the
+    // The layout's own image at one pixel per screen pixel; GDK keeps the
     // pixels that are more than half opaque.
-    cairo_surface_t* image = core.paintImage(1);
+    cairo_surface_t* image = core.paintImage(zoom_);
     cairo_region_t* opaque = gdk_cairo_region_create_from_surface(image);
     cairo_region_intersect(region, opaque);
     cairo_region_destroy(opaque);
@@ -325,17 +372,26 @@ void GtkHostWindow::showTooltip(const std::string& text, int x, int y) {
   gtk_label_set_text(GTK_LABEL(tipLabel_), text.c_str());
   int ox = 0, oy = 0;
   if (GdkWindow* w = gtk_widget_get_window(window_)) gdk_window_get_origin(w, &ox, &oy);
-  gtk_window_move(GTK_WINDOW(tip_), ox + x, oy + y);
+  gtk_window_move(GTK_WINDOW(tip_), ox + zoomed(x), oy + zoomed(y));
   gtk_widget_show_all(tip_);
 }
 
 gboolean GtkHostWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer p) {
   // GTK has already scaled `cr` to the monitor: text and images render at
   // device resolution.
+  GtkHostWindow* w = self(p);
   GdkRectangle clip;
-  Rect dirty{0, 0, self(p)->width_, self(p)->height_};
-  if (gdk_cairo_get_clip_rectangle(cr, &clip)) dirty = Rect{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
-  self(p)->client_.core().paint(cr, dirty);
+  Rect dirty{0, 0, w->width_, w->height_};
+  const double z = w->zoom_;
+  if (gdk_cairo_get_clip_rectangle(cr, &clip)) {
+    dirty = Rect{static_cast<int>(std::floor(clip.x / z)), static_cast<int>(std::floor(clip.y / z)),
+                 static_cast<int>(std::ceil((clip.x + clip.width) / z)),
+                 static_cast<int>(std::ceil((clip.y + clip.height) / z))};
+  }
+  cairo_save(cr);
+  cairo_scale(cr, z, z);
+  w->client_.core().paint(cr, dirty);
+  cairo_restore(cr);
   return TRUE;
 }
 
@@ -343,7 +399,7 @@ gboolean GtkHostWindow::onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer p
   GtkHostWindow* w = self(p);
   if (!w->enabled_ || ev->button != 1 || ev->type != GDK_BUTTON_PRESS) return TRUE;
   WindowCore& core = w->client_.core();
-  const int x = static_cast<int>(ev->x), y = static_cast<int>(ev->y);
+  const int x = static_cast<int>(ev->x / w->zoom_), y = static_cast<int>(ev->y / w->zoom_);
   static const GdkWindowEdge kEdges[16] = {
       GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_WEST,
       GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_NORTH,
@@ -368,13 +424,13 @@ gboolean GtkHostWindow::onButtonPress(GtkWidget*, GdkEventButton* ev, gpointer p
 
 gboolean GtkHostWindow::onButtonRelease(GtkWidget*, GdkEventButton* ev, gpointer p) {
   if (!self(p)->enabled_ || ev->button != 1) return TRUE;
-  self(p)->client_.core().mouseUp(static_cast<int>(ev->x), static_cast<int>(ev->y));
+  self(p)->client_.core().mouseUp(static_cast<int>(ev->x / self(p)->zoom_), static_cast<int>(ev->y / self(p)->zoom_));
   return TRUE;
 }
 
 gboolean GtkHostWindow::onMotion(GtkWidget*, GdkEventMotion* ev, gpointer p) {
   if (!self(p)->enabled_) return TRUE;
-  self(p)->client_.core().mouseMove(static_cast<int>(ev->x), static_cast<int>(ev->y));
+  self(p)->client_.core().mouseMove(static_cast<int>(ev->x / self(p)->zoom_), static_cast<int>(ev->y / self(p)->zoom_));
   return TRUE;
 }
 
@@ -415,7 +471,9 @@ gboolean GtkHostWindow::onScroll(GtkWidget*, GdkEventScroll* ev, gpointer p) {
   }
   // Shift turns the vertical wheel sideways, as in most desktop programs.
   if (!horizontal && (ev->state & GDK_SHIFT_MASK)) horizontal = true;
-  if (delta) self(p)->client_.core().wheel(static_cast<int>(ev->x), static_cast<int>(ev->y), delta, horizontal);
+  if (delta)
+    self(p)->client_.core().wheel(static_cast<int>(ev->x / self(p)->zoom_), static_cast<int>(ev->y / self(p)->zoom_),
+                                  delta, horizontal);
   return TRUE;
 }
 
@@ -424,7 +482,11 @@ gboolean GtkHostWindow::onKeyPress(GtkWidget*, GdkEventKey* ev, gpointer p) {
   if (!w->enabled_) return TRUE;
   KeyEvent key;
   const bool special = mapKey(ev, key);
-  if (!special || key.key == Key::Space) {
+  // Typing goes through the input method only where it is typed into: on a
+  // button or a check box the space bar presses, as Enter does.
+  const Control* focus = w->client_.core().focus();
+  const bool typing = focus && focus->takesTextInput();
+  if (typing && (!special || key.key == Key::Space)) {
     if (gtk_im_context_filter_keypress(w->im_, ev)) return TRUE;
   }
   if (special) w->client_.hostKey(key);
@@ -432,7 +494,8 @@ gboolean GtkHostWindow::onKeyPress(GtkWidget*, GdkEventKey* ev, gpointer p) {
 }
 
 gboolean GtkHostWindow::onKeyRelease(GtkWidget*, GdkEventKey* ev, gpointer p) {
-  gtk_im_context_filter_keypress(self(p)->im_, ev);
+  const Control* focus = self(p)->client_.core().focus();
+  if (focus && focus->takesTextInput()) gtk_im_context_filter_keypress(self(p)->im_, ev);
   return TRUE;
 }
 
@@ -446,10 +509,12 @@ gboolean GtkHostWindow::onDelete(GtkWidget*, GdkEvent*, gpointer p) {
 
 gboolean GtkHostWindow::onConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer p) {
   GtkHostWindow* w = self(p);
-  if (ev->width != w->width_ || ev->height != w->height_) {
-    w->width_ = ev->width;
-    w->height_ = ev->height;
-    w->client_.hostResized(ev->width, ev->height);
+  const int width = static_cast<int>(std::lround(ev->width / w->zoom_));
+  const int height = static_cast<int>(std::lround(ev->height / w->zoom_));
+  if (width != w->width_ || height != w->height_) {
+    w->width_ = width;
+    w->height_ = height;
+    w->client_.hostResized(width, height);
     w->applyShape();
   }
   return FALSE;

@@ -1,11 +1,21 @@
 // A top-level GTK window showing one window core: undecorated, painted with
 // Cairo at the monitor's scale, caption area drags, resize borders resize,
-// keys go through the input method first.
+// keys go through the input method first (those of a field that takes
+// text; elsewhere the space bar presses).
+//
+// Large text: the desktop's font scale (GTK's gtk-xft-dpi, so Xft.dpi and
+// GDK_DPI_SCALE) zooms the whole window, its layout with its text, so that
+// nothing a layout holds is clipped: a window is drawn at zoom() screen
+// pixels per layout pixel (never below 1, and only as far as its layout
+// still fits the monitor's work area), and follows a change of the scale.
+// Sizes asked of it are layout pixels; positions and frameRect() are the
+// screen's.
 // Threads: GUI thread only.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +46,9 @@ class GtkHostWindow : public IHostWindow {
   int scale() const override;
   std::uintptr_t nativeId() const override;
   void showTooltip(const std::string& text, int x, int y) override;
+  void setAccessibleInfo(const std::string& name, const std::string& description, bool alert) override;
   GtkWidget* widget() const { return window_; }
+  double zoom() const { return zoom_; }
 
  private:
   static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -62,6 +74,10 @@ class GtkHostWindow : public IHostWindow {
   void queueShape();
   static void onCompositedChanged(GdkScreen*, gpointer self);
   static gboolean onShapeIdle(gpointer self);
+  // The zoom the desktop's font scale asks for, as far as the window fits.
+  double wantedZoom() const;
+  static void onFontScaleChanged(GObject*, GParamSpec*, gpointer self);
+  int zoomed(int v) const { return static_cast<int>(std::lround(v * zoom_)); }
 
   IHostWindowClient& client_;
   std::uint64_t serial_;
@@ -72,8 +88,9 @@ class GtkHostWindow : public IHostWindow {
   GtkWidget* tipLabel_ = nullptr;
   bool enabled_ = true;
   unsigned shapeIdle_ = 0;  // pending onShapeIdle source
-  int width_ = 0;
+  int width_ = 0;           // layout pixels
   int height_ = 0;
+  double zoom_ = 1.0;
 };
 
 }  // namespace uikit

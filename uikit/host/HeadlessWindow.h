@@ -38,7 +38,17 @@ class HeadlessWindow : public IHostWindow {
     tooltipY_ = y;
   }
 
+  void setAccessibleInfo(const std::string& name, const std::string& description, bool alert) override {
+    accessName_ = name;
+    accessDescription_ = description;
+    alert_ = alert;
+  }
+
   bool isModal() const { return modal_; }
+  // What a reader would hear for the window itself.
+  const std::string& accessibleName() const { return accessName_; }
+  const std::string& accessibleDescription() const { return accessDescription_; }
+  bool isAlert() const { return alert_; }
   // The icon's size in pixels (0 × 0: none).
   Size iconSize() const { return iconSize_; }
   bool wasRaised() const { return raised_; }
@@ -66,6 +76,9 @@ class HeadlessWindow : public IHostWindow {
   std::string tooltipText_;
   int tooltipX_ = 0;
   int tooltipY_ = 0;
+  std::string accessName_;
+  std::string accessDescription_;
+  bool alert_ = false;
 };
 
 }  // namespace uikit

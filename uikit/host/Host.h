@@ -71,6 +71,9 @@ class IHostWindow {
   virtual void showTooltip(const std::string& text, int x, int y) = 0;
   // The native window id (X11 window for the GTK host; 0 headless).
   virtual std::uintptr_t nativeId() const = 0;
+  // What screen readers hear for the window itself (its title unless a
+  // name is given), and whether it is an alert (a message box).
+  virtual void setAccessibleInfo(const std::string& name, const std::string& description, bool alert) = 0;
 };
 
 class IHost {

@@ -108,8 +108,11 @@ TEST_F(EmbeddedSkinTest, EveryLanguageFileBuilds) {
     auto* install = dynamic_cast<uikit::Container*>(tree->findByName("install_page"));
     auto* message = dynamic_cast<uikit::Container*>(tree->findByName("message_page"));
     ASSERT_TRUE(install && message);
-    // The 49 designed items and the two messages added at the end.
-    EXPECT_EQ(install->count() + message->count(), 51u);
+    // The 49 designed items, and those added for screen readers, the waiting
+    // Install button, a proxy that asks for credentials, a busy download
+    // folder and the still-running setup.
+    EXPECT_EQ(install->count() + message->count(), 49u + 6u);
+    EXPECT_FALSE(tree->findByName("access_slide")->text().empty());
     EXPECT_NE(message->findByName("ProxyAuthDesText"), nullptr);
     EXPECT_NE(message->findByName("DownloadBusyDesText"), nullptr);
     EXPECT_FALSE(tree->findByName("start_app")->text().empty());

@@ -93,13 +93,6 @@ const DesignedItem kDesigned[] = {
     {"message_page", "ConfirmText", "Confirm"},
     {"message_page", "NoEnoughSpaceDesText", "{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
     {"message_page", "OkButtonText", "OK"},
-    // Added after the designed items, each at the end of its page.
-    {"message_page", "ProxyAuthDesText",
-     "{f 1}The proxy server %s asks for a user name and password. Write them into the proxy address as "
-     "http://user:password@host:port and try again.{/c}{/f}"},
-    {"message_page", "DownloadBusyDesText",
-     "{f 1}Another installer is already downloading Brevio Video Editor. Please wait until it has finished, then try "
-     "again.{/c}{/f}"},
 };
 
 constexpr size_t kItemCount = sizeof(kDesigned) / sizeof(kDesigned[0]);
@@ -136,10 +129,51 @@ std::string formatted(const std::string& text) {
     } else if (text.compare(i, 2, "%s") == 0) {
       out += "proxy.example.com:3128";  // the proxy's name
       ++i;
+    } else if (text.compare(i, 2, "%d") == 0) {
+      out += "99";
+      ++i;
     } else {
       out += text[i];
     }
   }
+  return out;
+}
+
+// Items added to the designed ones, each page's at its end: the texts screen
+// readers and the waiting Install button need, and the messages of a proxy
+// that asks for credentials, of a busy download folder and of the
+// still-running setup. Like the terminal's, translated in every language.
+const DesignedItem kAdded[] = {
+    {"install_page", "access_minimise", "Minimise"},
+    {"install_page", "access_slide", "Slide %d of %d"},
+    {"install_page", "install_preparing", "Preparing..."},
+    {"message_page", "ProxyAuthDesText",
+     "{f 1}The proxy server %s asks for a user name and password. Write them into the proxy address as "
+     "http://user:password@host:port and try again.{/c}{/f}"},
+    {"message_page", "DownloadBusyDesText",
+     "{f 1}Another installer is already downloading Brevio Video Editor. Please wait until it has finished, then try "
+     "again.{/c}{/f}"},
+    {"message_page", "SetupStillRunningDesText",
+     "{f 1}The setup from the last attempt is still running. Please wait until it has finished, then try "
+     "again.{/f}"},
+};
+
+bool isAdded(const LanguageItem& item) {
+  for (const DesignedItem& added : kAdded) {
+    if (item.page == added.page && item.name == added.name) return true;
+  }
+  return false;
+}
+
+// The file's items in two lists: the designed ones and the added ones.
+struct SplitItems {
+  std::vector<LanguageItem> designed;
+  std::vector<LanguageItem> added;
+};
+
+SplitItems split(const std::vector<LanguageItem>& items) {
+  SplitItems out;
+  for (const LanguageItem& item : items) (isAdded(item) ? out.added : out.designed).push_back(item);
   return out;
 }
 
@@ -148,32 +182,70 @@ class LanguageFileTest : public ::testing::TestWithParam<LanguageInfo> {
   void SetUp() override {
     file_ = std::make_unique<LanguageFile>(pathOf(GetParam()));
     ASSERT_TRUE(file_->faults().empty()) << GetParam().fileName << ": " << file_->faults().front();
-    ASSERT_EQ(file_->items().size(), kItemCount) << GetParam().fileName;
+    items_ = split(file_->items());
+    ASSERT_EQ(items_.designed.size(), kItemCount) << GetParam().fileName;
   }
 
+  const std::vector<LanguageItem>& designed() const { return items_.designed; }
+
   std::unique_ptr<LanguageFile> file_;
+  SplitItems items_;
 };
 
 TEST(EnglishLanguageFile, HoldsTheShippedTextsExactly) {
   LanguageFile english(pathOf(LanguageTable::all().front()));
   ASSERT_TRUE(english.faults().empty());
-  ASSERT_EQ(english.items().size(), kItemCount);
+  const SplitItems items = split(english.items());
+  ASSERT_EQ(items.designed.size(), kItemCount);
   for (size_t i = 0; i < kItemCount; ++i) {
-    EXPECT_EQ(english.items()[i].text, kDesigned[i].english) << kDesigned[i].name;
+    EXPECT_EQ(items.designed[i].text, kDesigned[i].english) << kDesigned[i].name;
   }
 }
 
 TEST_P(LanguageFileTest, HasTheDesignedItemsInTheDesignedOrder) {
   EXPECT_EQ(file_->layoutName().rfind("language_", 0), 0u) << file_->layoutName();
   for (size_t i = 0; i < kItemCount; ++i) {
-    EXPECT_EQ(file_->items()[i].page, kDesigned[i].page) << i;
-    EXPECT_EQ(file_->items()[i].name, kDesigned[i].name) << i;
+    EXPECT_EQ(designed()[i].page, kDesigned[i].page) << i;
+    EXPECT_EQ(designed()[i].name, kDesigned[i].name) << i;
+  }
+}
+
+// The added items: each page's come after its designed ones, in this order,
+// translated, with the markup and conversions of English, and drawable.
+TEST_P(LanguageFileTest, HasTheAddedTextsTranslatedAfterTheDesignedOnes) {
+  ASSERT_EQ(items_.added.size(), std::size(kAdded));
+  const auto& all = file_->items();
+  const bool english = GetParam().index == 0;
+  TextMeasure measure(GetParam().pangoLanguage);
+  for (size_t i = 0; i < std::size(kAdded); ++i) {
+    const LanguageItem& item = items_.added[i];
+    SCOPED_TRACE(item.name + ": " + item.text);
+    EXPECT_EQ(item.page, kAdded[i].page);
+    EXPECT_EQ(item.name, kAdded[i].name);
+    // Nothing of its own page follows it but other added items.
+    const auto at = std::find_if(all.begin(), all.end(), [&](const LanguageItem& x) { return x.name == item.name; });
+    for (auto it = at; it != all.end() && it->page == item.page; ++it) EXPECT_TRUE(isAdded(*it)) << it->name;
+    if (english) {
+      EXPECT_EQ(item.text, kAdded[i].english);
+    } else {
+      EXPECT_NE(item.text, kAdded[i].english);
+    }
+    EXPECT_EQ(sorted(TextMarkup::tags(item.text)), sorted(TextMarkup::tags(kAdded[i].english)));
+    EXPECT_EQ(sorted(TextMarkup::printfConversions(item.text)),
+              sorted(TextMarkup::printfConversions(kAdded[i].english)));
+    EXPECT_EQ(item.text.find_first_of("\n\r\t"), std::string::npos);
+    const bool inMessageBox = item.page == "message_page";
+    EXPECT_EQ(measure
+                  .measure(item.text, inMessageBox ? 0 : 1, -1,
+                           inMessageBox ? TextMeasure::FontList::MessageBox : TextMeasure::FontList::MainWindow)
+                  .unknownGlyphs,
+              0);
   }
 }
 
 TEST_P(LanguageFileTest, KeepsTheMarkupAndConversionsOfEnglish) {
   for (size_t i = 0; i < kItemCount; ++i) {
-    const std::string& text = file_->items()[i].text;
+    const std::string& text = designed()[i].text;
     const std::string english = kDesigned[i].english;
     SCOPED_TRACE(std::string(kDesigned[i].name) + ": " + text);
     EXPECT_EQ(text.empty(), english.empty());
@@ -191,9 +263,9 @@ TEST_P(LanguageFileTest, EveryTextRendersWithInstalledFonts) {
   for (size_t i = 0; i < kItemCount; ++i) {
     const bool inMessageBox = std::string(kDesigned[i].page) == "message_page";
     TextMetrics metrics =
-        measure.measure(formatted(file_->items()[i].text), inMessageBox ? 0 : 1, -1,
+        measure.measure(formatted(designed()[i].text), inMessageBox ? 0 : 1, -1,
                         inMessageBox ? TextMeasure::FontList::MessageBox : TextMeasure::FontList::MainWindow);
-    EXPECT_EQ(metrics.unknownGlyphs, 0) << kDesigned[i].name << ": " << file_->items()[i].text;
+    EXPECT_EQ(metrics.unknownGlyphs, 0) << kDesigned[i].name << ": " << designed()[i].text;
   }
 }
 
@@ -282,6 +354,8 @@ const ControlRoom kRooms[] = {
     {"CancelText", kBox, 0, 100, 1, 0},
     {"ConfirmText", kBox, 0, 100, 1, 0},
     {"OkButtonText", kBox, 0, 100, 1, 0},
+    {"install_preparing", kMain, 0, 180, 1, 0},
+    {"SetupStillRunningDesText", kBox, 0, 360, 4, 90},
 };
 
 TEST_P(LanguageFileTest, TextsFitTheControlsThatShowThem) {
