@@ -72,61 +72,46 @@ int exitCodeFor(CInstallRoad::Outcome outcome) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
-  // to stop instead of reaching the log's crash handler.
-  SessionStopSignals stopSignals;
+// What the command line asks for.
+struct CliOptions {
   bool verbose = false;
   bool answerYes = false;
   bool startupOnly = false;
-  const std::string defaultFolder = platform::programFilesFolder();
+  std::string defaultFolder = platform::programFilesFolder();
   std::string installFolder = defaultFolder;
   std::optional<int> chosenLanguage;
-  {
-    CLI::App app("Downloads, verifies and silently installs the product, then reports the run.", "qm-downloader-cli");
-    platform::cli::prepare(app, platformFooter());
-    app.add_flag("-v,--verbose", verbose, "also show the log's lines on the terminal");
-    // Quiet is the default now; the switch stays for scripts that pass it.
-    bool quiet = false;
-    app.add_flag("--quiet", quiet, "show no log lines (the default)");
-    app.add_option("--install-folder", installFolder, "install below DIR (default: the programs folder)")
-        ->type_name("DIR");
-    app.add_option_function<std::string>(
-           "--language", [&](const std::string& value) { chosenLanguage = language::indexOf(value); },
-           "0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar, it, zhtw, ko, nl, id, tr, hi); default from "
-           "the locale")
-        ->type_name("L")
-        ->check(CLI::Validator(
-            [](std::string& value) {
-              return language::indexOf(value) >= 0 ? std::string() : "'" + value + "' is not a language of the list";
-            },
-            ""));
-    app.add_flag("-y,--yes", answerYes, "do not wait for Enter after a message");
-    app.add_flag("--startup-only", startupOnly, "stop after the start-up (configuration, log, start event)");
-    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
-  }
+};
 
-  const CMapLabelSource labels = linkedConfigurationLabels();
-  InstallerSession::Options options;
-  options.labels = &labels;
-  options.makeClient = makeWebServiceClient;
-  options.logToStandardOutput = verbose;
-  options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
-  // The entry point alone touches the process-wide reporter; the session
-  // asks for it once the configuration is loaded.
-  InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
-  stopSignals.reach(&session);
-  // The line a stop ends with, in the language the run would speak.
-  const std::string stoppedLine =
-      CTerminalView(installFolder, "",
-                    chosenLanguage.value_or(language::countryFor(platform::userDefaultUiLanguage()).languageIndex), {},
-                    false)
-          .text("terminal_stopped");
-  stopSignals.setLastWords(stoppedLine);
-  // The start-up asks the service, which may keep it waiting; a stop
-  // meanwhile ends the run at once, without waiting for the answer.
+// The options, or the exit code of a command line that ends here (--help,
+// --version, a bad argument).
+std::optional<int> parseCommandLine(int argc, char** argv, CliOptions& o) {
+  CLI::App app("Downloads, verifies and silently installs the product, then reports the run.", "qm-downloader-cli");
+  platform::cli::prepare(app, platformFooter());
+  app.add_flag("-v,--verbose", o.verbose, "also show the log's lines on the terminal");
+  // Quiet is the default now; the switch stays for scripts that pass it.
+  bool quiet = false;
+  app.add_flag("--quiet", quiet, "show no log lines (the default)");
+  app.add_option("--install-folder", o.installFolder, "install below DIR (default: the programs folder)")
+      ->type_name("DIR");
+  app.add_option_function<std::string>(
+         "--language", [&o](const std::string& value) { o.chosenLanguage = language::indexOf(value); },
+         "0..15 or a code (en, ja, zhcn, es, de, fr, ru, pt, ar, it, zhtw, ko, nl, id, tr, hi); default from "
+         "the locale")
+      ->type_name("L")
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            return language::indexOf(value) >= 0 ? std::string() : "'" + value + "' is not a language of the list";
+          },
+          ""));
+  app.add_flag("-y,--yes", o.answerYes, "do not wait for Enter after a message");
+  app.add_flag("--startup-only", o.startupOnly, "stop after the start-up (configuration, log, start event)");
+  return platform::cli::parse(app, argc, argv);
+}
+
+// The session's start-up, which asks the service and may be kept waiting: a
+// stop meanwhile ends the run at once, without waiting for the answer.
+InstallerSession::Startup startUp(InstallerSession& session, SessionStopSignals& stopSignals,
+                                  const std::string& stoppedLine) {
   std::promise<InstallerSession::Startup> started;
   std::future<InstallerSession::Startup> startingUp = started.get_future();
   session.startAsync([&started](const InstallerSession::Startup& s) { started.set_value(s); });
@@ -137,45 +122,66 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(stopSignals.exitCode());
   }
-  const InstallerSession::Startup startup = startingUp.get();
+  return startingUp.get();
+}
+
+// The install as the window's Install click runs it: its events, the checks,
+// the road. The exit code of its outcome.
+int install(InstallerSession& session, CTerminalView& view, const CliOptions& o, int language) {
+  // The window's consent box starts ticked; the folder is the default
+  // unless --install-folder named another.
+  // A stop (its signal's exit code replaces this one) ends the run between
+  // the steps too.
+  session.installClicked(true, language, o.installFolder != o.defaultFolder);
+  if (session.stopRequested()) return 0;
+  if (!session.runChecks(view)) return 5;
+  if (session.stopRequested()) return 0;
+  RoadInputs inputs;
+  inputs.languageIndex = language;
+  // The window's progress label, as plain text.
+  inputs.installLabelTemplate = view.text("install_label");
+  inputs.installFolder = view.GetInstallFolder();
+  inputs.productPageUrl = session.productPageUrl(language);
+  return exitCodeFor(session.runRoad(view, inputs).outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
+  // to stop instead of reaching the log's crash handler.
+  SessionStopSignals stopSignals;
+  CliOptions o;
+  if (const auto ended = parseCommandLine(argc, argv, o)) return *ended;
+
+  const CMapLabelSource labels = linkedConfigurationLabels();
+  const std::unique_ptr<InstallerSession> session = makeProgramSession(&labels, o.verbose, stopSignals);
+  // The line a stop ends with, in the language the run would speak.
+  const int likelyLanguage =
+      o.chosenLanguage.value_or(language::countryFor(platform::userDefaultUiLanguage()).languageIndex);
+  const std::string stoppedLine =
+      CTerminalView(o.installFolder, "", likelyLanguage, {}, false).text("terminal_stopped");
+  stopSignals.setLastWords(stoppedLine);
+  const InstallerSession::Startup startup = startUp(*session, stopSignals, stoppedLine);
   // The start-up language is applied as the window applies it; a language
   // asked for on the command line then as a choice in the list would be.
-  session.languageApplied(startup.languageIndex);
-  const int language = chosenLanguage.value_or(startup.languageIndex);
-  if (language != startup.languageIndex) session.languageApplied(language);
+  session->languageApplied(startup.languageIndex);
+  const int language = o.chosenLanguage.value_or(startup.languageIndex);
+  if (language != startup.languageIndex) session->languageApplied(language);
 
-  const CConfigure& config = session.configuration();
   CTerminalView::Streams streams;
   streams.barOnOut = isatty(STDOUT_FILENO) == 1;
-  streams.askOnInput = !answerYes && isatty(STDIN_FILENO) == 1;
-  CTerminalView view(installFolder, config.Software_name, language, streams, verbose);
-  CInstallRoad::Result result;
-  result.outcome = CInstallRoad::Outcome::Installed;
-  bool refused = false;
-  if (!startupOnly) {
-    // The window's consent box starts ticked; the folder is the default
-    // unless --install-folder named another.
-    session.installClicked(true, language, installFolder != defaultFolder);
-    refused = !session.stopRequested() && !session.runChecks(view);
-    if (!refused && !session.stopRequested()) {
-      RoadInputs inputs;
-      inputs.languageIndex = language;
-      // The window's progress label, as plain text.
-      inputs.installLabelTemplate = view.text("install_label");
-      inputs.installFolder = view.GetInstallFolder();
-      inputs.productPageUrl = session.productPageUrl(language);
-      result = session.runRoad(view, inputs);
-    }
-  }
-  const bool senderEnded = session.finish();
+  streams.askOnInput = !o.answerYes && isatty(STDIN_FILENO) == 1;
+  CTerminalView view(o.installFolder, session->configuration().Software_name, language, streams, o.verbose);
+  int code = o.startupOnly ? 0 : install(*session, view, o, language);
+  const bool senderEnded = session->finish();
   stopSignals.reach(nullptr);
-  int code = startupOnly ? 0 : refused ? 5 : exitCodeFor(result.outcome);
   if (stopSignals.received() != 0) code = stopSignals.exitCode();
   // The one line at the end: the road has shown the result or the failure;
   // a stop and the log of a failure are said here.
   if (stopSignals.received() != 0) {
     view.showStopped();
-  } else if (!startup.logPath.empty() && (code != 0 || verbose)) {
+  } else if (!startup.logPath.empty() && (code != 0 || o.verbose)) {
     view.showLogFile(startup.logPath, code != 0);
   }
   if (!senderEnded) {

@@ -7,6 +7,9 @@
 #include "config/LoadProductConfiguration.h"
 #include "config/SkinLabels.h"
 #include "log/Log.h"
+#include "platform/Folders.h"
+#include "system/SystemInfo.h"
+#include "telemetry/AnalyticsReporter.h"
 #include "uikit/core/SkinPackage.h"
 #include "uikit/frame/UiApplication.h"
 
@@ -16,6 +19,19 @@ CMapLabelSource linkedConfigurationLabels() {
   std::string xml;
   if (!package || !package->read(kConfigurationLabelsFile, xml, &error)) return {};
   return parseConfigurationLabels(xml);
+}
+
+std::unique_ptr<InstallerSession> makeProgramSession(const ILabelSource* labels, bool logToStandardOutput,
+                                                     SessionStopSignals& signals) {
+  InstallerSession::Options options;
+  options.labels = labels;
+  options.makeClient = makeWebServiceClient;
+  options.logToStandardOutput = logToStandardOutput;
+  options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
+  auto session = std::make_unique<InstallerSession>(
+      []() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
+  signals.reach(session.get());
+  return session;
 }
 
 ServiceClientPtr makeWebServiceClient() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +21,16 @@
 // The maker's web service through the service client library; the stand-in
 // answers as an unreachable service when no object can be made.
 ServiceClientPtr makeWebServiceClient();
+
+// The session both programs stand on, made one way: the maker's service
+// through the service library, the process-wide analytics reporter (the
+// entry point alone touches it; the session asks for it once the
+// configuration is loaded), this program's version, and `labels` (the
+// terminal installer's; the window hands the session its own before it
+// starts). The signals reach it from now on.
+class SessionStopSignals;
+std::unique_ptr<InstallerSession> makeProgramSession(const ILabelSource* labels, bool logToStandardOutput,
+                                                     SessionStopSignals& signals);
 
 // The skin's configuration labels as the terminal installer reads them: the
 // configuration file of the package linked into the program. (The window

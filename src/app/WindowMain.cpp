@@ -16,6 +16,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -70,23 +71,89 @@ void noteIgnoredArguments(int argc, char** argv) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The one word the program takes, "debug", exactly; --help and --version as
+// every program of ours answers them (their exit code comes back). Nothing
+// else is refused.
+std::optional<int> readCommandLine(int argc, char** argv, bool& debug) {
+  debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                    std::strcmp(argv[1], "--version") == 0)) {
+    CLI::App app("The installer of " + std::string(brand::kProductName) + ", in a window.", "qm-downloader");
+    platform::cli::prepare(app, helpFooter());
+    return platform::cli::parse(app, argc, argv);
+  }
+  if (argc > 1 && !debug) noteIgnoredArguments(argc, argv);
+  return std::nullopt;
+}
+
+// How the process leaves once its window is gone, from the end of the message
+// loop or from the transition window: the install run stopped, the session
+// ended (within a limit), no static destructors under live threads.
+class Leaving {
+ public:
+  Leaving(InstallerSession& session, SessionStopSignals& signals, std::unique_ptr<uikit::SingleInstance>& instance)
+      : session_(session), signals_(signals), instance_(instance) {}
+  void setWindow(InstallUIMainWnd* window) { window_ = window; }
+
+  int leave(int code) {
+    // The window is hidden (a stop signal ends the loop with it still
+    // shown), and the display is told now: the waits below run without the
+    // message loop, which would otherwise pass the request on.
+    if (window_ != nullptr) window_->ShowWindow(false, false);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+    // From here on a new start opens a window of its own instead of raising
+    // this one.
+    instance_.reset();
+    const auto deadline = std::chrono::steady_clock::now() + kLeaveLimit;
+    // The install run winds down (its task-info file saved) while the
+    // session's end goes out.
+    auto stopping = std::async(std::launch::async, [window = window_] {
+      if (window != nullptr) window->EndInstallThread();
+    });
+    auto ending = std::async(std::launch::async, [this] { return session_.finish(); });
+    const bool stopped = stopping.wait_until(deadline) == std::future_status::ready;
+    const bool ended = ending.wait_until(deadline) == std::future_status::ready;
+    const bool senderEnded = ended && ending.get();
+    signals_.reach(nullptr);
+    qm::log::flush();
+    std::fflush(nullptr);
+    // A thread still at work (the install run, the reporter's sender, a
+    // hit) uses the settings, the registry and the log: no static
+    // destructors under it, and no waiting for it either.
+    if (!stopped || !senderEnded) std::_Exit(code);
+    return code;
+  }
+
+ private:
+  InstallerSession& session_;
+  SessionStopSignals& signals_;
+  std::unique_ptr<uikit::SingleInstance>& instance_;
+  InstallUIMainWnd* window_ = nullptr;
+};
+
+// The GTK host with the desktop entry's id, made the kit's host; false (and
+// a line on standard error) without a display.
+bool startTheKit() {
+  std::string error;
+  auto gtk = uikit::GtkHost::create(error);
+  // Docks match the window to its desktop entry by this name.
+  if (gtk) gtk->setApplicationId(brand::kAppId);
+  if (gtk && uikit::UiApplication::init(std::move(gtk))) return true;
+  std::fprintf(stderr,
+               "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
+               "from a terminal\n",
+               error.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before any thread starts: Ctrl-C and SIGTERM end the program as its
   // close button would.
   SessionStopSignals stopSignals([] { uikit::UiApplication::postQuitMessage(0); });
-  // The one word the program takes, "debug", exactly; --help and --version
-  // as every program of ours answers them. Nothing else is refused.
-  const bool debug = argc == 2 && std::strcmp(argv[1], "debug") == 0;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-                    std::strcmp(argv[1], "--version") == 0)) {
-    CLI::App app("The installer of " + std::string(brand::kProductName) + ", in a window.", "qm-downloader");
-    platform::cli::prepare(app, helpFooter());
-    if (const auto ended = platform::cli::parse(app, argc, argv)) return *ended;
-  } else if (argc > 1 && !debug) {
-    noteIgnoredArguments(argc, argv);
-  }
+  bool debug = false;
+  if (const auto ended = readCommandLine(argc, argv, debug)) return *ended;
 
   auto instance = std::make_unique<uikit::SingleInstance>("qm-downloader");
   if (instance->acquire() == uikit::SingleInstance::Result::Raised) return 0;
@@ -98,77 +165,29 @@ int main(int argc, char** argv) {
   FuntionImpl::AuthorizeOwnProgramInFirewall(firewall, [debug](std::string_view line) {
     if (debug) FuntionImpl::WriteFirewallLine(line);
   });
-
-  std::string error;
-  auto gtk = uikit::GtkHost::create(error);
-  // Docks match the window to its desktop entry by this name.
-  if (gtk) gtk->setApplicationId(brand::kAppId);
-  if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
-    std::fprintf(stderr,
-                 "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
-                 "from a terminal\n",
-                 error.c_str());
-    return 1;
-  }
+  if (!startTheKit()) return 1;
 
   // The configuration labels are the window's own controls: it hands them to
   // the session before the session starts.
-  InstallerSession::Options options;
-  options.makeClient = makeWebServiceClient;
-  options.logToStandardOutput = debug;
-  options.programVersion = FuntionImpl::GetFileVersionString(platform::ownProgramPath());
-  InstallerSession session([]() -> AnalyticsReporter& { return AnalyticsReporter::Instance(); }, std::move(options));
-  stopSignals.reach(&session);
-
-  // How the process leaves once its window is gone, from the end of the
-  // message loop or from the transition window: the install run stopped, the
-  // session ended (within a limit), no static destructors under live threads.
-  InstallUIMainWnd* window = nullptr;
-  auto leave = [&](int code) -> int {
-    // The window is hidden (a stop signal ends the loop with it still
-    // shown), and the display is told now: the waits below run without the
-    // message loop, which would otherwise pass the request on.
-    if (window != nullptr) window->ShowWindow(false, false);
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
-    // From here on a new start opens a window of its own instead of raising
-    // this one.
-    instance.reset();
-    const auto deadline = std::chrono::steady_clock::now() + kLeaveLimit;
-    // The install run winds down (its task-info file saved) while the
-    // session's end goes out.
-    auto stopping = std::async(std::launch::async, [window] {
-      if (window != nullptr) window->EndInstallThread();
-    });
-    auto ending = std::async(std::launch::async, [&session] { return session.finish(); });
-    const bool stopped = stopping.wait_until(deadline) == std::future_status::ready;
-    const bool ended = ending.wait_until(deadline) == std::future_status::ready;
-    const bool senderEnded = ended && ending.get();
-    stopSignals.reach(nullptr);
-    qm::log::flush();
-    std::fflush(nullptr);
-    // A thread still at work (the install run, the reporter's sender, a
-    // hit) uses the settings, the registry and the log: no static
-    // destructors under it, and no waiting for it either.
-    if (!stopped || !senderEnded) std::_Exit(code);
-    return code;
-  };
-
+  const std::unique_ptr<InstallerSession> session = makeProgramSession(nullptr, debug, stopSignals);
+  Leaving leaving(*session, stopSignals, instance);
   InstallUIMainWnd::Setup setup;
-  setup.session = &session;
+  setup.session = session.get();
   setup.brandFolder = brand::kProductShortName;
   setup.programsFolder = platform::programFilesFolder();
-  setup.endProcess = [&leave](int code) {
-    leave(code);
+  setup.endProcess = [&leaving](int code) {
+    leaving.leave(code);
     std::_Exit(code);
   };
   // Windows delete themselves when they are destroyed; this one lives until
   // the process ends.
-  window = new InstallUIMainWnd(std::move(setup));
+  auto* window = new InstallUIMainWnd(std::move(setup));
   if (!window->Create(nullptr, brand::kProductName, 0, 0, 600, 400)) {
     delete window;
     std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");
     return 1;
   }
+  leaving.setWindow(window);
   window->CenterWindow();
   window->ShowWindow(true, true);
   if (stopSignals.received() == 0) uikit::UiApplication::runMessageLoop();
@@ -176,5 +195,5 @@ int main(int argc, char** argv) {
   // The window lives until the process ends, and with it the threads of
   // the kit that serve it (its image decoder): the process leaves without
   // static destructors, its session already ended and its log flushed.
-  std::_Exit(leave(stopSignals.exitCode()));
+  std::_Exit(leaving.leave(stopSignals.exitCode()));
 }
