@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "ControlNames.h"
 #include "language/LanguageText.h"
 #include "platform/Pause.h"
 #include "system/ProgramLaunch.h"
@@ -53,9 +54,9 @@ int CAlientWnd::ShowTransition() {
 }
 
 void CAlientWnd::InitWindow() {
-  foreImage_ = Find("foreImage");
-  FindOptional("closebtn");
-  FindOptional("minbtn");
+  foreImage_ = Find(controls::kForeImage);
+  FindOptional(controls::kClosebtn);
+  FindOptional(controls::kMinbtn);
   SetTimer(kFrameTimerId, kFramePeriodMs);
   const uikit::WindowId id = GetId();
   try {
@@ -81,9 +82,9 @@ void CAlientWnd::work(std::stop_token stop) {
 
 void CAlientWnd::OnClick(const uikit::Notification& msg) {
   if (!msg.sender) return;
-  if (msg.sender->name() == "closebtn") {
+  if (msg.sender->name() == controls::kClosebtn.name) {
     Close(uikit::IDCANCEL);
-  } else if (msg.sender->name() == "minbtn") {
+  } else if (msg.sender->name() == controls::kMinbtn.name) {
     Minimize();
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CAlientWnd.h"
+#include "ControlNames.h"
 #include "MessageBoxWnd.h"
 #include "ProductLanguage.h"
 #include "ReaderNames.h"
@@ -40,7 +41,7 @@ InstallUIMainWnd::InstallUIMainWnd(Setup setup) : setup_(std::move(setup)), sess
       std::make_unique<InstallViewAdapter>(static_cast<IInstallView&>(*this), static_cast<IGuiDispatcher&>(*this));
   BindNotify("headerclick", [](const uikit::Notification&) {});
   BindNotify("itemselect", [this](const uikit::Notification& msg) {
-    if (msg.sender && msg.sender->name() == "language_combox") {
+    if (msg.sender && msg.sender->name() == controls::kLanguageCombox.name) {
       if (auto* list = dynamic_cast<uikit::Combo*>(msg.sender))
         languageIndex_ = std::clamp(list->selectedIndex(), 0, language::kCount - 1);
       ApplyLanguage();
@@ -65,10 +66,10 @@ void InstallUIMainWnd::InitWindow() {
   retry_ = false;
   // Disabled texts are white: on the greyed Install and Start images.
   core().attributes().disabledFontColor = 0xFFFFFFFFu;
-  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
+  for (const controls::Named& name : controls::kFailurePageParts) setVisible(name, false);
   adviceUrl_.clear();
   for (int n = 1;; ++n) {
-    auto* dot = FindOptional<uikit::Option>("image_play_option" + std::to_string(n));
+    auto* dot = FindOptional<uikit::Option>(std::string(controls::kSlideDotPrefix) + std::to_string(n));
     if (!dot) break;
     slideDots_.push_back(dot);
   }
@@ -88,7 +89,7 @@ void InstallUIMainWnd::InitWindow() {
   defaultInstallFolder_ = setup_.programsFolder;
   if (defaultInstallFolder_.empty() || defaultInstallFolder_.back() != '/') defaultInstallFolder_ += '/';
   defaultInstallFolder_ += setup_.brandFolder;
-  setText("install_file_path_edit", defaultInstallFolder_);
+  setText(controls::kInstallFilePathEdit, defaultInstallFolder_);
   SetIcon("skin/logo.png");
 
   // The language the user reads: from the interface language, at once (the
@@ -98,7 +99,7 @@ void InstallUIMainWnd::InitWindow() {
   ApplyLanguage();
   SetPanelHeight(true, true);
   // The keyboard starts where the user is expected to go.
-  focusControl("install_btn");
+  focusControl(controls::kInstallBtn);
 }
 
 void InstallUIMainWnd::onSessionStarted() {
@@ -113,9 +114,9 @@ void InstallUIMainWnd::onSessionStarted() {
     showInstallWaiting(false);
     // The Install pressed meanwhile goes on, unless the licence was
     // declined since.
-    auto* licence = Find<uikit::Option>("license_checkbox");
+    auto* licence = Find<uikit::Option>(controls::kLicenseCheckbox);
     const bool agreed = licence == nullptr || licence->isSelected();
-    if (auto* install = Find("install_btn")) install->setEnabled(agreed);
+    if (auto* install = Find(controls::kInstallBtn)) install->setEnabled(agreed);
     if (agreed) onInstallClicked();
   }
 }
@@ -133,11 +134,11 @@ void InstallUIMainWnd::sendEvent(const events::EventName& event, std::string_vie
 void InstallUIMainWnd::Notify(const uikit::Notification& msg) {
   if (platform::iequalsAscii(msg.type, "link") && msg.sender) {
     const std::string& name = msg.sender->name();
-    if (name == "install_setting")
+    if (name == controls::kInstallSetting.name)
       onPanelTrigger(mainwnd::PanelRule::Trigger::SettingLink);
-    else if (name == "license_link")
+    else if (name == controls::kLicenseLink.name)
       onPanelTrigger(mainwnd::PanelRule::Trigger::LicenceLink);
-    else if (name == "text_fail_advice")
+    else if (name == controls::kTextFailAdvice.name)
       onAdviceLink();
   }
   WindowFrame::Notify(msg);
@@ -146,28 +147,29 @@ void InstallUIMainWnd::Notify(const uikit::Notification& msg) {
 void InstallUIMainWnd::OnClick(const uikit::Notification& msg) {
   if (!msg.sender) return;
   const std::string& name = msg.sender->name();
-  if (name == "closebtn" || name == "install_closebtn" || name == "cancel_btn") {
+  if (name == controls::kClosebtn.name || name == controls::kInstallClosebtn.name ||
+      name == controls::kCancelBtn.name) {
     RequestClose();
-  } else if (name == "minbtn") {
+  } else if (name == controls::kMinbtn.name) {
     sendEvent(events::kClickHide);
     Minimize();
-  } else if (name == "install_minbtn") {
+  } else if (name == controls::kInstallMinbtn.name) {
     Minimize();
-  } else if (name == "step_last") {
+  } else if (name == controls::kStepLast.name) {
     StopSlideTimer();
-    if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(0);
-  } else if (name == "install_btn") {
+    if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(0);
+  } else if (name == controls::kInstallBtn.name) {
     onInstallClicked();
-  } else if (name == "finish_btn") {
+  } else if (name == controls::kFinishBtn.name) {
     quit();
-  } else if (name == "browser_btn") {
+  } else if (name == controls::kBrowserBtn.name) {
     sendEvent(events::kClickBrowse);
     BrowseInstallFolder();
-  } else if (name == "license_checkbox") {
+  } else if (name == controls::kLicenseCheckbox.name) {
     onLicenceCheckboxClicked();
-  } else if (name == "start_app") {
+  } else if (name == controls::kStartApp.name) {
     onStartAppClicked();
-  } else if (name == "install_setting") {
+  } else if (name == controls::kInstallSetting.name) {
     onPanelTrigger(mainwnd::PanelRule::Trigger::SettingButton);
   }
 }
@@ -176,8 +178,8 @@ uikit::LParam InstallUIMainWnd::HandleMessage(unsigned msg, uikit::WParam wParam
   if (msg == uikit::WM_TIMER && carousel_ && carousel_->OnTimer(static_cast<unsigned>(wParam))) return 0;
   switch (msg) {
     case kLinkRefresh:
-      setVisible("install_setting", true);
-      setVisible("license_link", true);
+      setVisible(controls::kInstallSetting, true);
+      setVisible(controls::kLicenseLink, true);
       break;
     case kRestore:
       Restore();
@@ -255,7 +257,7 @@ void InstallUIMainWnd::SetPanelHeight(bool useHeight, bool folded) {
 }
 
 void InstallUIMainWnd::onPanelTrigger(mainwnd::PanelRule::Trigger trigger) {
-  auto* panel = Find<uikit::TabLayout>("set_layout");
+  auto* panel = Find<uikit::TabLayout>(controls::kSetLayout);
   if (!panel) return;
   const mainwnd::PanelRule::Action action = panel_.step(trigger, panel->selectedIndex());
   if (action.sendSettingEvent) sendEvent(events::kDownloadSetting);
@@ -264,7 +266,7 @@ void InstallUIMainWnd::onPanelTrigger(mainwnd::PanelRule::Trigger trigger) {
 }
 
 void InstallUIMainWnd::onLicenceCheckboxClicked() {
-  auto* box = Find<uikit::Option>("license_checkbox");
+  auto* box = Find<uikit::Option>(controls::kLicenseCheckbox);
   if (!box) return;
   // The click arrives before the box changes: selected now means cleared next.
   const bool clearing = box->isSelected();
@@ -272,7 +274,7 @@ void InstallUIMainWnd::onLicenceCheckboxClicked() {
     sendEvent(events::kDisagreeTermsService);
   else
     sendEvent(events::kAgreeProxy);
-  if (auto* install = Find("install_btn")) install->setEnabled(!clearing);
+  if (auto* install = Find(controls::kInstallBtn)) install->setEnabled(!clearing);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -305,7 +307,7 @@ void InstallUIMainWnd::setVisible(std::string_view control, bool visible) {
 }
 
 bool InstallUIMainWnd::failurePageShown() {
-  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) {
+  for (const controls::Named& name : controls::kFailurePageParts) {
     auto* c = Find(name);
     if (!c || !c->isVisible()) return false;
   }
@@ -331,7 +333,7 @@ bool InstallUIMainWnd::invoke(std::function<void()> task) {
 // --------------------------------------------------------------- languages
 
 void InstallUIMainWnd::SelectLanguageItem(int wanted) {
-  auto* list = Find<uikit::Combo>("language_combox");
+  auto* list = Find<uikit::Combo>(controls::kLanguageCombox);
   std::vector<bool> visible;
   if (list)
     for (int i = 0; i < list->itemCount(); ++i) visible.push_back(list->itemAt(i) && list->itemAt(i)->isVisible());
@@ -344,9 +346,9 @@ void InstallUIMainWnd::ApplyLanguage() {
   const language::Language& lang = language::at(languageIndex_);
   core().setLanguage(std::string(lang.fontLanguage));
   if (auto* licence = FindOptional(lang.licenceControl)) {
-    setText("license_text", licence->text());
+    setText(controls::kLicenseText, licence->text());
     sendEvent(events::kLanguageSetting, std::string(events::kChangeLanguageToPrefix) + std::string(lang.eventName));
-    if (auto* layout = Find("license_text_layout")) layout->setFixedHeight(lang.licenceHeight);
+    if (auto* layout = Find(controls::kLicenseTextLayout)) layout->setFixedHeight(lang.licenceHeight);
   }
   const std::vector<language::Item> items = language::LoadLanguagePage("install_page", languageIndex_);
   // A language file that cannot be read leaves the texts as they are.
@@ -355,18 +357,18 @@ void InstallUIMainWnd::ApplyLanguage() {
     return;
   }
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (it->name == "install_label")
+    if (it->name == controls::kInstallLabel.name)
       progressTemplate_ = it->text;
-    else if (it->name == "space_need")
+    else if (it->name == controls::kSpaceNeed.name)
       spaceNeedTemplate_ = it->text;
-    else if (it->name == "space_free")
+    else if (it->name == controls::kSpaceFree.name)
       spaceFreeTemplate_ = it->text;
     if (auto* c = FindOptional(it->name)) c->setText(it->text);
   }
-  setVisible("license_link", false);
-  setVisible("install_setting", false);
-  setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
-  setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
+  setVisible(controls::kLicenseLink, false);
+  setVisible(controls::kInstallSetting, false);
+  setText(controls::kSpaceFree, road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
+  setText(controls::kSpaceNeed, mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
   if (installPending_) showInstallWaiting(true);
   mainwnd::applyReaderNames(*this, languageIndex_);
   PostMessage(kLinkRefresh);
@@ -379,7 +381,7 @@ void InstallUIMainWnd::focusControl(std::string_view name) {
 // ------------------------------------------------------------ install folder
 
 int InstallUIMainWnd::BrowseInstallFolder() {
-  auto* edit = Find("install_file_path_edit");
+  auto* edit = Find(controls::kInstallFilePathEdit);
   const std::optional<std::string> picked = BrowseForFolder(edit ? edit->text() : std::string());
   if (!picked) return -1;
   UpdateDiskSpaceLabels(*picked);
@@ -393,14 +395,14 @@ bool InstallUIMainWnd::UpdateDiskSpaceLabels(const std::string& folder) {
   const std::optional<std::uint64_t> bytes = platform::availableDiskBytes(folder);
   if (bytes) {
     freeSpaceGiB_ = static_cast<float>(static_cast<double>(*bytes) / 1024 / 1024 / 1024);
-    setText("space_free", road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
+    setText(controls::kSpaceFree, road::formatLabel(spaceFreeTemplate_, freeSpaceGiB_));
   }
-  setText("space_need", mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
+  setText(controls::kSpaceNeed, mainwnd::fillTextTemplate(spaceNeedTemplate_, labelText("ProductSize")));
   return bytes.has_value();
 }
 
 std::string InstallUIMainWnd::GetInstallFolder() {
-  auto* edit = Find("install_file_path_edit");
+  auto* edit = Find(controls::kInstallFilePathEdit);
   const std::string text = edit ? edit->text() : std::string();
   // A blank field names no folder: the checks refuse it (it must never
   // become the root folder).
@@ -409,7 +411,7 @@ std::string InstallUIMainWnd::GetInstallFolder() {
 }
 
 void InstallUIMainWnd::SetInstallFolder(const std::string& folder) {
-  setText("install_file_path_edit", folder);
+  setText(controls::kInstallFilePathEdit, folder);
 }
 
 // ----------------------------------------------------------------- install
@@ -426,15 +428,15 @@ void InstallUIMainWnd::onInstallClicked() {
     SetTimer(kConfigurationWaitTimer, static_cast<unsigned>(std::max<std::int64_t>(1, limit.count())));
     return;
   }
-  auto* consent = Find<uikit::Option>("agree_improvement_checkbox");
-  auto* edit = Find("install_file_path_edit");
+  auto* consent = Find<uikit::Option>(controls::kAgreeImprovementCheckbox);
+  auto* edit = Find(controls::kInstallFilePathEdit);
   const bool pathChanged = edit && edit->text() != defaultInstallFolder_;
   session_.installClicked(consent && consent->isSelected(), languageIndex_, pathChanged);
   StartInstall();
 }
 
 void InstallUIMainWnd::showInstallWaiting(bool waiting) {
-  auto* install = Find("install_btn");
+  auto* install = Find(controls::kInstallBtn);
   if (!install) return;
   install->setEnabled(!waiting);
   install->setBusy(waiting);
@@ -447,8 +449,8 @@ void InstallUIMainWnd::onConfigurationWaitOver() {
   QMLOG << " Install waited for the configuration in vain";
   installPending_ = false;
   showInstallWaiting(false);
-  auto* licence = Find<uikit::Option>("license_checkbox");
-  if (auto* install = Find("install_btn")) install->setEnabled(licence == nullptr || licence->isSelected());
+  auto* licence = Find<uikit::Option>(controls::kLicenseCheckbox);
+  if (auto* install = Find(controls::kInstallBtn)) install->setEnabled(licence == nullptr || licence->isSelected());
 }
 
 int InstallUIMainWnd::StartInstall() {
@@ -509,21 +511,21 @@ void InstallUIMainWnd::onRunEnded() {
 }
 
 void InstallUIMainWnd::ShowInstallPage() {
-  if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(1);
-  if (auto* page = Find<uikit::TabLayout>("page_layout")) page->selectItem(1);
-  if (auto* close = Find("closebtn")) close->setEnabled(true);
+  if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(1);
+  if (auto* page = Find<uikit::TabLayout>(controls::kPageLayout)) page->selectItem(1);
+  if (auto* close = Find(controls::kClosebtn)) close->setEnabled(true);
   moveToPageSize();
-  setText("install_label", road::formatLabel(progressTemplate_, 0.0));
-  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, false);
-  setText("start_app", installPageText("start_app"));
-  if (auto* background = Find("backgroudlayout")) background->setBkImage("skin/backgroud_complete.png");
+  setText(controls::kInstallLabel, road::formatLabel(progressTemplate_, 0.0));
+  for (const controls::Named& name : controls::kFailurePageParts) setVisible(name, false);
+  setText(controls::kStartApp, installPageText("start_app"));
+  if (auto* background = Find(controls::kBackgroudlayout)) background->setBkImage("skin/backgroud_complete.png");
   StartCarousel();
-  focusControl("install_minbtn");
+  focusControl(controls::kInstallMinbtn);
 }
 
 void InstallUIMainWnd::SetInstallProgress(int barValue, const std::string& labelText) {
-  setText("install_label", labelText);
-  if (auto* bar = Find<uikit::Progress>("install_progress")) bar->setValue(std::clamp(barValue, 0, 100));
+  setText(controls::kInstallLabel, labelText);
+  if (auto* bar = Find<uikit::Progress>(controls::kInstallProgress)) bar->setValue(std::clamp(barValue, 0, 100));
 }
 
 void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, std::string_view,
@@ -533,26 +535,26 @@ void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t downloaded, std::int6
 }
 
 void InstallUIMainWnd::ShowInstallFailure() {
-  if (auto* label = FindOptional("finish_label")) label->setText("Install failed, please install again!");
-  for (const char* name : {"text_fail_retry", "text_fail_advice", "img_warning"}) setVisible(name, true);
-  if (auto* start = Find("start_app")) {
+  if (auto* label = FindOptional(controls::kFinishLabel)) label->setText("Install failed, please install again!");
+  for (const controls::Named& name : controls::kFailurePageParts) setVisible(name, true);
+  if (auto* start = Find(controls::kStartApp)) {
     start->setEnabled(true);
     start->setText(installPageText("retry_btn"));
   }
 }
 
 void InstallUIMainWnd::EnterFinishState(bool succeeded) {
-  if (auto* close = Find("closebtn")) close->setEnabled(true);
+  if (auto* close = Find(controls::kClosebtn)) close->setEnabled(true);
   StopSlideTimer();
-  if (auto* tabs = Find<uikit::TabLayout>("main_tablayout")) tabs->selectItem(0);
+  if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(0);
   closeMode_ = 1;
   // The result reaches a reader with the focus: Start, described by the
   // success text, or Try again, described by the failure.
-  if (auto* start = Find("start_app")) {
+  if (auto* start = Find(controls::kStartApp)) {
     std::string result;
     if (succeeded) {
       result = installPageText("finish_label");
-    } else if (auto* failure = FindOptional("text_fail_retry")) {
+    } else if (auto* failure = FindOptional(controls::kTextFailRetry)) {
       result = language::withoutMarkup(failure->text());
     }
     start->setAccessibleDescription(result);
@@ -610,7 +612,7 @@ void InstallUIMainWnd::onStartAppClicked() {
   if (failurePageShown()) {
     sendEvent(events::kClickTryAgain, mainwnd::funnelLabel(retry_));
     retry_ = true;
-    if (auto* bar = Find<uikit::Progress>("install_progress")) bar->setValue(0);
+    if (auto* bar = Find<uikit::Progress>(controls::kInstallProgress)) bar->setValue(0);
     StartInstall();
     return;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "ControlNames.h"
 #include "brand/Brand.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
@@ -49,12 +50,12 @@ void MessageBoxWnd::InitWindow() {
   if (kind_ != MessageKind::kNetFrame) fillTexts();
   // Readers hear an alert named like the program, its text as the
   // description, and start on the button Enter presses.
-  if (auto* close = FindOptional("closebtn"))
+  if (auto* close = FindOptional(controls::kClosebtn))
     close->setAccessibleName(language::LoadLanguageText("install_page", "install_closebtn", languageIndex_));
-  auto* text = FindOptional("msg_describe");
+  auto* text = FindOptional(controls::kMsgDescribe);
   const std::string said = text ? language::withoutMarkup(text->text()) : std::string();
   SetAccessibleInfo(brand::kProductName, std::string(platform::trimBlanks(said)), true);
-  if (auto* yes = FindOptional("btn_yes")) core().setFocus(yes);
+  if (auto* yes = FindOptional(controls::kBtnYes)) core().setFocus(yes);
 }
 
 void MessageBoxWnd::fillTexts() {
@@ -66,11 +67,11 @@ void MessageBoxWnd::fillTexts() {
   }
   const MessageTexts texts = messageTexts(kind_);
   if (!texts.icon.empty())
-    if (auto* icon = Find("iconimage")) icon->setBkImage(std::string(texts.icon));
-  const std::pair<const char*, std::string_view> fills[] = {{"btn_yes", texts.yes},
-                                                            {"btn_no", texts.no},
-                                                            {"msg_describe", texts.description},
-                                                            {"msg_question", texts.question}};
+    if (auto* icon = Find(controls::kIconimage)) icon->setBkImage(std::string(texts.icon));
+  const std::pair<controls::Named, std::string_view> fills[] = {{controls::kBtnYes, texts.yes},
+                                                                {controls::kBtnNo, texts.no},
+                                                                {controls::kMsgDescribe, texts.description},
+                                                                {controls::kMsgQuestion, texts.question}};
   for (const auto& [control, item] : fills) {
     std::string text = itemText(items, item);
     // Replaced as text, never used as a format: the detail comes from outside.
@@ -79,7 +80,7 @@ void MessageBoxWnd::fillTexts() {
     if (auto* c = Find(control)) c->setText(text);
   }
   if (texts.noHidden)
-    if (auto* no = Find("btn_no")) no->setVisible(false);
+    if (auto* no = Find(controls::kBtnNo)) no->setVisible(false);
 }
 
 void MessageBoxWnd::postToParent(unsigned message) {
@@ -88,12 +89,12 @@ void MessageBoxWnd::postToParent(unsigned message) {
 
 void MessageBoxWnd::OnClick(const uikit::Notification& msg) {
   const std::string& name = msg.sender ? msg.sender->name() : std::string();
-  if (name == "closebtn") {
+  if (name == controls::kClosebtn.name) {
     if (resetsDownload(kind_)) postToParent(kDownloadResetRequest);
     Close(uikit::IDCANCEL);
-  } else if (name == "minbtn") {
+  } else if (name == controls::kMinbtn.name) {
     Minimize();
-  } else if (name == "btn_yes") {
+  } else if (name == controls::kBtnYes.name) {
     if (kind_ == MessageKind::kLayoutDefault || kind_ == MessageKind::kCancel) {
       // The user asked to leave: the main window ends the session (the
       // "Close" event goes out at once) and the process.
@@ -102,7 +103,7 @@ void MessageBoxWnd::OnClick(const uikit::Notification& msg) {
       postToParent(kDownloadResetRequest);
     }
     Close(uikit::IDOK);
-  } else if (name == "btn_no") {
+  } else if (name == controls::kBtnNo.name) {
     Close(uikit::IDCANCEL);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ControlNames.h"
 #include "MainWindowRules.h"
 #include "language/LanguageText.h"
 #include "uikit/controls/Label.h"
@@ -13,15 +14,16 @@ void applyReaderNames(uikit::WindowFrame& window, int languageIndex) {
   auto text = [languageIndex](const char* item) {
     return language::LoadLanguageText("install_page", item, languageIndex);
   };
-  if (auto* minimise = window.FindOptional("minbtn")) minimise->setAccessibleName(text("access_minimise"));
-  if (auto* close = window.FindOptional("closebtn")) close->setAccessibleName(text("install_closebtn"));
+  if (auto* minimise = window.FindOptional(controls::kMinbtn)) minimise->setAccessibleName(text("access_minimise"));
+  if (auto* close = window.FindOptional(controls::kClosebtn)) close->setAccessibleName(text("install_closebtn"));
   int dots = 0;
-  while (window.FindOptional("image_play_option" + std::to_string(dots + 1))) ++dots;
+  while (window.FindOptional(std::string(controls::kSlideDotPrefix) + std::to_string(dots + 1))) ++dots;
   const std::string slide = text("access_slide");
   for (int k = 1; k <= dots; ++k)
-    window.FindOptional("image_play_option" + std::to_string(k))->setAccessibleName(slideName(slide, k, dots));
-  auto* link = window.FindOptional<uikit::Label>("license_link");
-  if (auto* licence = window.FindOptional("license_text"); licence && link && !link->links().empty())
+    window.FindOptional(std::string(controls::kSlideDotPrefix) + std::to_string(k))
+        ->setAccessibleName(slideName(slide, k, dots));
+  auto* link = window.FindOptional<uikit::Label>(controls::kLicenseLink);
+  if (auto* licence = window.FindOptional(controls::kLicenseText); licence && link && !link->links().empty())
     licence->setAccessibleName(link->links().front()->text());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ControlNames.h"
 #include "language/LanguageTable.h"
 #include "uikit/core/Control.h"
 #include "uikit/core/SkinPackage.h"
@@ -122,7 +123,7 @@ uikit::TextStyle SlideCarousel::CaptionStyle(int languageIndex, int softwareId, 
 int SlideCarousel::Start(int languageIndex, int softwareId) {
   stop();
   window_.core().layoutIfNeeded();
-  imagePlay_ = window_.Find("image_play");
+  imagePlay_ = window_.Find(controls::kImagePlay);
   fonts_.add(kBoldFont, CaptionFont(languageIndex, true), true);
   fonts_.add(kRegularFont, CaptionFont(languageIndex, false), false);
   readCaptions();
@@ -157,8 +158,8 @@ void SlideCarousel::readCaptions() {
   captions_.clear();
   extras_.clear();
   for (int i = 1; i <= kMaxSlides + 1; ++i) {
-    uikit::Control* caption = window_.FindOptional("anima_text_" + std::to_string(i));
-    uikit::Control* extra = window_.FindOptional("anima_text_extra_" + std::to_string(i));
+    uikit::Control* caption = window_.FindOptional(std::string(controls::kCaptionPrefix) + std::to_string(i));
+    uikit::Control* extra = window_.FindOptional(std::string(controls::kCaptionExtraPrefix) + std::to_string(i));
     if (!caption && !extra) break;
     captions_.push_back(caption ? caption->text() : std::string());
     extras_.push_back(extra ? extra->text() : std::string());
