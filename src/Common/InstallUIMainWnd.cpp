@@ -157,7 +157,7 @@ void InstallUIMainWnd::OnClick(const uikit::Notification& msg) {
     Minimize();
   } else if (name == controls::kStepLast.name) {
     StopSlideTimer();
-    if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(0);
+    showMainPage(mainwnd::MainPage::kSettingsAndFinish);
   } else if (name == controls::kInstallBtn.name) {
     onInstallClicked();
   } else if (name == controls::kFinishBtn.name) {
@@ -306,12 +306,8 @@ void InstallUIMainWnd::setVisible(std::string_view control, bool visible) {
   if (auto* c = Find(control)) c->setVisible(visible);
 }
 
-bool InstallUIMainWnd::failurePageShown() {
-  for (const controls::Named& name : controls::kFailurePageParts) {
-    auto* c = Find(name);
-    if (!c || !c->isVisible()) return false;
-  }
-  return true;
+void InstallUIMainWnd::showMainPage(mainwnd::MainPage page) {
+  if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(mainwnd::toInt(page));
 }
 
 void InstallUIMainWnd::moveToPageSize() {
@@ -511,8 +507,10 @@ void InstallUIMainWnd::onRunEnded() {
 }
 
 void InstallUIMainWnd::ShowInstallPage() {
-  if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(1);
-  if (auto* page = Find<uikit::TabLayout>(controls::kPageLayout)) page->selectItem(1);
+  failed_ = false;
+  showMainPage(mainwnd::MainPage::kInstalling);
+  if (auto* page = Find<uikit::TabLayout>(controls::kPageLayout))
+    page->selectItem(mainwnd::toInt(mainwnd::LowerPage::kFinish));
   if (auto* close = Find(controls::kClosebtn)) close->setEnabled(true);
   moveToPageSize();
   setText(controls::kInstallLabel, road::formatLabel(progressTemplate_, 0.0));
@@ -535,6 +533,7 @@ void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t downloaded, std::int6
 }
 
 void InstallUIMainWnd::ShowInstallFailure() {
+  failed_ = true;
   if (auto* label = FindOptional(controls::kFinishLabel)) label->setText("Install failed, please install again!");
   for (const controls::Named& name : controls::kFailurePageParts) setVisible(name, true);
   if (auto* start = Find(controls::kStartApp)) {
@@ -546,7 +545,7 @@ void InstallUIMainWnd::ShowInstallFailure() {
 void InstallUIMainWnd::EnterFinishState(bool succeeded) {
   if (auto* close = Find(controls::kClosebtn)) close->setEnabled(true);
   StopSlideTimer();
-  if (auto* tabs = Find<uikit::TabLayout>(controls::kMainTablayout)) tabs->selectItem(0);
+  showMainPage(mainwnd::MainPage::kSettingsAndFinish);
   closeMode_ = 1;
   // The result reaches a reader with the focus: Start, described by the
   // success text, or Try again, described by the failure.
@@ -609,7 +608,7 @@ void InstallUIMainWnd::onAdviceLink() {
 // ----------------------------------------------------------- finish page
 
 void InstallUIMainWnd::onStartAppClicked() {
-  if (failurePageShown()) {
+  if (failed_) {
     sendEvent(events::kClickTryAgain, mainwnd::funnelLabel(retry_));
     retry_ = true;
     if (auto* bar = Find<uikit::Progress>(controls::kInstallProgress)) bar->setValue(0);

@@ -159,7 +159,7 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   std::string installPageText(std::string_view item) const;
   void setText(std::string_view control, const std::string& text);
   void setVisible(std::string_view control, bool visible);
-  bool failurePageShown();
+  void showMainPage(mainwnd::MainPage page);
   void moveToPageSize();
 
   Setup setup_;
@@ -170,6 +170,8 @@ class InstallUIMainWnd final : public uikit::WindowFrame,
   int languageIndex_ = 0;
   int closeMode_ = 2;
   bool retry_ = false;
+  // The finish page shows a failure (Start reads "Try again").
+  bool failed_ = false;
   int displaySeconds_ = 0;
   int slideCount_ = 0;
   int nextSlideIndex_ = 1;

@@ -18,6 +18,19 @@ namespace mainwnd {
 // The window's two heights: the pages alone, and the pages with the panel.
 inline constexpr int kWidth = 650;
 inline constexpr int kFoldedHeight = 360;
+
+// The items of "main_tablayout": the page with the settings panel (the
+// welcome and the finish page), then the install page.
+enum class MainPage : int { kSettingsAndFinish = 0, kInstalling = 1 };
+// The items of "page_layout" on the first of those: the welcome page's
+// Install controls, then the finish page.
+enum class LowerPage : int { kWelcome = 0, kFinish = 1 };
+constexpr int toInt(MainPage page) {
+  return static_cast<int>(page);
+}
+constexpr int toInt(LowerPage page) {
+  return static_cast<int>(page);
+}
 inline constexpr int kOpenHeight = 560;
 
 // The bar's value while downloading: 10..90 for type 3 (the first tenth
