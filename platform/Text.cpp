@@ -101,20 +101,20 @@ bool isFormatCharacter(char32_t c) {
   return false;
 }
 
-std::string printableText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
+namespace {
+
+// The text made valid UTF-8 with each control or format character replaced
+// by what `shown` makes of it.
+template <class Shown>
+std::string withControlAndFormatShown(std::string_view text, Shown shown) {
   const std::string valid = toValidUtf8(text);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size();) {
     const std::size_t n = validSequenceLength(valid, i);
     const char32_t c = codePointAt(valid, i, n);
-    // C1 controls are two bytes in UTF-8 (C2 80..C2 9F); some terminals
-    // take U+009B as the start of an escape sequence.
     if (isControlCharacter(c) || isFormatCharacter(c)) {
-      const int digits = c < 0x80 ? 2 : c <= 0xFFFF ? 4 : 8;
-      out += c < 0x80 ? "\\x" : c <= 0xFFFF ? "\\u" : "\\U";
-      for (int d = digits - 1; d >= 0; --d) out += kHex[(c >> (4 * d)) & 15];
+      shown(c, out);
     } else {
       out.append(valid, i, n);
     }
@@ -123,21 +123,21 @@ std::string printableText(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
+std::string printableText(std::string_view text) {
+  // C1 controls are two bytes in UTF-8 (C2 80..C2 9F); some terminals take
+  // U+009B as the start of an escape sequence.
+  return withControlAndFormatShown(text, [](char32_t c, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const int digits = c < 0x80 ? 2 : c <= 0xFFFF ? 4 : 8;
+    out += c < 0x80 ? "\\x" : c <= 0xFFFF ? "\\u" : "\\U";
+    for (int d = digits - 1; d >= 0; --d) out += kHex[(c >> (4 * d)) & 15];
+  });
+}
+
 std::string replaceControlAndFormat(std::string_view text, std::string_view replacement) {
-  const std::string valid = toValidUtf8(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (std::size_t i = 0; i < valid.size();) {
-    const std::size_t n = validSequenceLength(valid, i);
-    const char32_t c = codePointAt(valid, i, n);
-    if (isControlCharacter(c) || isFormatCharacter(c)) {
-      out += replacement;
-    } else {
-      out.append(valid, i, n);
-    }
-    i += n;
-  }
-  return out;
+  return withControlAndFormatShown(text, [replacement](char32_t, std::string& out) { out += replacement; });
 }
 
 std::size_t utf16Length(std::string_view text) {

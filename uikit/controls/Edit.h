@@ -27,9 +27,9 @@ class Edit : public Control {
   void insertText(const std::string& text);
 
   bool setAttribute(std::string_view name, std::string_view value) override;
+  bool interactive() const override { return true; }
   bool focusable() const override { return keyboard_ && isEnabledInTree() && isShowing(); }
   bool takesTextInput() const override { return !readOnly_; }
-  bool interactive() const override { return true; }
   void onMouseEnter() override;
   void onMouseLeave() override;
   void onMouseDown(int x, int y) override;

@@ -30,12 +30,13 @@ class HeadlessHost : public IHost {
 
   std::unique_ptr<IHostWindow> createWindow(IHostWindowClient& client, IHostWindow* owner, const std::string& title,
                                             int width, int height) override;
-  void post(std::function<void()> task) override;
-  unsigned addTimer(unsigned periodMs, std::function<void()> tick) override;
-  void removeTimer(unsigned id) override;
+  // The loop: posted work and timers run on the thread that made the host.
   void runUntil(const std::function<bool()>& done) override;
+  void post(std::function<void()> task) override;
   void quit() override;
   bool quitRequested() const override { return quit_.load(); }
+  unsigned addTimer(unsigned periodMs, std::function<void()> tick) override;
+  void removeTimer(unsigned id) override;
   Size screenSize() const override { return {screen_.width / screen_.scale, screen_.height / screen_.scale}; }
   ScreenFacts screenFacts(const IHostWindow*) const override { return screen_; }
   bool isGuiThread() const override { return std::this_thread::get_id() == gui_; }
