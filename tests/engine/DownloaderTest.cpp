@@ -328,8 +328,7 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   }
   d.stop();
   d.waitForLoop();
-  // Only the first segment may take the start of a 200: nothing past it is
-  // written or claimed.
+  // Nothing past the first segment is written or claimed.
   EXPECT_LE(fileSize(setup), 1048576);
   for (const auto& s : readInfo(info).Tasks) {
     if (s.StartPos > 0) {
