@@ -31,6 +31,19 @@ fail() {
   [[ -n ${log:-} && -f $log ]] && tail -20 "$log" >&2
   exit 1
 }
+# The current run's setup file sits beside its log, which is named after it.
+setup_file() { echo "${log%.log}"; }
+# setup_files_gone: waits (up to 20 s) until the setup file and its task-info
+# file are gone.
+setup_files_gone() {
+  local setup _
+  setup=$(setup_file)
+  for _ in $(seq 1 200); do
+    [[ ! -e $setup && ! -e $setup.xml ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 bash "$source_dir/tools/testproduct/sign-test-product.sh" "$build" "$scratch/product" >/dev/null || fail "signing"
 # A second CA the installer does not trust: its setups fail the check.
@@ -99,12 +112,13 @@ for attempt in 1 2; do
   [[ $attempt == 1 ]] && xsession_click "$wid" 331 238 # Install
   [[ $attempt == 2 ]] && xsession_click "$wid" 330 241 # Try again
   box=$(xsession_window "MSGUIDemo" 120) || fail "no message box after attempt $attempt"
+  [[ $attempt == 2 || -e $(setup_file) ]] || fail "no setup file at $(setup_file)"
   sleep 0.5
   xsession_click "$box" 275 156 # Confirm
   # The box's Confirm throws the download away, so that Try again starts
   # from zero.
   if [[ $attempt == 1 ]]; then
-    xsession_wait_for "$log" " Removed: " 20 || fail "the failed download was kept"
+    setup_files_gone || fail "the failed download was kept"
   fi
 done
 sleep 0.5
@@ -122,12 +136,14 @@ find_log || fail "no log"
 xsession_wait_for "$log" " Request For Product Config -- " 30 || fail "no start-up"
 xsession_click "$wid" 331 238 # Install
 box=$(xsession_window "MSGUIDemo" 120) || fail "no time-out message"
+[[ -e $(setup_file) ]] || fail "no setup file at $(setup_file)"
 sleep 0.5
 xsession_click "$box" 275 156 # Confirm
-xsession_wait_for "$log" " Removed: " 20 || fail "the timed-out download was kept"
+setup_files_gone || fail "the timed-out download was kept"
 xsession_click "$wid" 330 241 # Try again
 box=$(xsession_window "MSGUIDemo" 20) || fail "Try again was not refused"
-xsession_wait_for "$log" " Setup of the last run still running" 5 || fail "no refusal in the log"
+# Refused before anything was fetched again.
+[[ ! -e $(setup_file) ]] || fail "Try again downloaded the setup while the last one ran"
 xsession_click "$box" 275 156 # OK
 sleep 0.5
 xsession_click "$wid" 630 15 # close

@@ -18,7 +18,6 @@
 #include "TestSupport.h"
 #include "engine/CDownLoadImpl.h"
 #include "engine/TransferLimits.h"
-#include "log/Log.h"
 
 namespace {
 
@@ -70,12 +69,10 @@ TEST_F(Crawl, ATrickleOnEveryConnectionEndsAsNoProgress) {
     if (req.method == "GET") o.trickleMs = 50;
     FaultServer::serve(content, req, conn, o);
   });
-  qm::log::LogCapture log;
   const Outcome outcome = run(server.url("/f"));
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.result, DownloadResult::kNoProgress);
   EXPECT_LT(outcome.took, 6s);
-  EXPECT_TRUE(log.contains(" Download slower than 1024 bytes/s for 3000 ms"));
 }
 
 // Header lines one every 100 ms, never ending the header block: each

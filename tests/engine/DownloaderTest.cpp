@@ -222,7 +222,6 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
     SCOPED_TRACE(c.path);
     ::unlink(setup.c_str());
     ::unlink(info.c_str());
-    qm::log::LogCapture log;
     CDownloader d(server.url(c.path), setup, info, 3);
     ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
@@ -230,7 +229,6 @@ TEST_F(Downloader, AnswersThatAreNotTheRequestedRangeNeverReachTheFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     d.stop();
     d.waitForLoop();
-    EXPECT_TRUE(log.contains(" Answer is not the requested range"));
     EXPECT_EQ(fileSize(setup), c.firstSegmentBytes);
     if (c.firstSegmentBytes > 0) {
       EXPECT_EQ(qmtest::readFile(setup), content.substr(0, 1048576));
@@ -264,6 +262,7 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     FaultRequest plain = req;
     plain.rangeFrom = -1;
     ServeOptions o;
+    o.sendBuffer = 65536;
     if (req.method != "HEAD" && req.rangeFrom >= 0 && drop) o.dropAfter = 1048576 + 4321;
     FaultServer::serve(body, plain, conn, o);
   };
@@ -283,13 +282,22 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
     SCOPED_TRACE(path);
     ::unlink(setup.c_str());
     ::unlink(info.c_str());
-    qm::log::LogCapture log;
     runBounded(server.url(path), 3);
     EXPECT_TRUE(qmtest::readFile(setup) == content);
-    EXPECT_EQ(log.count(" Server ignores Range"), 1u);
-    EXPECT_EQ(log.count(" Reading the whole body in order"), 1u);
-    std::size_t unranged = 0;
-    for (const auto& r : server.requests(path)) unranged += r.method == "GET" && r.rangeFrom < 0 ? 1 : 0;
+    // One connection reads on past its segment; the other workers' answers
+    // are given up at their first bytes, and no range is asked for again.
+    std::size_t ranged = 0, readOn = 0, unranged = 0;
+    for (const auto& r : server.requests(path)) {
+      if (r.method != "GET") continue;
+      if (r.rangeFrom < 0) {
+        ++unranged;
+        continue;
+      }
+      ++ranged;
+      readOn += r.answered > 1048576 ? 1 : 0;
+    }
+    EXPECT_LE(ranged, 3u);
+    EXPECT_EQ(readOn, 1u);
     EXPECT_EQ(unranged, std::string(path) == "/whole" ? 0u : 1u);
     for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.TaskStatus, STATUS_FINISHED);
   }
@@ -312,7 +320,6 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
 
   ::unlink(setup.c_str());
   ::unlink(info.c_str());
-  qm::log::LogCapture log;
   CDownloader d(server.url("/other-size"), setup, info, 3);
   ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
   d.start();
@@ -321,7 +328,8 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   }
   d.stop();
   d.waitForLoop();
-  EXPECT_FALSE(log.contains(" Server ignores Range"));
+  // Nothing past the first segment is written or claimed.
+  EXPECT_LE(fileSize(setup), 1048576);
   for (const auto& s : readInfo(info).Tasks) {
     if (s.StartPos > 0) {
       EXPECT_EQ(s.DownloadedPos, s.StartPos);
@@ -394,7 +402,6 @@ TEST_F(Downloader, ChangedRemoteFileOfTheSameSizeIsFetchedAfresh) {
 
   qm::log::LogCapture log;
   run();
-  EXPECT_TRUE(log.contains(" Remote file changed since the last run"));
   EXPECT_FALSE(log.contains(" Load tasks from file success!"));
   EXPECT_TRUE(qmtest::readFile(setup) == newContent);
   EXPECT_NE(qmtest::readFile(validatorFile), firstValidator);

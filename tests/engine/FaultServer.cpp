@@ -19,8 +19,13 @@ bool FaultConnection::send(std::string_view bytes) {
     const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
+    sent_ += n;
   }
   return true;
+}
+
+void FaultConnection::limitSendBuffer(int bytes) {
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
 bool FaultConnection::stopping() const {
@@ -157,9 +162,11 @@ void FaultServer::handle(int fd) {
     req.head = head.substr(0, head.find("\r\n\r\n"));
     req.ifRange = req.header("If-Range");
     FaultHandler handler;
+    std::size_t index = 0;
     {
       std::lock_guard lock(mutex_);
       req.serial = ++counts_[req.path];
+      index = requests_.size();
       requests_.push_back(req);
       auto it = handlers_.find(req.path);
       if (it != handlers_.end()) handler = it->second;
@@ -170,6 +177,8 @@ void FaultServer::handle(int fd) {
     } else {
       conn.send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
+    std::lock_guard lock(mutex_);
+    requests_[index].answered = conn.sent();
   }
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
@@ -182,6 +191,7 @@ void FaultServer::serve(const std::string& content, const FaultRequest& req, Fau
   std::int64_t to = size - 1;
   std::string status = "200 OK";
   std::string extra = options.extraHeaders;
+  if (options.sendBuffer > 0) conn.limitSendBuffer(options.sendBuffer);
   if (req.rangeFrom >= 0) {
     if (req.rangeFrom >= size) {
       conn.send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

@@ -28,6 +28,11 @@ struct FaultRequest {
   int serial = 0;               // 1 for the first request of this path
   std::string ifRange;          // the If-Range value, empty when not sent
   std::string head;             // the request line and headers as received
+  // Bytes of the answer (head and body) the socket took before the handler
+  // ended or the client went away; set once the answer is over. A client
+  // that gives an answer up closes its connection, so this stays near what
+  // it read plus the socket buffers.
+  std::int64_t answered = 0;
 
   // The value of a header (name matched without regard to case), or empty.
   std::string header(std::string_view name) const;
@@ -42,10 +47,13 @@ class FaultConnection {
   // Waits the time, or less when the server stops.
   void stall(int milliseconds);
   bool stopping() const;
+  std::int64_t sent() const { return sent_; }
+  void limitSendBuffer(int bytes);
 
  private:
   int fd_;
   FaultServer& server_;
+  std::int64_t sent_ = 0;
 };
 
 using FaultHandler = std::function<void(const FaultRequest&, FaultConnection&)>;
@@ -62,6 +70,9 @@ struct ServeOptions {
   // Slowloris: the status line, then one more header line every
   // slowlorisMs, never ending the header block (until the server stops).
   int slowlorisMs = 0;
+  // A small send buffer (bytes), so that `answered` tells a client that
+  // read the body from one that gave it up at once.
+  int sendBuffer = 0;
 };
 
 class FaultServer {

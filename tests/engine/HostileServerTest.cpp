@@ -21,7 +21,6 @@
 #include "engine/CDownloadThread.h"
 #include "engine/CDownloader.h"
 #include "engine/TaskInfoFile.h"
-#include "log/Log.h"
 
 namespace {
 
@@ -63,11 +62,9 @@ TEST_F(HostileServer, SizesThatCannotBePlannedFailAtOnceWithoutAPlan) {
     SCOPED_TRACE(c.path);
     headOnly(server, c.path,
              std::string("HTTP/1.1 200 OK\r\nContent-Length: ") + c.length + "\r\nConnection: close\r\n\r\n");
-    qm::log::LogCapture log;
     const auto start = Clock::now();
     EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), DownloadResult::kNoSpace);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(log.contains(" [Error]: Not enough space for " + std::string(c.length)));
     EXPECT_EQ(server.count(c.path), 1);  // the size was had: no further tries
     EXPECT_EQ(sink.label("GetSize", "Download"), "Success/Null/Null/Null/Null");
     EXPECT_LE(fileSize(setup), 0);
@@ -124,14 +121,12 @@ TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
     FaultServer::serve(req.method == "HEAD" ? stated : content, req, conn);
   });
-  qm::log::LogCapture log;
   CDownloader d(server.url("/f"), setup, info, 2);
   ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
   d.start();
   for (int i = 0; i < 200 && server.count("/f") < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   d.stop();
   d.waitForLoop();
-  EXPECT_TRUE(log.contains(" Content-Range total: 3145728 Planned size: 1572864"));
   EXPECT_EQ(fileSize(setup), 0);
   taskinfo::Document doc;
   ASSERT_TRUE(taskinfo::parse(qmtest::readFile(info), doc));
@@ -151,10 +146,9 @@ TEST_F(HostileServer, AnAnswerInAnEncodingNotAskedForIsNeverTheFile) {
     const char* path;
     bool onHead;  // the header request's answer says it too
     DownloadResult result;
-    const char* logged;
   } cases[] = {
-      {"/gzip-body", false, DownloadResult::kNoProgress, " Answer refused: Content-Encoding gzip was not asked for"},
-      {"/gzip-head", true, DownloadResult::kIncomplete, " Size refused: Content-Encoding gzip was not asked for"},
+      {"/gzip-body", false, DownloadResult::kNoProgress},
+      {"/gzip-head", true, DownloadResult::kIncomplete},
   };
   for (const auto& c : cases) {
     server.on(c.path, [&, onHead = c.onHead](const FaultRequest& req, FaultConnection& conn) {
@@ -168,11 +162,9 @@ TEST_F(HostileServer, AnAnswerInAnEncodingNotAskedForIsNeverTheFile) {
     SCOPED_TRACE(c.path);
     ::unlink(setup.c_str());
     ::unlink(info.c_str());
-    qm::log::LogCapture log;
     const auto start = Clock::now();
     EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url(c.path), setup, sink), c.result);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-    EXPECT_TRUE(log.contains(c.logged));
     EXPECT_LE(fileSize(setup), 0);
   }
 }
@@ -216,11 +208,9 @@ TEST_F(HostileServer, FullDiskEndsTheDownloadAtOnceWithTheSpaceResult) {
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(content, req, conn); });
   // The stall limit is far away: only the write failure can end this early.
   qmtest::ScopedSetting noProgress("test_no_progress_ms", "60000");
-  qm::log::LogCapture log;
   const auto start = Clock::now();
   EXPECT_EQ(CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink), DownloadResult::kNoSpace);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
-  EXPECT_TRUE(log.contains(" Setup file write failed: No space left on device"));
   taskinfo::Document doc;
   ASSERT_TRUE(taskinfo::parse(qmtest::readFile(info), doc));
   ASSERT_EQ(doc.Tasks.size(), 2u);

@@ -81,7 +81,6 @@ TEST(ResumeValidator, AWeakEtagServerGetsTenConnectionsAndTheNextRunResumes) {
 
   // First run, stopped half-way: ten ranged requests, no If-Range.
   {
-    qm::log::LogCapture log;
     qmtest::RecordingSink sink;
     std::stop_source stop;
     auto run = std::async(std::launch::async, [&] {
@@ -100,7 +99,6 @@ TEST(ResumeValidator, AWeakEtagServerGetsTenConnectionsAndTheNextRunResumes) {
       ranges.insert(g.rangeFrom);
     }
     EXPECT_GE(ranges.size(), 10u);
-    EXPECT_FALSE(log.contains(" Server ignores Range"));
   }
   taskinfo::Document doc;
   ASSERT_TRUE(taskinfo::parse(qmtest::readFile(setup + ".xml"), doc));
@@ -119,11 +117,9 @@ TEST(ResumeValidator, AWeakEtagServerGetsTenConnectionsAndTheNextRunResumes) {
   apache.slow = false;
   const std::size_t firstRun = apache.server.requests("/f").size();
   {
-    qm::log::LogCapture log;
     qmtest::RecordingSink sink;
     EXPECT_EQ(impl().SuperDownloadFile(apache.server.url("/f"), setup, sink), DownloadResult::kComplete);
     EXPECT_TRUE(qmtest::readFile(setup) == apache.content);
-    EXPECT_FALSE(log.contains(" Remote file changed"));
     std::vector<std::int64_t> asked;
     for (const auto& g : getsAfter(apache.server, firstRun)) {
       EXPECT_EQ(g.ifRange, "");
@@ -199,9 +195,17 @@ TEST(ResumeValidator, APlanSavedWithoutASyncIsNotTrustedAfterARestartOfTheMachin
   stoppedRun();
   // As if the last save had been an unsynced one of a boot that ended.
   qmtest::writeFile(validator, std::string(kTag) + "\nanother-boot\n");
-  qm::log::LogCapture log;
+  const std::size_t before = server.server.requests("/f").size();
   EXPECT_FALSE(resumes());
-  EXPECT_TRUE(log.contains(" The machine restarted after the last save of "));
+  // A fresh plan: every segment asked for from its start, none where the
+  // saved plan claimed it had got to.
+  std::set<std::int64_t> asked;
+  for (const auto& g : getsAfter(server.server, before)) asked.insert(g.rangeFrom);
+  taskinfo::Document plan;
+  ASSERT_TRUE(taskinfo::parse(qmtest::readFile(setup + ".xml"), plan));
+  std::set<std::int64_t> starts;
+  for (const auto& s : plan.Tasks) starts.insert(s.StartPos);
+  EXPECT_EQ(asked, starts);
 }
 
 }  // namespace

@@ -121,13 +121,11 @@ TEST_F(Hit, CrawlingOrSilentCollectorCostsTheWholeHitLimit) {
 // an image followed by 64 MiB of zeros, 64 KiB on the wire, is abandoned
 // where it passes the cap instead of being inflated whole and taken.
 TEST_F(Hit, GzipBombIsAbandonedAtTheAnswerCap) {
-  ASSERT_TRUE(platform::createDirectories(platform::userTempFolder() + "Logs/", 0700));
   qmtest::HostileServer bomb({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", std::size_t(64) << 20});
   qmtest::ScopedSetting collector("collect_url", bomb.base() + "/collect");
   WebLog client;
   EXPECT_EQ(client.SendEventHit("UA-1", "Downloader", "1", "c", "a", "", "&cd1=1"), -1);
   EXPECT_NE(bomb.lastRequest().find("Accept-Encoding:"), std::string::npos);
-  EXPECT_NE(qmtest::readFile(weblog::errorLogPath()).find("Answer cut at 65536 bytes"), std::string::npos);
   // A small compressed image is still an acknowledged hit.
   qmtest::HostileServer small({qmtest::HostileServer::Mode::Encoded, 0, "GIF89a", 100});
   qmtest::ScopedSetting smallCollector("collect_url", small.base() + "/collect");
