@@ -294,8 +294,11 @@ bool CLibcurlTool::acceptRanged() {
   const bool wholeFileFromStart = a.status == 200 && requestStart_ == 0;
   const bool requestedRange = a.status == 206 && a.rangeStart == requestStart_;
   // A range of a file of another size is not a piece of the planned file
-  // (a header that understated the size would give a short file).
-  const bool otherFile = a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize;
+  // (a header that understated the size would give a short file), and
+  // neither is a whole body of another size from byte 0.
+  const bool otherFile =
+      (a.status == 206 && a.rangeTotal >= 0 && task->FileSize > 0 && a.rangeTotal != task->FileSize) ||
+      (wholeFileFromStart && !sameSize);
   if ((!wholeFileFromStart && !requestedRange) || otherFile) {
     a.wholeBody = a.status == 200;
     QMLOG << " Answer is not the requested range, Task id: " << task->TaskId << " Status: " << a.status

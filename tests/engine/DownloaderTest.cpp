@@ -328,13 +328,10 @@ TEST_F(Downloader, ServerThatIgnoresRangeGivesTheExactFileOverOneConnection) {
   }
   d.stop();
   d.waitForLoop();
-  // Nothing past the first segment is written or claimed.
-  EXPECT_LE(fileSize(setup), 1048576);
-  for (const auto& s : readInfo(info).Tasks) {
-    if (s.StartPos > 0) {
-      EXPECT_EQ(s.DownloadedPos, s.StartPos);
-    }
-  }
+  // A whole body of another size is another file, from byte 0 too: nothing
+  // of it is written or claimed.
+  EXPECT_EQ(fileSize(setup), 0);
+  for (const auto& s : readInfo(info).Tasks) EXPECT_EQ(s.DownloadedPos, s.StartPos) << s.TaskId;
 }
 
 // A server that ignores Range and serves one connection at a time from a
