@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,10 +44,16 @@ inline std::string withLabel(std::string xml, const std::string& name, const std
 }
 
 // The real skin with configuration labels changed (a scratch copy of the
-// package; the window reads its labels from it).
+// package; the window reads its labels from it). Unless a test names one,
+// the product's process name is this test program's own: the running-product
+// check must not see a test product that another test, run beside this one,
+// has just started.
 inline void useConfigurationLabels(const std::map<std::string, std::string>& changed) {
   std::string xml;
   commontest::realPackage()->read(std::string(kConfigurationLabelsFile), xml);
+  if (changed.count("Process_name") == 0) {
+    xml = withLabel(std::move(xml), "Process_name", "QmAbsent" + std::to_string(::getpid()) + ".exe");
+  }
   for (const auto& [name, text] : changed) xml = withLabel(std::move(xml), name, text);
   commontest::useVariant({{std::string(kConfigurationLabelsFile), xml}});
 }

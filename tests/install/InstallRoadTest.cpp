@@ -3,6 +3,7 @@
 // registry store in a private folder. Waits are shortened by test-only
 // settings only.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,7 +60,9 @@ class InstallRoad : public ::testing::Test {
     config_.Downloader_type = 1;
     config_.Software_name = "Brevio Video Editor";
     config_.Software_version = "1.0.0.0";
-    config_.Process_name = "BrevioVideoEditor.exe";
+    // Not the test product's own name: another test beside this one may be
+    // running it, and the road would then refuse to install.
+    config_.Process_name = "QmBrevio" + std::to_string(::getpid()) + ".exe";
     config_.Md5 = md5Of(good_);
     serveAt(kPath, good_);
     setAddresses({files_.url(kPath)});
