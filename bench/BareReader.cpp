@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kThreads = 10;
-constexpr std::size_t kPiece = 4 * 1024 * 1024;
+constexpr std::size_t kPiece = std::size_t{4} * 1024 * 1024;
 std::mutex oneWriter;
 
 struct Range {
@@ -63,7 +63,7 @@ void fetch(const std::string& url, Range& r) {
     return;
   }
   const std::string range = std::to_string(r.next) + "-" + std::to_string(r.end - 1);
-  r.buffer.reserve(kPiece + 512 * 1024);
+  r.buffer.reserve(kPiece + std::size_t{512} * 1024);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
@@ -81,7 +81,8 @@ void fetch(const std::string& url, Range& r) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: qm-bare-reader URL FILE SIZE\n");
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "usage: qm-bare-reader URL FILE SIZE\n");
     return 64;
   }
   const std::string url = argv[1];
@@ -108,6 +109,6 @@ int main(int argc, char** argv) {
   }
   ::close(fd);
   curl_global_cleanup();
-  if (failed) std::fprintf(stderr, "qm-bare-reader: %d ranges failed\n", failed);
+  if (failed) (void)std::fprintf(stderr, "qm-bare-reader: %d ranges failed\n", failed);
   return failed ? 1 : 0;
 }

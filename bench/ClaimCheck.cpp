@@ -31,7 +31,8 @@ bool readAt(int fd, std::int64_t pos, std::vector<char>& out) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: qm-claim-check TASKINFO SETUP SOURCE\n");
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "usage: qm-claim-check TASKINFO SETUP SOURCE\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -39,13 +40,13 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   taskinfo::Document doc;
   if (!in || !taskinfo::parse(text.str(), doc)) {
-    std::fprintf(stderr, "qm-claim-check: %s is no task-info file\n", argv[1]);
+    (void)std::fprintf(stderr, "qm-claim-check: %s is no task-info file\n", argv[1]);
     return 2;
   }
   const int setup = ::open(argv[2], O_RDONLY | O_CLOEXEC);
   const int source = ::open(argv[3], O_RDONLY | O_CLOEXEC);
   if (setup < 0 || source < 0) {
-    std::fprintf(stderr, "qm-claim-check: cannot open the files\n");
+    (void)std::fprintf(stderr, "qm-claim-check: cannot open the files\n");
     return 2;
   }
   std::int64_t claimed = 0;

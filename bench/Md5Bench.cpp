@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qm-md5-bench FILE\n");
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "usage: qm-md5-bench FILE\n");
     return 64;
   }
   CDownLoadImpl impl;

@@ -12,7 +12,8 @@ extern char** environ;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qm-runstat PROGRAM ARGS...\n");
+    // The figures go to standard error, away from the program's own output; nowhere else to go.
+    (void)std::fprintf(stderr, "usage: qm-runstat PROGRAM ARGS...\n");
     return 64;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   const double user = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
   const double sys = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::fprintf(stderr, "wall=%.3f cpu=%.3f user=%.3f sys=%.3f maxrss_kib=%ld exit=%d\n", wall, user + sys, user, sys,
-               usage.ru_maxrss, code);
+  (void)std::fprintf(stderr, "wall=%.3f cpu=%.3f user=%.3f sys=%.3f maxrss_kib=%ld exit=%d\n", wall, user + sys, user,
+                     sys, usage.ru_maxrss, code);
   return code;
 }

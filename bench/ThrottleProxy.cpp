@@ -75,7 +75,8 @@ void relay(int client, int upstreamPort, double rate) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: qm-throttle-proxy LISTEN_PORT UPSTREAM_PORT BYTES_PER_SECOND\n");
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "usage: qm-throttle-proxy LISTEN_PORT UPSTREAM_PORT BYTES_PER_SECOND\n");
     return 64;
   }
   const int listenPort = std::atoi(argv[1]);

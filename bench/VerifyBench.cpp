@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: qm-verify-bench FILE MD5\n");
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "usage: qm-verify-bench FILE MD5\n");
     return 64;
   }
   CConfigure config(121, 1, 0, ServiceClientPtr(nullptr, [](IWebLog*) {}));

@@ -1,6 +1,7 @@
 #include "platform/CommandLine.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "platform/FileVersion.h"
 #include "platform/Folders.h"
@@ -33,10 +34,11 @@ std::optional<int> parse(CLI::App& app, int argc, char** argv) {
     while (!shown->get_subcommands().empty()) shown = shown->get_subcommands().front();
     std::string help = shown->help();
     if (!help.empty() && help.back() != '\n') help += '\n';
-    std::fputs(help.c_str(), stdout);
+    // Help and version go to whoever asked; a closed output leaves no one to tell.
+    (void)std::fputs(help.c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::fputs((app.version() + "\n").c_str(), stdout);
+    (void)std::fputs((app.version() + "\n").c_str(), stdout);
     return 0;
   } catch (const CLI::ParseError& e) {
     // CLI11 checks for missing arguments before it looks at the ones it did
@@ -44,17 +46,30 @@ std::optional<int> parse(CLI::App& app, int argc, char** argv) {
     std::string reason = e.what();
     if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
       for (const std::string& extra : app.remaining(true)) {
-        if (extra.rfind("-", 0) == 0) {
+        if (extra.rfind('-', 0) == 0) {
           reason = "The following argument was not expected: " + extra;
           break;
         }
       }
     }
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", app.get_name().c_str(), reason.c_str(),
-                 app.get_name().c_str());
+    // The exit code tells the usage error even when standard error is gone.
+    (void)std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", app.get_name().c_str(),
+                       reason.c_str(), app.get_name().c_str());
     return kUsageExit;
   }
   return std::nullopt;
+}
+
+int runGuarded(const char* programName, int (*body)(int argc, char** argv), int argc, char** argv) {
+  // Standard error is the only place left to tell; the exit code tells anyway.
+  try {
+    return body(argc, argv);
+  } catch (const std::exception& e) {
+    (void)std::fprintf(stderr, "%s: %s\n", programName, e.what());
+  } catch (...) {
+    (void)std::fprintf(stderr, "%s: ended by an unexpected error\n", programName);
+  }
+  return 1;
 }
 
 }  // namespace platform::cli

@@ -29,4 +29,9 @@ void prepare(CLI::App& app, const std::string& footer = {});
 // to standard error as two short lines.
 std::optional<int> parse(CLI::App& app, int argc, char** argv);
 
+// Runs a program's body. An exception that escapes it ends the program with
+// a one-line reason on standard error ("name: what") and exit code 1, not
+// with an abort.
+int runGuarded(const char* programName, int (*body)(int argc, char** argv), int argc, char** argv);
+
 }  // namespace platform::cli

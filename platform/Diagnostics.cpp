@@ -33,7 +33,8 @@ void diagnostic(std::string_view line) {
   if (sink) {
     sink(line);
   } else {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    // Without a sink, standard error is the last place a diagnostic can go.
+    (void)std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Settings.h"
+#include "platform/SystemError.h"
 #include "platform/TrustedPath.h"
 
 namespace platform {
@@ -320,16 +321,16 @@ std::int64_t EmbeddedSignature::contentLength(const std::string& path) {
   return static_cast<std::int64_t>(layout->contentLength);
 }
 
-Result EmbeddedSignature::verify(const std::string& path, std::stop_token stop) {
-  return verify(path, setting(settings::kSignatureTrustStore), setting(settings::kSignatureDenyList), std::move(stop));
+Result EmbeddedSignature::verify(const std::string& path, const std::stop_token& stop) {
+  return verify(path, setting(settings::kSignatureTrustStore), setting(settings::kSignatureDenyList), stop);
 }
 
 Result EmbeddedSignature::verify(const std::string& path, const std::string& trustStore, const std::string& denyList,
-                                 std::stop_token stop) {
+                                 const std::stop_token& stop) {
   Result result;
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) {
-    result.detail = std::string("cannot open: ") + std::strerror(errno);
+    result.detail = std::string("cannot open: ") + systemErrorText(errno);
     return result;
   }
   const std::optional<Layout> layout = readLayout(file.fd);
@@ -425,7 +426,7 @@ Result EmbeddedSignature::verify(const std::string& path, const std::string& tru
 std::string EmbeddedSignature::sign(const std::string& input, const std::string& output, const std::string& keyPem,
                                     const std::string& certPem, const std::string& chainPem) {
   Fd in(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return "cannot open " + input + ": " + std::strerror(errno);
+  if (in.fd < 0) return "cannot open " + input + ": " + systemErrorText(errno);
   const std::optional<Layout> layout = readLayout(in.fd);
   if (!layout) return "cannot read " + input;
   if (layout->malformed) return "the file carries a damaged signature: " + input;
@@ -462,7 +463,7 @@ std::string EmbeddedSignature::sign(const std::string& input, const std::string&
   ::fstat(in.fd, &st);
   const std::string temp = output + ".signing-" + std::to_string(::getpid());
   Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-  if (out.fd < 0) return "cannot write " + temp + ": " + std::strerror(errno);
+  if (out.fd < 0) return "cannot write " + temp + ": " + systemErrorText(errno);
   std::vector<char> block(kBlockBytes);
   bool ok = true;
   for (std::uint64_t done = 0; ok && done < layout->contentLength;) {
@@ -477,7 +478,7 @@ std::string EmbeddedSignature::sign(const std::string& input, const std::string&
   ok = ok && writeFully(out.fd, derData, static_cast<std::size_t>(derLength)) &&
        writeFully(out.fd, trailer.data(), trailer.size()) && ::fsync(out.fd) == 0;
   if (!ok || ::rename(temp.c_str(), output.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = systemErrorText(errno);
     ::unlink(temp.c_str());
     return "cannot write " + output + ": " + reason;
   }

@@ -52,9 +52,9 @@ class EmbeddedSignature {
 
   // Uses the settings above. A stop request ends the reading of the
   // content between two blocks: Unreadable, "stopped on request".
-  static Result verify(const std::string& path, std::stop_token stop = {});
+  static Result verify(const std::string& path, const std::stop_token& stop = {});
   static Result verify(const std::string& path, const std::string& trustStore, const std::string& denyList,
-                       std::stop_token stop = {});
+                       const std::stop_token& stop = {});
 
   // Writes output = input's own bytes (an earlier signature is dropped) +
   // a new signature + trailer. keyPem and certPem are PEM files; chainPem

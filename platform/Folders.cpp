@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "brand/Brand.h"
 #include "platform/Settings.h"
@@ -21,10 +22,22 @@ std::string withSlash(std::string path) {
   return path;
 }
 
+// The account's home folder from the user database; getpwuid_r, since any
+// thread may ask for a folder.
+std::string accountHome() {
+  for (std::size_t size = std::size_t{16} * 1024; size <= std::size_t{1024} * 1024; size *= 4) {
+    std::vector<char> buffer(size);
+    passwd entry{};
+    passwd* found = nullptr;
+    const int rc = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc != ERANGE) return rc == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : std::string();
+  }
+  return {};
+}
+
 std::string homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
+  return accountHome();
 }
 
 std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
@@ -119,7 +132,7 @@ std::string programFilesFolder() {
 std::string userStateFolder() {
   const std::string state = xdgFolder("XDG_STATE_HOME", ".local/state/");
   if (state.empty()) return {};
-  const std::string folder = state + brand::kPrivateFolder + "/";
+  std::string folder = state + brand::kPrivateFolder + "/";
   createDirectories(folder, 0700);
   return folder;
 }

@@ -88,7 +88,7 @@ struct CapturedRun {
   std::string output;
 };
 CapturedRun runCaptured(const std::string& program, const std::vector<std::string>& args,
-                        std::chrono::milliseconds timeout, std::size_t maxOutputBytes = 64 * 1024);
+                        std::chrono::milliseconds timeout, std::size_t maxOutputBytes = std::size_t{64} * 1024);
 
 // Adds the run bit for whoever may read the file. False when it cannot.
 bool makeFileExecutable(const std::string& path);

@@ -145,10 +145,8 @@ class Hive {
 
   // Moves a damaged file out of the way; the caller holds the lock.
   void setAsideDamaged() {
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, ".damaged-%lld-%d", static_cast<long long>(std::time(nullptr)),
-                  static_cast<int>(getpid()));
-    const std::string aside = path_ + stamp;
+    const std::string aside = path_ + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+                              std::to_string(static_cast<int>(getpid()));
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
       diagnostic(" Registry hive " + path_ + " was damaged; kept as " + aside + ", going on with an empty hive");
     } else {
@@ -177,7 +175,8 @@ class Hive {
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-      std::remove(tmp.c_str());
+      // The save has failed already; a temporary file left behind is harmless.
+      (void)std::remove(tmp.c_str());
       return false;
     }
     return true;

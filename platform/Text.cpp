@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 
 namespace platform {
@@ -224,6 +226,23 @@ std::int32_t toInt32OrZero(std::string_view text) {
 
 std::int64_t toInt64OrZero(std::string_view text) {
   return parseLeadingInt64(text).value_or(0);
+}
+
+std::string formatText(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<std::size_t>(length));
+    // The terminating NUL lands on the string's own one.
+    if (std::vsnprintf(text.data(), text.size() + 1, format, again) != length) text.clear();
+  }
+  va_end(again);
+  return text;
 }
 
 }  // namespace platform

@@ -54,4 +54,8 @@ std::optional<std::int64_t> parseLeadingInt64(std::string_view text);
 std::int32_t toInt32OrZero(std::string_view text);
 std::int64_t toInt64OrZero(std::string_view text);
 
+// printf's formatting into a text as long as it needs to be, never cut short;
+// a format the C library cannot apply gives the empty text.
+[[gnu::format(printf, 1, 2)]] std::string formatText(const char* format, ...);
+
 }  // namespace platform

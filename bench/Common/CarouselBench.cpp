@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::string error;
   if (!uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    // Standard error is the only place to tell; the exit code tells it too.
+    (void)std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   auto& host = dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host());
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   const int slides = carousel.Start(0, 0);
   const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
   if (slides != 3) {
-    std::fprintf(stderr, "expected 3 slides, found %d\n", slides);
+    (void)std::fprintf(stderr, "expected 3 slides, found %d\n", slides);
     return 4;
   }
 

@@ -71,7 +71,7 @@ int child(bool gtk, long long spawnNs, bool firstOnly) {
 #ifdef QM_BENCH_GTK
   auto host = uikit::GtkHost::create(error);
   if (!host || !uikit::UiApplication::init(std::move(host))) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    (void)std::fprintf(stderr, "%s\n", error.c_str());  // the exit code tells it too
     return 2;
   }
 #else
@@ -88,8 +88,7 @@ int child(bool gtk, long long spawnNs, bool firstOnly) {
     if (firstOnly) {
       // Straight from the paint, so nothing after the first frame is counted.
       std::printf("%.2f\n", (firstFrame - spawnNs) / 1e6);
-      std::fflush(stdout);
-      _exit(0);
+      _exit(std::fflush(stdout) == 0 ? 0 : 1);  // a figure that did not get out is a failed run
     }
   };
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 650, 560);
@@ -105,15 +104,15 @@ int child(bool gtk, long long spawnNs, bool firstOnly) {
   }
   if (!firstFrame) {
     // No frame (the GTK wait timed out): no figure rather than a negative one.
-    std::fprintf(stderr, "no frame was painted\n");
+    (void)std::fprintf(stderr, "no frame was painted\n");  // and exit code 4
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return 4;
   }
   const double firstMs = (firstFrame - spawnNs) / 1e6;
   if (std::getenv("QM_TRACE"))
-    std::fprintf(stderr, "main %.1f host %.1f created %.1f first %.1f\n", (mainNs - spawnNs) / 1e6,
-                 (hostNs - spawnNs) / 1e6, (createdNs - spawnNs) / 1e6, firstMs);
+    (void)std::fprintf(stderr, "main %.1f host %.1f created %.1f first %.1f\n", (mainNs - spawnNs) / 1e6,
+                       (hostNs - spawnNs) / 1e6, (createdNs - spawnNs) / 1e6, firstMs);
   // Repaint of the carousel-sized area, as a slide change does.
   const int rounds = 200;
   const long long t0 = nowNs();
@@ -184,7 +183,7 @@ void report(const char* self, const char* host) {
       "%-9s first frame %7.1f ms (goal 150, %s)  repaint 650x300 %6.2f ms (goal 5, %s)  "
       "RSS %6.1f MiB (goal 60, %s)\n",
       host, first, first <= 150 ? "met" : "MISSED", repaint, repaint <= 5 ? "met" : "MISSED", rss / 1024.0,
-      rss <= 60 * 1024 ? "met" : "MISSED");
+      rss <= 60L * 1024 ? "met" : "MISSED");
   std::printf("%-9s (of which loading the program until main: %.1f ms; fastest run %.1f ms, slowest %.1f ms)\n", host,
               toMains[toMains.size() / 2], firsts.front(), firsts.back());
   if (std::strcmp(QM_BENCH_LAYOUT, "InstallMainWnd.xml") == 0) {

@@ -29,6 +29,7 @@
 #include "brand/Brand.h"
 #include "config/LoadProductConfiguration.h"
 #include "platform/Folders.h"
+#include "platform/Text.h"
 #include "telemetry/AnalyticsReporter.h"
 #include "uikit/frame/TestDriver.h"
 #include "uikit/frame/UiApplication.h"
@@ -77,11 +78,9 @@ class LatenessProbe {
   }
   // "N ticks of a 10 ms timer: lateness p50 …, p99 …, max …"
   std::string summary() const {
-    char text[160];
-    std::snprintf(text, sizeof text, "%zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms",
-                  late_.size(), percentile(late_, 0.5), percentile(late_, 0.99),
-                  late_.empty() ? 0.0 : *std::max_element(late_.begin(), late_.end()));
-    return text;
+    return platform::formatText("%zu ticks of a 10 ms timer: lateness p50 %.1f ms, p99 %.1f ms, max %.1f ms",
+                                late_.size(), percentile(late_, 0.5), percentile(late_, 0.99),
+                                late_.empty() ? 0.0 : *std::max_element(late_.begin(), late_.end()));
   }
 
  private:
@@ -99,7 +98,7 @@ struct Installer {
     std::string error;
     auto gtk = uikit::GtkHost::create(error);
     if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
-      std::fprintf(stderr, "no GTK host: %s\n", error.c_str());
+      (void)std::fprintf(stderr, "no GTK host: %s\n", error.c_str());  // the result tells it too
       return false;
     }
     InstallerSession::Options options;
@@ -131,7 +130,7 @@ struct Installer {
   int end() {
     window->EndInstallThread();
     const bool senderEnded = session->finish();
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);  // before a quick exit; a figure that cannot be written shows as missing
     if (!senderEnded) std::_Exit(0);
     return 0;
   }
@@ -184,9 +183,9 @@ int firstPaintChild(long long spawnNs) {
   Installer::runUntil([&] { return first != 0; }, std::chrono::seconds(10));
   if (!first) return 4;
   std::printf("%.2f\n", (first - spawnNs) / 1e6);
-  std::fflush(stdout);
-  // The session is still waiting for its service: leave without waiting.
-  std::_Exit(0);
+  // The session is still waiting for its service: leave without waiting,
+  // failing when the figure did not get out.
+  std::_Exit(std::fflush(stdout) == 0 ? 0 : 1);
 }
 
 int firstPaint(const char* self) {
@@ -241,7 +240,7 @@ int closeClick() {
   const bool senderEnded = app.session->finish();
   std::printf("close: hidden %.1f ms after the click; the session ended %.1f s after it (collector silent)\n",
               hidden ? (hidden - t0) / 1e6 : -1.0, (nowNs() - t0) / 1e9);
-  std::fflush(nullptr);
+  (void)std::fflush(nullptr);  // as in end()
   if (!senderEnded) std::_Exit(0);
   return 0;
 }
@@ -255,6 +254,6 @@ int main(int argc, char** argv) {
   if (mode == "first-paint-child" && argc > 2) return firstPaintChild(std::atoll(argv[2]));
   if (mode == "close") return closeClick();
   if (mode == "transitions") return transitions();
-  std::fprintf(stderr, "usage: qm-window-bench probe|transitions|first-paint|close\n");
+  (void)std::fprintf(stderr, "usage: qm-window-bench probe|transitions|first-paint|close\n");  // and exit code 2
   return 2;
 }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 
 #include "ControlNames.h"
 #include "language/LanguageText.h"
 #include "platform/Pause.h"
+#include "platform/Text.h"
 #include "system/ProgramLaunch.h"
 
-CAlientWnd::CAlientWnd(std::string programPath, std::string version, std::string title, int displaySeconds,
+CAlientWnd::CAlientWnd(std::string programPath, std::string_view version, std::string title, int displaySeconds,
                        int languageIndex, IEventSink& events, EndProcess endProcess)
     : programPath_(std::move(programPath)),
       version_(CutVersion(version)),
@@ -60,7 +60,7 @@ void CAlientWnd::InitWindow() {
   SetTimer(kFrameTimerId, kFramePeriodMs);
   const uikit::WindowId id = GetId();
   try {
-    worker_ = std::jthread([this, id](std::stop_token stop) {
+    worker_ = std::jthread([this, id](const std::stop_token& stop) {
       work(stop);
       uikit::WindowFrame::PostMessageTo(id, kEndMessage);
     });
@@ -70,7 +70,7 @@ void CAlientWnd::InitWindow() {
   }
 }
 
-void CAlientWnd::work(std::stop_token stop) {
+void CAlientWnd::work(const std::stop_token& stop) {
   if (FuntionImpl::StartTargetMainExe(programPath_, events_) == 0) {
     // The card stays while the product comes up.
     platform::pause(std::chrono::seconds(displaySeconds_), stop);
@@ -121,9 +121,7 @@ bool CAlientWnd::ResponseDefaultKeyEvent(uikit::Key key) {
 
 void CAlientWnd::nextFrame() {
   if (!foreImage_) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "skin/gif/bg%02d.png", frameCounter_ % kFrameImages);
-  foreImage_->setBkImage(name);
+  foreImage_->setBkImage(platform::formatText("skin/gif/bg%02d.png", frameCounter_ % kFrameImages));
   frameCounter_ = (frameCounter_ + 1) % kFrameImages;
 }
 

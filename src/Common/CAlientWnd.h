@@ -42,8 +42,8 @@ class CAlientWnd final : public uikit::WindowFrame {
   // `programPath` is the command line of the product (its path in double
   // quotes); `events` receives the launch failure event and must outlive
   // the process's end; `endProcess` is called once, on the GUI thread.
-  CAlientWnd(std::string programPath, std::string version, std::string title, int displaySeconds, int languageIndex,
-             IEventSink& events, EndProcess endProcess);
+  CAlientWnd(std::string programPath, std::string_view version, std::string title, int displaySeconds,
+             int languageIndex, IEventSink& events, EndProcess endProcess);
   ~CAlientWnd() override;
 
   // Creates the window (title = product name), centres it and runs it
@@ -73,7 +73,7 @@ class CAlientWnd final : public uikit::WindowFrame {
   bool ResponseDefaultKeyEvent(uikit::Key key) override;
 
  private:
-  void work(std::stop_token stop);
+  void work(const std::stop_token& stop);
   void nextFrame();
   void end();
 

@@ -20,7 +20,7 @@ float downloadPercentage(std::int64_t downloaded, std::int64_t total, std::int32
   return base + static_cast<float>(share) * span;
 }
 
-std::string browsedFolder(std::string picked, std::string_view brandFolder) {
+std::string browsedFolder(std::string_view picked, std::string_view brandFolder) {
   return installFolderFor(picked, brandFolder);
 }
 

@@ -41,7 +41,7 @@ float downloadPercentage(std::int64_t downloaded, std::int64_t total, std::int32
 // The folder a picked folder becomes: unchanged when it already holds the
 // brand folder name (case-sensitive), else with "/" + brand appended
 // ("/" gives "/Brevio", "/opt/" gives "/opt/Brevio").
-std::string browsedFolder(std::string picked, std::string_view brandFolder);
+std::string browsedFolder(std::string_view picked, std::string_view brandFolder);
 
 // An install folder field that is empty or only blanks names no folder.
 bool isBlankFolderText(std::string_view text);

@@ -1,10 +1,10 @@
 #include "SlideCarousel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "ControlNames.h"
 #include "language/LanguageTable.h"
+#include "platform/Text.h"
 #include "uikit/core/Control.h"
 #include "uikit/core/SkinPackage.h"
 #include "uikit/frame/WindowFrame.h"
@@ -67,9 +67,7 @@ int SlideCarousel::FrameOffset(const Offsets& o, int frame) {
 }
 
 std::string SlideCarousel::FrameName(int code, int frame) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%02d%02d", code, frame);
-  return name;
+  return platform::formatText("%02d%02d", code, frame);
 }
 
 std::string SlideCarousel::CaptionFace(int languageIndex) {

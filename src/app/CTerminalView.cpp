@@ -37,6 +37,13 @@ int readWidth(std::FILE* stream) {
   return 80;
 }
 
+// Writes and flushes. The terminal is for the person in front of it and the
+// exit code tells the result, so text a closed terminal does not take is let go.
+void show(std::FILE* stream, const std::string& text) {
+  (void)std::fputs(text.c_str(), stream);
+  (void)std::fflush(stream);
+}
+
 // The plain texts of every page of a language's file; the first of a name wins.
 std::map<std::string, std::string> languageTexts(int languageIndex) {
   std::map<std::string, std::string> texts;
@@ -86,8 +93,7 @@ std::string CTerminalView::GetInstallFolder() {
 
 void CTerminalView::endBar() {
   // The cursor waits at the start of the bar's line: the next line goes below it.
-  if (barShown_) std::fputs("\n", streams_.out);
-  std::fflush(streams_.out);
+  show(streams_.out, barShown_ ? "\n" : "");
   barShown_ = false;
 }
 
@@ -101,9 +107,7 @@ int CTerminalView::width() {
 
 void CTerminalView::line(std::FILE* stream, const std::string& text) {
   endBar();
-  std::fputs(text.c_str(), stream);
-  std::fputs("\n", stream);
-  std::fflush(stream);
+  show(stream, text + "\n");
 }
 
 int CTerminalView::ShowMessage(MessageKind kind) {
@@ -122,8 +126,7 @@ int CTerminalView::ShowMessage(MessageKind kind) {
   // The kinds the road raises all tell of something that went wrong.
   line(streams_.err, message);
   if (!streams_.askOnInput) return 1;
-  std::fputs((text("terminal_press_enter") + " ").c_str(), streams_.out);
-  std::fflush(streams_.out);
+  show(streams_.out, text("terminal_press_enter") + " ");
   std::string answer;
   std::getline(std::cin, answer);
   return 1;
@@ -138,8 +141,7 @@ void CTerminalView::drawBar(int percent, const std::string& label, const std::ve
   // when it gets narrower keeps the cursor on the line's first row, so the
   // next redraw erases every row the old line was wrapped into.
   const std::string bar = "\r\x1b[J" + terminal::progressLine(percent, label, extras, width()) + "\r";
-  std::fputs(bar.c_str(), streams_.out);
-  std::fflush(streams_.out);
+  show(streams_.out, bar);
   barShown_ = true;
 }
 

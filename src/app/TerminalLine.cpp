@@ -18,7 +18,8 @@ struct Step {
 Step stepAt(std::string_view text) {
   const gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
   if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return {1, 1};
-  const auto bytes = static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(text[0])]);
+  const auto bytes =
+      static_cast<std::size_t>(static_cast<unsigned char>(g_utf8_skip[static_cast<unsigned char>(text[0])]));
   if (g_unichar_iszerowidth(c)) return {bytes, 0};
   return {bytes, g_unichar_iswide(c) ? 2 : 1};
 }

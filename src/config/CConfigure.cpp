@@ -13,17 +13,20 @@
 
 namespace {
 
-// Appends one time-stamped line to the trace file, if it is open.
+// Appends one time-stamped line to the trace file, if it is open. The trace
+// only helps support read a run: a line it cannot take is let go.
 void traceLine(std::FILE* file, const char* what, const int* result) {
   if (!file) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::fprintf(file, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d GetDownloaderInfo%s", local.tm_year + 1900, local.tm_mon + 1,
-               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, what);
-  if (result) std::fprintf(file, " %d", *result);
-  std::fputc('\n', file);
-  std::fflush(file);
+  std::string line =
+      platform::formatText("%.4d-%.2d-%.2d %.2d:%.2d:%.2d GetDownloaderInfo%s", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, what);
+  if (result) line += " " + std::to_string(*result);
+  line += '\n';
+  (void)std::fputs(line.c_str(), file);
+  (void)std::fflush(file);
 }
 
 void setIntFromText(const tinyxml2::XMLElement* element, std::int32_t& field) {
@@ -53,7 +56,7 @@ int CConfigure::getDownloaderInfo() {
   if (client_) result = client_->QueryDownloader(&answer, Downloader_id, Language_id, Site_id);
 
   traceLine(trace, " return", &result);
-  if (trace) std::fclose(trace);
+  if (trace) (void)std::fclose(trace);  // the trace's lines are flushed already
   answer_ = (result == 0) ? answer : nullptr;
   return 1;
 }

@@ -14,7 +14,7 @@ std::string configureProductLog(const CConfigure& config, bool toStandardOutput)
   }
   const DownloadNames names = makeDownloadNames(config.Download_url, config.Software_name, config.Software_version);
   platform::createDirectories(names.downloadFolder(temp), 0700);
-  const std::string path = names.logFilePath(temp);
+  std::string path = names.logFilePath(temp);
   qm::log::configure(path, toStandardOutput);
   return path;
 }

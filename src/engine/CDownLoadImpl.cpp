@@ -26,12 +26,6 @@
 
 namespace {
 
-std::string formatDouble(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 double truncateTwoDecimals(double value) {
   return static_cast<double>(static_cast<std::int64_t>(value * 100)) / 100;
 }
@@ -48,7 +42,8 @@ bool CDownLoadImpl::isCdnAddress(std::string_view url) {
 }
 
 DownloadResult CDownLoadImpl::SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath,
-                                                IEventSink& events, IProgressReceiver* progress, std::stop_token stop) {
+                                                IEventSink& events, IProgressReceiver* progress,
+                                                const std::stop_token& stop) {
   const bool cdn = isCdnAddress(downloadUrl);
   CDownloader downloader(downloadUrl, setupFilePath, setupFilePath + ".xml", workerCount_);
   if (!validatorPath_.empty()) downloader.setValidatorFile(validatorPath_);
@@ -112,13 +107,13 @@ DownloadResult CDownLoadImpl::finished(CDownloader& downloader, const CDownloadW
   }
   if (!downloader.worked()) return DownloadResult::kComplete;
   const std::string average =
-      formatDouble("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
+      platform::formatText("%.1fMB/s", truncateTwoDecimals(static_cast<double>(info.averageSpeed()) / 1048576.0));
   QMLOG << " Average speed: " << average;
   events.SendEvent(events::kDownloadSpeedCategory, cdn ? events::kKindCdn : events::kKindServer, average);
   events.SendEvent(events::kTotalRequestTimes.category, events::kTotalRequestTimes.action,
                    std::to_string(info.requestTimes));
-  const std::string slow = formatDouble("%.1f MB/s", watch.slowestMBps());
-  const std::string fast = formatDouble("%.1f MB/s", watch.fastestMBps());
+  const std::string slow = platform::formatText("%.1f MB/s", watch.slowestMBps());
+  const std::string fast = platform::formatText("%.1f MB/s", watch.fastestMBps());
   events.SendEvent(events::kDownloadRateMin.category, events::kDownloadRateMin.action, slow);
   events.SendEvent(events::kDownloadRateMax.category, events::kDownloadRateMax.action, fast);
   QMLOG << " Download speed range " << slow << " - " << fast;
@@ -126,7 +121,7 @@ DownloadResult CDownLoadImpl::finished(CDownloader& downloader, const CDownloadW
 }
 
 int CDownLoadImpl::checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra,
-                            const std::string& version, std::stop_token stop) {
+                            const std::string& version, const std::stop_token& stop) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int code = errno;

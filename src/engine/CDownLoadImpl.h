@@ -39,14 +39,14 @@ class CDownLoadImpl {
   // file, so the next run resumes. A stop request is answered within about a
   // second once the download is under way.
   DownloadResult SuperDownloadFile(const std::string& downloadUrl, const std::string& setupFilePath, IEventSink& events,
-                                   IProgressReceiver* progress = nullptr, std::stop_token stop = {});
+                                   IProgressReceiver* progress = nullptr, const std::stop_token& stop = {});
 
   // 1 the file's MD5 equals md5 or md5Extra (exact, lower-case hex), 0
   // neither, else the errno of the step that failed (ECANCELED when a stop
   // was asked between two blocks). Writes the marker file (path + ".db":
   // version + "###" + digest) whenever a digest was made.
   int checkMD5(const std::string& path, const std::string& md5, const std::string& md5Extra, const std::string& version,
-               std::stop_token stop = {});
+               const std::stop_token& stop = {});
 
   static bool isCdnAddress(std::string_view url);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "engine/CDownloadThread.h"
 #include "engine/CMovingRate.h"
@@ -12,6 +11,7 @@
 #include "log/Log.h"
 #include "platform/CurlDefaults.h"
 #include "platform/Settings.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Tick.h"
 
@@ -23,11 +23,11 @@ constexpr const char* kUserAgent =
 constexpr long kRequestSeconds = 10;
 // libcurl's receive buffer: large reads from the socket; twice this costs
 // ten workers 2.5 MiB more and saves nothing measurable.
-constexpr long kReceiveBuffer = 256 * 1024;
+constexpr long kReceiveBuffer = 256L * 1024;
 constexpr std::size_t kHeaderTextLimit = 2000;
 constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
 // The report answer is only logged; a server cannot make us hold more.
-constexpr std::size_t kPostAnswerLimit = 64 * 1024;
+constexpr std::size_t kPostAnswerLimit = std::size_t{64} * 1024;
 
 // Text collected up to a limit. Once the limit is reached the callback takes
 // no more, so a server streaming without end cannot make us hold it all; the
@@ -181,7 +181,7 @@ CURLcode CLibcurlTool::performDownload(const std::string& url, curl_slist* heade
   answer_.bytesWritten = writer_->bytesWritten();
   if (writer_->failed()) {
     const int error = writer_->writeErrno();
-    QMLOG << " Setup file write failed: " << std::strerror(error);
+    QMLOG << " Setup file write failed: " << platform::systemErrorText(error);
     // Retrying cannot make room (a full disk, a quota, a file-size limit):
     // the supervisor ends the download at once.
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) thread_->reportDiskFull();

@@ -1,6 +1,6 @@
 #include "engine/CMovingRate.h"
 
-#include <cstdio>
+#include "platform/Text.h"
 
 namespace {
 // Samples closer than a window / kSamplesPerWindow replace the newest one,
@@ -37,17 +37,10 @@ double CMovingRate::bytesPerSecond(std::uint64_t minMs) const {
 
 std::string speedText(double rate) {
   if (!(rate > 0)) return {};
-  char text[32];
-  if (rate >= 1048576.0) {
-    std::snprintf(text, sizeof text, "%.1fMB/s", rate / 1048576.0);
-  } else if (rate >= 1024.0) {
-    std::snprintf(text, sizeof text, "%.1fKB/s", rate / 1024.0);
-  } else if (rate >= 10.0) {
-    std::snprintf(text, sizeof text, "%.0fB/s", rate);
-  } else {
-    std::snprintf(text, sizeof text, "%.1fB/s", rate < 0.1 ? 0.1 : rate);
-  }
-  return text;
+  if (rate >= 1048576.0) return platform::formatText("%.1fMB/s", rate / 1048576.0);
+  if (rate >= 1024.0) return platform::formatText("%.1fKB/s", rate / 1024.0);
+  if (rate >= 10.0) return platform::formatText("%.0fB/s", rate);
+  return platform::formatText("%.1fB/s", rate < 0.1 ? 0.1 : rate);
 }
 
 std::string remainingText(std::int64_t bytesLeft, double rate) {
@@ -55,11 +48,6 @@ std::string remainingText(std::int64_t bytesLeft, double rate) {
   const double seconds = static_cast<double>(bytesLeft) / rate;
   // Beyond a few years the number says nothing more.
   const auto s = static_cast<long long>(seconds < 1e8 ? seconds : 1e8);
-  char text[32];
-  if (s < 3600) {
-    std::snprintf(text, sizeof text, "%02lld:%02lld", s / 60, s % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  }
-  return text;
+  if (s < 3600) return platform::formatText("%02lld:%02lld", s / 60, s % 60);
+  return platform::formatText("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
 }

@@ -118,12 +118,12 @@ void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
 }
 
 CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config,
-                                                         std::stop_token stop) {
+                                                         const std::stop_token& stop) {
   return checkSetupFile(setupFile, config, stop, config.LoadOrigin != CConfigure::kOriginSkin);
 }
 
 CInstallRoad::Verification CInstallRoad::checkSetupFile(const std::string& setupFile, const CConfigure& config,
-                                                        std::stop_token stop, bool withMd5) {
+                                                        const std::stop_token& stop, bool withMd5) {
   // Each check reads the whole file and is bound by its hashing, so the
   // signature is checked on a second thread while the MD5 runs here: the
   // two cost about one MD5 pass. The log keeps its order: the signature's
@@ -364,8 +364,7 @@ void CInstallRoad::finish() {
   view_.Restore();
   const std::uint32_t t3 = platform::tickCount();
   const double minutes = std::floor(static_cast<double>(t3 - run.t2) / 1000 / 60 * 100) / 100;
-  char minutesText[64];
-  std::snprintf(minutesText, sizeof minutesText, "%.1f", minutes);
+  const std::string minutesText = platform::formatText("%.1f", minutes);
   QMLOG << " Install Totally Take " << minutesText << " minutes And Send To Server";
   events_.SendEvent(events::kInstallProgramTime.category, events::kInstallProgramTime.action, minutesText);
 }

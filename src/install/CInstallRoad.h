@@ -71,7 +71,7 @@ class CInstallRoad {
   // signature. Logs as the road does. Any thread.
   using Verification = road::Verification;
   static Verification verifySetupFile(const std::string& setupFile, const CConfigure& config,
-                                      std::stop_token stop = {});
+                                      const std::stop_token& stop = {});
 
  private:
   // What one run knows and has done so far.
@@ -98,8 +98,8 @@ class CInstallRoad {
   void verify(bool withMd5);
   void runSetup();
   void finish();
-  static Verification checkSetupFile(const std::string& setupFile, const CConfigure& config, std::stop_token stop,
-                                     bool withMd5);
+  static Verification checkSetupFile(const std::string& setupFile, const CConfigure& config,
+                                     const std::stop_token& stop, bool withMd5);
 
   void failureSequence(std::string_view label, MessageKind kind);
   platform::ChildProcess::WaitResult waitForExit(platform::ChildProcess& setup, std::chrono::milliseconds limit);

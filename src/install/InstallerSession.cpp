@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "config/ProductLog.h"
@@ -11,6 +10,7 @@
 #include "language/LanguageTable.h"
 #include "log/Log.h"
 #include "platform/Locale.h"
+#include "platform/Text.h"
 #include "system/SystemInfo.h"
 #include "telemetry/AnalyticsReporter.h"
 
@@ -41,10 +41,8 @@ InstallerSession::Startup InstallerSession::start() {
   startup.logPath = configureProductLog(*config_, options_.logToStandardOutput);
   std::string screenLine;
   if (options_.screen) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%d*%d, %g", options_.screen->width, options_.screen->height,
-                  options_.screen->scale);
-    screenLine = text;
+    screenLine =
+        platform::formatText("%d*%d, %g", options_.screen->width, options_.screen->height, options_.screen->scale);
   }
   logStartupLines(*config_, ids_, options_.programVersion, screenLine);
 

@@ -1,6 +1,5 @@
 #include "install/RoadText.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "platform/Text.h"
@@ -10,15 +9,9 @@ namespace road {
 std::string durationLabel(std::uint32_t seconds) {
   const std::uint32_t tens = seconds / 10;
   const std::uint32_t units = seconds % 10;
-  char buffer[64];
-  if (tens == 0 && units == 0) {
-    std::snprintf(buffer, sizeof buffer, "%ds", static_cast<int>(tens));
-  } else if (units != 0) {
-    std::snprintf(buffer, sizeof buffer, "[%u~%us]", 10 * tens + 1, 10 * tens + 10);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "[%u~%us]", 10 * tens - 9, 10 * tens);
-  }
-  return buffer;
+  if (tens == 0 && units == 0) return platform::formatText("%ds", static_cast<int>(tens));
+  if (units != 0) return platform::formatText("[%u~%us]", 10 * tens + 1, 10 * tens + 10);
+  return platform::formatText("[%u~%us]", 10 * tens - 9, 10 * tens);
 }
 
 std::vector<std::string> setupArguments(std::string_view installFolder, std::string_view languageCode,
@@ -49,9 +42,8 @@ std::string setupLogName(std::string_view softwareName) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.4d%.2d%.2d%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec);
+  const std::string stamp = platform::formatText("%.4d%.2d%.2d%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1,
+                                                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return std::string(softwareName) + "_Setup_" + stamp + ".log";
 }
 
@@ -91,14 +83,8 @@ std::string formatLabel(std::string_view labelTemplate, double value) {
         j < labelTemplate.size() && (labelTemplate[j] == 'f' || labelTemplate[j] == 'g' || labelTemplate[j] == 'e');
     i = j;
   }
-  char buffer[256];
-  if (conversions == 1 && floating) {
-    const std::string format(labelTemplate);
-    std::snprintf(buffer, sizeof buffer, format.c_str(), value);  // NOLINT: checked above
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.0f%%", value);
-  }
-  return buffer;
+  if (conversions == 1 && floating) return platform::formatText(std::string(labelTemplate).c_str(), value);
+  return platform::formatText("%.0f%%", value);
 }
 
 }  // namespace road

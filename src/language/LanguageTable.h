@@ -43,12 +43,12 @@ int indexOf(std::string_view text);
 // want "jp" for Japanese (117-120 and 122-125).
 std::string setupCode(int index, std::int32_t downloaderId);
 
-// One row of the country table: a Windows language id, the country name the
-// "Country" event reports (spelled as it always was), the language it picks.
+// One row of the country table: a Windows language id, the language it
+// picks, the country name the "Country" event reports (spelled as it always was).
 struct Country {
   std::uint16_t languageId;
-  std::string_view name;
   int languageIndex;
+  std::string_view name;
 };
 std::span<const Country> countries();
 

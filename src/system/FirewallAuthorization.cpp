@@ -5,6 +5,7 @@
 
 #include "brand/Brand.h"
 #include "platform/Folders.h"
+#include "platform/Text.h"
 
 namespace FuntionImpl {
 
@@ -21,14 +22,14 @@ std::string stateLine(const std::string& path, const char* state) {
 }  // namespace
 
 void WriteFirewallLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  // The lines only tell a watcher of the console; the result is returned.
+  (void)std::fwrite(line.data(), 1, line.size(), stdout);
+  (void)std::fflush(stdout);
 }
 
 std::string FirewallFailureLine(std::string_view what, FwResult result) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(static_cast<std::uint32_t>(result)));
-  return std::string(what) + " failed: " + hex + "\n";
+  return std::string(what) +
+         " failed: " + platform::formatText("0x%08x", static_cast<unsigned>(static_cast<std::uint32_t>(result))) + "\n";
 }
 
 FwResult WindowsFirewallInitialize(IFirewallManager& firewall, const FirewallWriter& write) {

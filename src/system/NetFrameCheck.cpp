@@ -13,7 +13,7 @@ namespace FuntionImpl {
 namespace {
 
 struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+  void operator()(std::FILE* f) const { (void)std::fclose(f); }  // read only: nothing to lose
 };
 
 // UTF-16 units of the character a UTF-8 lead byte starts; continuation and
@@ -37,7 +37,7 @@ bool readPiece(std::FILE* f, std::string& piece) {
     if (!isContinuation(byte)) {
       const std::size_t need = unitsOfLead(byte);
       if (units + need > kNetFrameLineUnits) {
-        std::ungetc(c, f);
+        (void)std::ungetc(c, f);  // one character back after a read is always taken
         break;
       }
       units += need;

@@ -51,7 +51,7 @@ std::vector<std::string> subfolders(const std::string& folder) {
 std::string search(const std::string& folder, std::string_view name, int depth) {
   if (depth >= kMaxSearchDepth) return {};
   for (const std::string& sub : subfolders(folder)) {
-    const std::string candidate = folder + sub + "/" + std::string(name);
+    std::string candidate = folder + sub + "/" + std::string(name);
     if (entryExists(candidate)) return candidate;
     std::string found = search(folder + sub + "/", name, depth + 1);
     if (!found.empty()) return found;

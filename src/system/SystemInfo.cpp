@@ -1,7 +1,5 @@
 #include "system/SystemInfo.h"
 
-#include <cstdio>
-
 #include "brand/Brand.h"
 #include "platform/FileVersion.h"
 #include "platform/Locale.h"
@@ -181,9 +179,7 @@ std::string UiLocaleNameForLanguageId(std::uint16_t languageId) {
   for (const LocaleName& entry : kLocaleNames) {
     if (entry.id == languageId) return entry.name;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%.4x_0x%.4x", languageId, languageId);
-  return text;
+  return platform::formatText("0x%.4x_0x%.4x", languageId, languageId);
 }
 
 std::string GetUiLocaleName() {
@@ -193,9 +189,7 @@ std::string GetUiLocaleName() {
 std::string GetFileVersionString(std::string_view path) {
   const auto version = platform::readFileVersion(path);
   if (!version) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (*version)[0], (*version)[1], (*version)[2], (*version)[3]);
-  return text;
+  return platform::formatText("%u.%u.%u.%u", (*version)[0], (*version)[1], (*version)[2], (*version)[3]);
 }
 
 std::string ReadRegistryString(platform::registry::Root root, std::string_view subKey, std::string_view name) {

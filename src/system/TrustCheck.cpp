@@ -1,7 +1,5 @@
 #include "system/TrustCheck.h"
 
-#include <cstdio>
-
 #include "log/Log.h"
 #include "platform/Text.h"
 
@@ -65,11 +63,8 @@ std::string TrustMessage(const TrustStatus& s, std::string_view path) {
           "CRYPT_E_SECURITY_SETTINGS - The hash representing the subject or the publisher wasn't explicitly trusted "
           "by the admin and admin policy has disabled user trust. No signature, publisher or timestamp errors.";
       break;
-    default: {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "Error is: 0x%x.", static_cast<unsigned>(s.status));
-      message = buffer;
-    }
+    default:
+      message = platform::formatText("Error is: 0x%x.", static_cast<unsigned>(s.status));
   }
   return platform::truncateUtf16(platform::toValidUtf8(message), kMessageUnits);
 }

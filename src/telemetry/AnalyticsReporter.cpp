@@ -26,7 +26,9 @@ AnalyticsReporter& AnalyticsReporter::Instance() {
   // Never destroyed: the sender may outlive static destruction.
   static AnalyticsReporter* const instance = [] {
     auto* reporter = new AnalyticsReporter(ClientPtr(CreateExportObj(), &DestroyExportObj), ReporterFacts::current());
-    std::atexit([] { Instance().Shutdown(); });
+    // Fails only when there is no memory for one more handler: the process
+    // then ends without the wait, as a killed one does.
+    (void)std::atexit([] { Instance().Shutdown(); });
     return reporter;
   }();
   return *instance;

@@ -45,8 +45,8 @@ class CarouselWindow final : public uikit::WindowFrame {
 
 std::uint32_t pixel(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
-  const auto* row =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + cairo_image_surface_get_stride(s) * y);
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) * y);
   return row[x];
 }
 
@@ -350,7 +350,7 @@ TEST_F(CarouselTest, CaptionBreaksOnlyAtTheFirstMark) {
   EXPECT_GT(one, 8);
   EXPECT_GT(three, two + 10);
   EXPECT_GT(two, one + 10) << "the first {n} breaks the line";
-  EXPECT_NEAR(two, (one + three) / 2, 3) << "the second {n} stays text";
+  EXPECT_NEAR(two, (one + three) / 2.0, 3) << "the second {n} stays text";
 }
 
 TEST_F(CarouselTest, CaptionsAreWhiteOnlyForSoftware10) {

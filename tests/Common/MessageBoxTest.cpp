@@ -185,21 +185,21 @@ TEST_F(MessageBoxTest, ButtonsAskTheMainWindowWhatTheirKindNeeds) {
   using uikit::IDOK;
   constexpr unsigned kQuit = MessageBoxWnd::kQuitRequest, kReset = MessageBoxWnd::kDownloadResetRequest;
   struct Case {
-    MessageKind kind;
     const char* button;
+    MessageKind kind;
     int result;
     std::vector<unsigned> requests;
   } cases[] = {
-      {MessageKind::kCancel, "btn_yes", IDOK, {kQuit}},
-      {MessageKind::kCancel, "btn_no", IDCANCEL, {}},
-      {MessageKind::kCancel, "closebtn", IDCANCEL, {}},
-      {MessageKind::kLayoutDefault, "btn_yes", IDOK, {kQuit}},
-      {MessageKind::kMd5Fail, "btn_yes", IDOK, {kReset}},
-      {MessageKind::kMd5Fail, "closebtn", IDCANCEL, {kReset}},
-      {MessageKind::kInstallRunTimeOut, "closebtn", IDCANCEL, {kReset}},
-      {MessageKind::kUrlFail, "btn_yes", IDOK, {}},
-      {MessageKind::kInternetTimeout, "closebtn", IDCANCEL, {}},
-      {MessageKind::kNetFrame, "btn_yes", IDOK, {}},
+      {"btn_yes", MessageKind::kCancel, IDOK, {kQuit}},
+      {"btn_no", MessageKind::kCancel, IDCANCEL, {}},
+      {"closebtn", MessageKind::kCancel, IDCANCEL, {}},
+      {"btn_yes", MessageKind::kLayoutDefault, IDOK, {kQuit}},
+      {"btn_yes", MessageKind::kMd5Fail, IDOK, {kReset}},
+      {"closebtn", MessageKind::kMd5Fail, IDCANCEL, {kReset}},
+      {"closebtn", MessageKind::kInstallRunTimeOut, IDCANCEL, {kReset}},
+      {"btn_yes", MessageKind::kUrlFail, IDOK, {}},
+      {"closebtn", MessageKind::kInternetTimeout, IDCANCEL, {}},
+      {"btn_yes", MessageKind::kNetFrame, IDOK, {}},
   };
   for (const Case& c : cases) {
     parent->received.clear();

@@ -49,7 +49,7 @@ inline std::string probeSlidePng(int n) {
   auto* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < kH; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + stride * y);
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * y);
     for (int x = 0; x < kW; ++x) row[x] = y < kBandBottom ? kBand : probePixel(n, x);
   }
   cairo_surface_mark_dirty(s);

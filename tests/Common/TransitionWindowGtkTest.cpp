@@ -136,15 +136,16 @@ class TransitionWindowGtkTest : public ::testing::Test {
   void poll(std::function<bool()> step, std::function<void()> giveUp) {
     auto began = std::chrono::steady_clock::now();
     auto done = std::make_shared<bool>(false);
-    timers_.push_back(uikit::UiApplication::host().addTimer(50, [=] {
-      if (*done) return;
-      if (step()) {
-        *done = true;
-      } else if (std::chrono::steady_clock::now() - began > 30s) {
-        *done = true;
-        giveUp();
-      }
-    }));
+    timers_.push_back(
+        uikit::UiApplication::host().addTimer(50, [=, step = std::move(step), giveUp = std::move(giveUp)] {
+          if (*done) return;
+          if (step()) {
+            *done = true;
+          } else if (std::chrono::steady_clock::now() - began > 30s) {
+            *done = true;
+            giveUp();
+          }
+        }));
   }
 
   qmtest::TempDir dir_;

@@ -26,9 +26,10 @@
 
 namespace {
 
+// The test that reads the probe takes a line that never came as a failure.
 void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
 }
 
 void run(InstallUIMainWnd& window, const std::string& command) {
@@ -56,7 +57,7 @@ int main() {
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
-    std::fprintf(stderr, "no GTK host: %s\n", error.c_str());
+    (void)std::fprintf(stderr, "no GTK host: %s\n", error.c_str());  // and exit code 3
     return 3;
   }
   // The window reads the skin's configuration labels; the probe never gets

@@ -25,8 +25,8 @@ double brightness(std::uint32_t argb) {
 }
 
 std::uint32_t pixelOf(cairo_surface_t* s, int x, int y) {
-  const auto* row =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + cairo_image_surface_get_stride(s) * y);
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) * y);
   return row[x];
 }
 

@@ -9,6 +9,7 @@
 #include "Common/MessageBoxWnd.h"
 #include "WindowTestSupport.h"
 #include "language/LanguageTable.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ TEST_F(WindowShots, EveryStateInSixLanguages) {
     const std::string name(language::at(index).eventName);
     auto shot = [&](const std::string& state) {
       driver->pump();
-      EXPECT_TRUE(driver->renderPng(std::string(folder) + "/" + name + "-" + state + ".png")) << state;
+      EXPECT_TRUE(driver->renderPng(platform::formatText("%s/%s-%s.png", folder, name.c_str(), state.c_str())))
+          << state;
     };
     window->EnterFinishState(false);  // back to the first page
     if (auto* page = window->Find<uikit::TabLayout>("page_layout")) page->selectItem(0);

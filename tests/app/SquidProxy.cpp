@@ -26,7 +26,10 @@ namespace {
 // open to that user (they hold only the test's own password).
 void handOver(const std::string& path) {
   if (::geteuid() != 0) return;
-  if (const passwd* user = ::getpwnam("proxy")) {
+  std::vector<char> buffer(std::size_t{64} * 1024);
+  passwd entry{};
+  passwd* user = nullptr;
+  if (::getpwnam_r("proxy", &entry, buffer.data(), buffer.size(), &user) == 0 && user != nullptr) {
     if (::chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) throw std::runtime_error("chown " + path);
   }
 }
@@ -81,6 +84,7 @@ SquidProxy::SquidProxy(Auth auth) {
     const std::string conf = folder_ + "squid.conf";
     std::vector<std::string> args = {"/usr/sbin/squid", "-N", "-f", conf};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

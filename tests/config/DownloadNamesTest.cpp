@@ -24,6 +24,7 @@ TEST(DownloadNames, FolderAndSetupFileFromTheAddress) {
       {"http://host/x.exe", "Name", "1/../../y", "x", "x1_.._.._y.exe"},
       {"http://host/a\\b.exe", "N", "1", "a_b", "a_b1.exe"},
       // A version from the service with a right-to-left isolate in it.
+      // NOLINTNEXTLINE(misc-misleading-bidirectional): written as an escape, for the code to meet it
       {"http://host/setup.exe", "N", "1.0\xE2\x81\xA7.0", "setup", "setup1.0_.0.exe"},
       {"", "", "", "download", ".exe"},
   };
@@ -51,8 +52,10 @@ TEST(DownloadNames, OutsideTextIsMadeSafe) {
   EXPECT_EQ(safePathComponent("tab\there\n"), "tab_here_");
   // Format and C1 control characters are invisible in a listing, and an
   // override turns the end of the name around.
+  // NOLINTBEGIN(misc-misleading-bidirectional): written as escapes, for the code to meet them
   EXPECT_EQ(safePathComponent("setup1.0\xE2\x81\xA7.0.exe"), "setup1.0_.0.exe");
   EXPECT_EQ(safePathComponent("Brevio Editor \xE2\x80\xAEgnp.exe"), "Brevio Editor _gnp.exe");
+  // NOLINTEND(misc-misleading-bidirectional)
   EXPECT_EQ(safePathComponent("z\xE2\x80\x8Bw\xC2\x9Bj"), "z_w_j");
   EXPECT_EQ(safePathComponent("..."), "download");
   EXPECT_EQ(safePathComponent(std::string(300, 'a')).size(), 200u);

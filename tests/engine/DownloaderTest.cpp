@@ -124,7 +124,7 @@ TEST_F(Downloader, StopKeepsProgressAndTheNextRunResumesAfterARunWithoutSize) {
     CDownloader d(slow.url("/f"), setup, info, 3);
     ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
-    ASSERT_TRUE(waitForBytes(d, 3 * 524288, 10000));
+    ASSERT_TRUE(waitForBytes(d, 3LL * 524288, 10000));
     d.stop();
     slow.releaseStalls();
     qm::log::LogCapture log;
@@ -432,8 +432,8 @@ TEST_F(Downloader, ServerInTroubleIsNotHammered) {
 }
 
 TEST_F(Downloader, PositionsBeyondFourGiB) {
-  const std::int64_t size = 4LL * 1024 * 1024 * 1024 + 2 * 1048576 + 17;
-  const std::int64_t tail = size - 3 * 1048576;  // start of the last two segments' data, roughly
+  const std::int64_t size = 4LL * 1024 * 1024 * 1024 + 2LL * 1048576 + 17;
+  const std::int64_t tail = size - 3LL * 1048576;  // start of the last two segments' data, roughly
   const std::string data = qmtest::patternContent(static_cast<std::size_t>(size - tail), 7);
   {
     const int fd = ::open((www + "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -447,7 +447,7 @@ TEST_F(Downloader, PositionsBeyondFourGiB) {
     ASSERT_EQ(plan.generateDownloadTask("", nullptr), EC_SUCCESS);
     ASSERT_EQ(plan.tasks().size(), 4098u);
     for (const auto& t : plan.tasks()) {
-      if (t->StartPos + 3 * 1048576 < size) {
+      if (t->StartPos + 3LL * 1048576 < size) {
         t->DownloadedPos = t->EndPos;
         t->TaskStatus = STATUS_FINISHED;
       }
@@ -495,7 +495,7 @@ TEST_F(Downloader, SizeChangedBetweenRunsGivesTheNewFileExactly) {
     CDownloader d(server.url("/f"), setup, info, 3);
     ASSERT_EQ(d.downloadInit("", nullptr), EC_SUCCESS);
     d.start();
-    ASSERT_TRUE(waitForBytes(d, 3 * 200000, 10000));
+    ASSERT_TRUE(waitForBytes(d, 3LL * 200000, 10000));
     d.stop();
     server.releaseStalls();
     d.waitForLoop();

@@ -210,7 +210,7 @@ TEST(MovingRate, SpeedOverAMovingWindow) {
   std::int64_t bytes = 0;
   // 50 KiB/s delivered as 25 KiB every half second.
   for (std::uint64_t t = 0; t <= 20000; t += 20) {
-    if (t % 500 == 0 && t > 0) bytes += 25 * 1024;
+    if (t % 500 == 0 && t > 0) bytes += 25LL * 1024;
     rate.sample(t, bytes);
     // Within a tenth once the window is full; near it from the first second.
     const double r = rate.bytesPerSecond(1000);
@@ -245,7 +245,7 @@ TEST(MovingRate, Texts) {
   for (const auto& c : speeds) EXPECT_EQ(speedText(c.rate), c.text) << c.rate;
   EXPECT_EQ(remainingText(0, 100), "");
   EXPECT_EQ(remainingText(100, 0), "");
-  EXPECT_EQ(remainingText(85 * 1024, 1024), "01:25");
+  EXPECT_EQ(remainingText(85LL * 1024, 1024), "01:25");
   EXPECT_EQ(remainingText(3 * 3600 + 61, 1), "3:01:01");
 }
 

@@ -33,6 +33,7 @@ pid_t startFetch(const std::vector<std::string>& args, const std::string& folder
   std::vector<std::string> all = {"qm-fetch"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -115,7 +115,7 @@ TEST_F(HostileServer, AnswerLongerThanTheFileNeverWritesBeyondIt) {
 TEST_F(HostileServer, RangedAnswersAboutAnotherSizeAreRefused) {
   // The header states 1.5 MiB; the ranged answers are pieces of a 3 MiB
   // file. Taking them gave a short file reported complete.
-  const std::string content = qmtest::patternContent(3 * 1048576, 22);
+  const std::string content = qmtest::patternContent(std::size_t{3} * 1048576, 22);
   const std::string stated = content.substr(0, 1048576 + 524288);
   FaultServer server;
   server.on("/f", [&](const FaultRequest& req, FaultConnection& conn) {
@@ -236,8 +236,8 @@ TEST_F(HostileServer, FileSizeLimitEndsTheDownloadLikeAFullDisk) {
   const auto start = Clock::now();
   const DownloadResult result = CDownLoadImpl().SuperDownloadFile(server.url("/f"), setup, sink);
   const auto took = Clock::now() - start;
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_NE(std::signal(SIGXFSZ, oldHandler), SIG_ERR);
   EXPECT_EQ(result, DownloadResult::kNoSpace);
   EXPECT_LT(took, std::chrono::seconds(15));
   // What was written is what the task-info file claims: a resume finishes it.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -19,14 +20,15 @@ namespace qmtest {
 
 int freeLoopbackPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return 0;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  const bool named = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   ::close(s);
-  return ntohs(addr.sin_port);
+  return named ? ntohs(addr.sin_port) : 0;  // no port: nothing will answer on 0, and the caller tries again
 }
 
 bool waitForPort(int port, int timeoutMs) {
@@ -44,7 +46,8 @@ bool waitForPort(int port, int timeoutMs) {
   return false;
 }
 
-NginxServer::NginxServer(std::string root, std::string extraServerConfig, NginxTls tls) : tls_(!tls.certFile.empty()) {
+NginxServer::NginxServer(const std::string& root, const std::string& extraServerConfig, const NginxTls& tls)
+    : tls_(!tls.certFile.empty()) {
   const std::string listenSuffix =
       tls_ ? " ssl;\n    ssl_certificate " + tls.certFile + ";\n    ssl_certificate_key " + tls.keyFile : "";
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
@@ -52,19 +55,21 @@ NginxServer::NginxServer(std::string root, std::string extraServerConfig, NginxT
     const std::string p = prefix_.path();
     // One process, in the foreground, as the test's own user: it can read
     // the test's private folders and dies with a plain SIGTERM.
-    const std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + p + "nginx.pid;\n" +
-                             "error_log " + p + "error.log;\nevents { worker_connections 512; }\nhttp {\n" +
-                             "  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n" +
-                             "  client_body_temp_path " + p + "body;\n  proxy_temp_path " + p + "proxy;\n" +
-                             "  fastcgi_temp_path " + p + "fastcgi;\n  uwsgi_temp_path " + p + "uwsgi;\n" +
-                             "  scgi_temp_path " + p + "scgi;\n  default_type application/octet-stream;\n" +
-                             "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + listenSuffix +
-                             ";\n    root " + root + ";\n" + extraServerConfig + "\n  }\n}\n";
-    writeFile(p + "nginx.conf", conf);
+    std::ostringstream conf;
+    conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << p << "nginx.pid;\n"
+         << "error_log " << p << "error.log;\nevents { worker_connections 512; }\nhttp {\n"
+         << "  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
+         << "  client_body_temp_path " << p << "body;\n  proxy_temp_path " << p << "proxy;\n"
+         << "  fastcgi_temp_path " << p << "fastcgi;\n  uwsgi_temp_path " << p << "uwsgi;\n"
+         << "  scgi_temp_path " << p << "scgi;\n  default_type application/octet-stream;\n"
+         << "  server {\n    listen 127.0.0.1:" << port_ << listenSuffix << ";\n    root " << root << ";\n"
+         << extraServerConfig << "\n  }\n}\n";
+    writeFile(p + "nginx.conf", conf.str());
     const std::string confPath = p + "nginx.conf";
     const std::string errorLog = p + "error.log";
     std::vector<std::string> args = {"/usr/sbin/nginx", "-p", p, "-c", confPath, "-e", errorLog};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

@@ -19,7 +19,7 @@ struct NginxTls {
 class NginxServer {
  public:
   // extraServerConfig is pasted into the server block (redirects etc.).
-  explicit NginxServer(std::string root, std::string extraServerConfig = "", NginxTls tls = {});
+  explicit NginxServer(const std::string& root, const std::string& extraServerConfig = "", const NginxTls& tls = {});
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;

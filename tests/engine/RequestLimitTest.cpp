@@ -47,7 +47,7 @@ TEST(RequestLimit, StallLongerThanTenSecondsEndsTheRequestAndKeepsItsBytes) {
 TEST(RequestLimit, TextRequestStopsReceivingAtItsLimit) {
   constexpr std::int64_t kLimit = 200000;
   constexpr std::int64_t kStream = 256LL * 1024 * 1024;
-  const std::string block = qmtest::patternContent(64 * 1024, 3);
+  const std::string block = qmtest::patternContent(std::size_t{64} * 1024, 3);
   std::atomic<std::int64_t> sent{0};
   qmtest::FaultServer server;
   server.on("/page", [&](const qmtest::FaultRequest&, qmtest::FaultConnection& conn) {

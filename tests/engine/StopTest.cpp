@@ -120,7 +120,7 @@ TEST(Stop, ADownloadStopsAtOnceAndTheNextRunFinishesTheSameFile) {
 TEST(Stop, AStoppedMd5CheckMakesNoDigestAndNoMarker) {
   qmtest::TempDir dir;
   const std::string file = dir.file("big.exe");
-  qmtest::writeFile(file, qmtest::patternContent(3 * 1048576, 2));
+  qmtest::writeFile(file, qmtest::patternContent(std::size_t{3} * 1048576, 2));
   std::stop_source stop;
   stop.request_stop();
   EXPECT_EQ(CDownLoadImpl().checkMD5(file, "00", "", "1.0", stop.get_token()), ECANCELED);
@@ -189,11 +189,11 @@ TEST(Stop, TheFirstSpeedAfterAResumeIsTheRealSpeed) {
     if (resumed) {
       o.stallAfter = 65536;
       o.stallMs = 20000;
-    } else if (req.rangeFrom >= 4 * 1048576) {
+    } else if (req.rangeFrom >= 4LL * 1048576) {
       o.stallAfter = 0;
       o.stallMs = 20000;
     } else {
-      o.dropAfter = 4 * 1048576 - std::max<std::int64_t>(req.rangeFrom, 0);
+      o.dropAfter = 4LL * 1048576 - std::max<std::int64_t>(req.rangeFrom, 0);
     }
     FaultServer::serve(content, req, conn, o);
   });

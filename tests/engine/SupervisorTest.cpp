@@ -94,7 +94,7 @@ TEST_F(Supervisor, NotSetUpOrOffline) {
             DownloadResult::kIncomplete);
   EXPECT_EQ(sink.label("GetSize", "Download"), "error:7/error:7/error:7/error:7/error:7");
 
-  qmtest::writeFile(www + "app.exe", qmtest::patternContent(1048576 * 2, 3));
+  qmtest::writeFile(www + "app.exe", qmtest::patternContent(std::size_t{1048576} * 2, 3));
   qmtest::NginxServer nginx(www);
   CDownLoadImpl offline([](const std::string&) { return false; });
   EXPECT_EQ(offline.SuperDownloadFile(nginx.url("/app.exe"), setup, sink, &receiver), DownloadResult::kNoConnection);
@@ -182,7 +182,7 @@ TEST_F(Supervisor, ProgressMovesWithTheBytesOfASlowDownload) {
   server.on("/app.exe", [&](const FaultRequest& req, FaultConnection& conn) {
     ServeOptions o;
     o.trickleMs = 100;
-    o.trickleBytes = 5 * 1024;
+    o.trickleBytes = 5LL * 1024;
     FaultServer::serve(content, req, conn, o);
   });
   TimedReceiver timed;

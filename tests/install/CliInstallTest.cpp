@@ -172,6 +172,7 @@ TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheL
 // isolate: shown as escapes on the terminal, and no file or folder the run
 // makes carries either (the install folder and the setup log are named
 // after the product).
+// NOLINTBEGIN(misc-misleading-bidirectional): the overrides are written as escapes, for the run to meet them
 TEST(CliInstall, FormatCharactersFromTheServiceAreShownEscapedAndNameNoFile) {
   CliWorld world("Brevio Editor \xE2\x80\xAEgnp.exe\xE2\x81\xA7");
   const auto run = world.runCli(world.root().path() + "opt", true);
@@ -192,6 +193,7 @@ TEST(CliInstall, FormatCharactersFromTheServiceAreShownEscapedAndNameNoFile) {
   EXPECT_TRUE(fs::is_directory(world.root().path() + "opt/Brevio Editor _gnp.exe_"));
   EXPECT_GT(names, 10);
 }
+// NOLINTEND(misc-misleading-bidirectional)
 
 // The checks the window runs before an install guard the CLI too: a refusal
 // shows its message, downloads nothing and ends with 5.
@@ -280,7 +282,9 @@ TEST(CliInstall, TheCollectorReceivesTheDesignedFunnel) {
           action == "SysLanguage") {
         label = "*";
       }
-      seen.push_back(category + "|" + action + "|" + label);
+      std::string event = category;
+      event.append("|").append(action).append("|").append(label);
+      seen.push_back(std::move(event));
     }
     return seen;
   };

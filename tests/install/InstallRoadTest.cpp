@@ -79,7 +79,9 @@ class InstallRoad : public ::testing::Test {
   }
   static std::string md5Of(const std::string& bytes) { return qmtest::md5Hex(bytes); }
   void serveAt(const std::string& path, std::string bytes) {
-    files_.on(path, [bytes](const FaultRequest& req, FaultConnection& conn) { FaultServer::serve(bytes, req, conn); });
+    files_.on(path, [bytes = std::move(bytes)](const FaultRequest& req, FaultConnection& conn) {
+      FaultServer::serve(bytes, req, conn);
+    });
   }
   void setAddresses(std::vector<std::string> urls) {
     config_.Download_url = urls.front();
@@ -185,13 +187,13 @@ TEST_F(InstallRoad, DownloadFailuresShowTheirMessageKinds) {
   // of the supervisor gets "offline" (the road never looks again).
   const struct {
     const char* path;
-    bool connectionLost;
     const char* label;
     MessageKind kind;
-  } cases[] = {{"/missing.exe", false, "-1", MessageKind::kUrlFail},
-               {"/stuck.exe", true, "-2", MessageKind::kInternetFail},
-               {"/stuck.exe", false, "-3", MessageKind::kInternetTimeout},
-               {"/huge.exe", false, "-6", MessageKind::kNoEnoughSpace}};
+    bool connectionLost;
+  } cases[] = {{"/missing.exe", "-1", MessageKind::kUrlFail, false},
+               {"/stuck.exe", "-2", MessageKind::kInternetFail, true},
+               {"/stuck.exe", "-3", MessageKind::kInternetTimeout, false},
+               {"/huge.exe", "-6", MessageKind::kNoEnoughSpace, false}};
   for (const auto& c : cases) {
     RecordingEventSink sink;
     RecordingInstallView view(installFolder());

@@ -127,6 +127,7 @@ TEST(InstallViewAdapter, ManyThreadsOfProgressLeaveOnePendingPostAndTheNewestVal
   ASSERT_NE(receiver, nullptr);
   constexpr int kThreads = 8, kUpdates = 100000;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kUpdates; ++i) {

@@ -33,6 +33,7 @@ RoadFacts facts() {
 
 std::vector<std::string> lines(const std::vector<road::Step>& steps) {
   std::vector<std::string> out;
+  out.reserve(steps.size());
   for (const road::Step& s : steps) out.push_back(s.describe());
   return out;
 }
@@ -219,15 +220,15 @@ TEST(RoadPlan, ACompleteDownloadIsCheckedAndOnlyABadSignatureStopsTheRoad) {
 TEST(RoadPlan, TheSetupsEndDecidesTheFinish) {
   const struct {
     SetupEnd end;
+    Outcome outcome;
     std::string page;
     std::vector<std::string> steps;
-    Outcome outcome;
   } cases[] = {
-      {SetupEnd::kFinished, "http://www.example/ja", {"open the product page", "finish"}, Outcome::Installed},
-      {SetupEnd::kFinished, "", {"finish"}, Outcome::Installed},
-      {SetupEnd::kTimedOut, "http://www.example/ja", {"fail the setup with message 6"}, Outcome::SetupTimedOut},
-      {SetupEnd::kFailed, "", {"fail the setup with message 6"}, Outcome::SetupFailed},
-      {SetupEnd::kStopped, "", {"stop"}, Outcome::Stopped},
+      {SetupEnd::kFinished, Outcome::Installed, "http://www.example/ja", {"open the product page", "finish"}},
+      {SetupEnd::kFinished, Outcome::Installed, "", {"finish"}},
+      {SetupEnd::kTimedOut, Outcome::SetupTimedOut, "http://www.example/ja", {"fail the setup with message 6"}},
+      {SetupEnd::kFailed, Outcome::SetupFailed, "", {"fail the setup with message 6"}},
+      {SetupEnd::kStopped, Outcome::Stopped, "", {"stop"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.end));

@@ -82,8 +82,8 @@ TEST_F(SourceChooser, PageLink) {
       {"<a data-dl-url='http://127.0.0.1:" + std::to_string(qmtest::closedPort()) + "/x.exe'>",
        ""},  // header check fails
       {"<a data-dl-url=''>", ""},
-      {"<a data-dl-url='file:///etc/passwd'>", ""},                             // only web addresses
-      {std::string(10 * 1024 * 1024, 'x') + "data-dl-url='" + link + "'", ""},  // beyond the 200,000 bytes
+      {"<a data-dl-url='file:///etc/passwd'>", ""},                                          // only web addresses
+      {std::string(std::size_t{10} * 1024 * 1024, 'x') + "data-dl-url='" + link + "'", ""},  // beyond the 200,000 bytes
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -31,7 +31,7 @@ class TestProductTest : public ::testing::Test {
 
   // The setup copied into a download folder, as the installer would have it.
   std::string download(const char* variant) {
-    const std::string path = folders_.tempFolder() + "brevio_video_editor_setup1.0.0.0.exe";
+    std::string path = folders_.tempFolder() + "brevio_video_editor_setup1.0.0.0.exe";
     std::filesystem::copy_file(kPrograms + variant, path, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return path;

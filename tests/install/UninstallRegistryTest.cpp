@@ -31,7 +31,7 @@ TEST(UninstallRegistry, ServerNamesStayOneKey) {
   qmtest::IsolatedUserFolders folders;
   for (const char* name : {"..\\..\\Run", "../../Run", "a\\b", "..", ""}) {
     CUninstallRegistry key(name);
-    const std::string path = key.keyPath();
+    const std::string& path = key.keyPath();
     const std::string last = path.substr(std::string(CUninstallRegistry::kUninstallRoot).size());
     EXPECT_EQ(last.find('\\'), std::string::npos) << name;
     EXPECT_EQ(last.find('/'), std::string::npos) << name;

@@ -38,6 +38,7 @@ TEST(Log, LinesFromManyThreadsKeepTheFormatAndAreValidUtf8) {
   qm::log::configure(dir.file("test.log"), false);
   constexpr int kThreads = 4, kLines = 200;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < kLines; ++i)
@@ -112,7 +113,7 @@ TEST(Log, LinesBeforeTheSetUpAreWrittenIntoTheLogInOrder) {
     qm::log::configure(dir + "early.log", false);
     QMLOG << " Downloader version: 1";
     qm::log::flush();
-    std::fflush(stdout);
+    (void)std::fflush(stdout);  // the parent finds a line that did not get out missing
     _exit(0);
   }
   qmtest::TempDir dir;
@@ -148,7 +149,7 @@ TEST(Log, CrashIsLoggedBeforeTheProcessEnds) {
   if (child == 0) {
     qm::log::configure(dir.file("crash.log"), false);
     QMLOG << " about to crash";
-    std::raise(SIGSEGV);
+    (void)std::raise(SIGSEGV);  // the crash handler ends the child; the exit below is never reached
     _exit(0);
   }
   const std::optional<int> status = qmtest::waitForChild(child, std::chrono::seconds(20));

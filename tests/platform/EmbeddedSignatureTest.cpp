@@ -27,7 +27,7 @@ class EmbeddedSignatureTest : public ::testing::Test {
 
   std::string file() const { return dir_.file("setup.exe"); }
   std::string signedFile() {
-    const std::string out = dir_.file("signed.exe");
+    std::string out = dir_.file("signed.exe");
     EXPECT_EQ(EmbeddedSignature::sign(file(), out, pki_.signerKey, pki_.signerCert), "");
     return out;
   }

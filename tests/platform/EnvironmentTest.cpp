@@ -131,8 +131,9 @@ TEST(Folders, CacheFolderThatIsALinkIsRefusedAndLeftAlone) {
 }
 
 TEST(Folders, ProgramFilesAndDirectories) {
-  EXPECT_EQ(platform::programFilesFolder(),
-            platform::runningAsRoot() ? "/opt/" : std::string(getenv("HOME")) + "/.local/opt/");
+  const char* home = getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(platform::programFilesFolder(), platform::runningAsRoot() ? "/opt/" : std::string(home) + "/.local/opt/");
   qmtest::TempDir dir;
   EXPECT_TRUE(platform::createDirectories(dir.path() + "a/b/c"));
   EXPECT_TRUE(platform::directoryExists(dir.path() + "a/b/c"));

@@ -43,10 +43,12 @@ TEST(Utf8, PrintableTextEscapesEveryControlCharacter) {
       {"bad\xFF", "bad\xEF\xBF\xBD"},  // and valid UTF-8
       // Format characters: bidirectional overrides and isolates, zero-width
       // characters, the line separator, tags (outside the basic plane).
+      // NOLINTBEGIN(misc-misleading-bidirectional): written as escapes, for the code to meet them
       {"Brevio \xE2\x80\xAE"
        "gnp.exe",
        "Brevio \\u202egnp.exe"},
       {"setup1.0\xE2\x81\xA7.0.exe", "setup1.0\\u2067.0.exe"},
+      // NOLINTEND(misc-misleading-bidirectional)
       {"a\xE2\x80\x8B\xE2\x80\x8F\xEF\xBB\xBF"
        "b",
        "a\\u200b\\u200f\\ufeffb"},
@@ -105,6 +107,18 @@ TEST(DecimalConversion, BehavesLikeTheCLibraryWithoutItsUndefinedCases) {
   EXPECT_EQ(platform::parseLeadingInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(platform::parseLeadingInt64("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(platform::toInt64OrZero("5368709120 bytes"), 5368709120LL);
+}
+
+// The fixed buffers it replaced cut long texts short; this one never does.
+TEST(FormatText, AsPrintfAtAnyLength) {
+  EXPECT_EQ(platform::formatText("%02lld:%02lld", 5LL, 7LL), "05:07");
+  EXPECT_EQ(platform::formatText("0x%.4x_0x%.4x", 0x409, 0x409), "0x0409_0x0409");
+  EXPECT_EQ(platform::formatText("%.1fMB/s", 2.34), "2.3MB/s");
+  EXPECT_EQ(platform::formatText("%s", ""), "");
+  const std::string longText(5000, 'x');
+  EXPECT_EQ(platform::formatText("[%s]", longText.c_str()), "[" + longText + "]");
+  // A rate no display would show still comes out whole: 303 characters of number, then the unit.
+  EXPECT_EQ(platform::formatText("%.1fB/s", 1e300).size(), 306u);
 }
 
 TEST(AsciiHelpers, CaseAndBlanks) {

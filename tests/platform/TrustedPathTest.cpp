@@ -31,7 +31,7 @@ class Trust : public ::testing::Test {
                    bool othersFile = false) {
     const std::string folder = dir.path() + name + ".d";
     fs::create_directory(folder);
-    const std::string file = folder + "/" + name;
+    std::string file = folder + "/" + name;
     qmtest::writeFile(file, "collect_url = http://127.0.0.1:9/" + name + "\n");
     EXPECT_EQ(::chmod(file.c_str(), mode), 0);
     EXPECT_EQ(::chmod(folder.c_str(), folderMode), 0);

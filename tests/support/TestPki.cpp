@@ -36,7 +36,7 @@ Issued make(const char* commonName, const Issued* issuer, bool ca, const char* e
   X509_set_version(out.cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(out.cert), ++serial);
   X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(out.cert), 7 * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(out.cert), 7L * 24 * 3600);
   X509_set_pubkey(out.cert, out.key);
   X509_NAME* name = X509_get_subject_name(out.cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quillmarsh Tests"), -1,
@@ -61,17 +61,24 @@ Issued make(const char* commonName, const Issued* issuer, bool ca, const char* e
   return out;
 }
 
+// One PEM file; a test PKI that did not reach the disk fails the test here,
+// not later as a certificate nobody can read.
+template <typename Write>
+void writePem(const std::string& path, Write write) {
+  std::FILE* f = std::fopen(path.c_str(), "we");
+  if (f == nullptr) throw std::runtime_error("cannot create " + path);
+  const bool written = write(f) == 1;
+  if (std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+
 std::string save(const std::string& folder, const std::string& name, const Issued& issued, bool withKey,
                  std::string* keyPath) {
-  const std::string certPath = folder + name + ".pem";
-  std::FILE* f = std::fopen(certPath.c_str(), "we");
-  PEM_write_X509(f, issued.cert);
-  std::fclose(f);
+  std::string certPath = folder + name + ".pem";
+  writePem(certPath, [&](std::FILE* f) { return PEM_write_X509(f, issued.cert); });
   if (withKey) {
     *keyPath = folder + name + ".key";
-    f = std::fopen(keyPath->c_str(), "we");
-    PEM_write_PrivateKey(f, issued.key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(f);
+    writePem(*keyPath,
+             [&](std::FILE* f) { return PEM_write_PrivateKey(f, issued.key, nullptr, nullptr, 0, nullptr, nullptr); });
   }
   return certPath;
 }

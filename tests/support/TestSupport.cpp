@@ -32,6 +32,8 @@ TempDir::~TempDir() {
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  // NOLINTBEGIN(concurrency-mt-unsafe): tests steer the program through its environment and no setenv is
+  // thread-safe; the header says where a ScopedEnv may be made
   if (value) {
     setenv(name_.c_str(), value->c_str(), 1);
   } else {
@@ -45,9 +47,10 @@ ScopedEnv::~ScopedEnv() {
   } else {
     unsetenv(name_.c_str());
   }
+  // NOLINTEND(concurrency-mt-unsafe)
 }
 
-ScopedSetting::ScopedSetting(std::string key, std::string value) : key_(std::move(key)) {
+ScopedSetting::ScopedSetting(std::string key, std::string_view value) : key_(std::move(key)) {
   platform::overrideSetting(key_, value);
 }
 

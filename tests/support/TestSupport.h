@@ -28,6 +28,9 @@ class TempDir {
 };
 
 // Sets (or with nullopt unsets) an environment variable for the scope.
+// Threads: make and end one only while no other thread may read the
+// environment (a fixture member, or before the test starts what reads it):
+// there is no setenv that is safe beside a getenv on another thread.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, std::optional<std::string> value);
@@ -43,7 +46,7 @@ class ScopedEnv {
 // Overrides a platform setting for the scope.
 class ScopedSetting {
  public:
-  ScopedSetting(std::string key, std::string value);
+  ScopedSetting(std::string key, std::string_view value);
   ~ScopedSetting();
   ScopedSetting(const ScopedSetting&) = delete;
   ScopedSetting& operator=(const ScopedSetting&) = delete;

@@ -27,8 +27,8 @@ std::string failed(const char* what, unsigned code) {
 struct Case {
   const char* title;
   // Set-up of the firewall.
-  int rule;  // 0 absent, 1 present and enabled, 2 present but disabled
   const char* failingCall;
+  int rule;  // 0 absent, 1 present and enabled, 2 present but disabled
   unsigned failure;
   unsigned session;
   // Expected.
@@ -43,8 +43,8 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
   const unsigned kFail = 0x80004005u;
   const Case cases[] = {
       {"service stopped",
-       0,
        "createManager",
+       0,
        kStopped,
        0,
        -1,
@@ -52,8 +52,8 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
        false,
        true},
       {"no local policy",
-       0,
        "localPolicy",
+       0,
        kFail,
        0,
        -1,
@@ -61,33 +61,33 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
        false,
        true},
       {"no current profile",
-       0,
        "currentProfile",
+       0,
        kFail,
        0,
        -1,
        {failed("get_CurrentProfile", kFail), failed("WindowsFirewallInitialize", kFail)},
        false,
        true},
-      {"session refused", 0, "", 0, kFail, -1, {failed("CoInitializeEx", kFail)}, false, false},
-      {"listed and enabled", 1, "", 0, 0, 0, {state("enabled")}, true, true},
-      {"not listed", 0, "", 0, 0, 0, {state("disabled"), state("now enabled")}, true, true},
-      {"listed but disabled", 2, "", 0, 0, 0, {state("disabled"), state("now enabled")}, true, true},
-      {"session of another kind", 0, "", 0, 0x80010106u, 0, {state("disabled"), state("now enabled")}, true, false},
-      {"session open already", 1, "", 0, 1, 0, {state("enabled")}, true, true},
+      {"session refused", "", 0, 0, kFail, -1, {failed("CoInitializeEx", kFail)}, false, false},
+      {"listed and enabled", "", 1, 0, 0, 0, {state("enabled")}, true, true},
+      {"not listed", "", 0, 0, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"listed but disabled", "", 2, 0, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"session of another kind", "", 0, 0, 0x80010106u, 0, {state("disabled"), state("now enabled")}, true, false},
+      {"session open already", "", 1, 0, 1, 0, {state("enabled")}, true, true},
       {"list unreadable",
-       0,
        "authorizedApplications",
+       0,
        kFail,
        0,
        0,
        {failed("get_AuthorizedApplications", kFail), failed("WindowsFirewallAppIsEnabled", kFail)},
        false,
        true},
-      {"lookup fails", 1, "item", kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"lookup fails", "item", 1, kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
       {"state unreadable",
-       1,
        "itemEnabled",
+       1,
        kFail,
        0,
        0,
@@ -95,8 +95,8 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
        true,
        true},
       {"no new entry",
-       0,
        "createApplication",
+       0,
        kFail,
        0,
        0,
@@ -104,8 +104,8 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
        false,
        true},
       {"path refused",
-       0,
        "putProcessImageFileName",
+       0,
        kFail,
        0,
        0,
@@ -115,11 +115,11 @@ TEST(FirewallAuthorization, EveryStateAndFailureGivesItsLines) {
       // Only the path's result is looked at among the entry's settings: an
       // entry that refused its scope, IP version or enabled flag is added
       // with what it took.
-      {"scope refused", 0, "putScopeAll", kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
-      {"IP version refused", 0, "putIpVersionAny", kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
-      {"enabling refused", 2, "putEnabled", kFail, 0, 0, {state("disabled"), state("now enabled")}, false, true},
-      {"name refused", 0, "putName", kFail, 0, 0, {state("disabled"), failed("put_Name", kFail)}, false, true},
-      {"add refused", 0, "add", kFail, 0, 0, {state("disabled"), failed("Add", kFail)}, false, true},
+      {"scope refused", "putScopeAll", 0, kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"IP version refused", "putIpVersionAny", 0, kFail, 0, 0, {state("disabled"), state("now enabled")}, true, true},
+      {"enabling refused", "putEnabled", 2, kFail, 0, 0, {state("disabled"), state("now enabled")}, false, true},
+      {"name refused", "putName", 0, kFail, 0, 0, {state("disabled"), failed("put_Name", kFail)}, false, true},
+      {"add refused", "add", 0, kFail, 0, 0, {state("disabled"), failed("Add", kFail)}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -216,6 +216,7 @@ TEST_F(Reporter, ManyThreadsQueuedAndImmediate) {
   constexpr int kEach = 6;
   std::atomic<int> immediateFailures{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {

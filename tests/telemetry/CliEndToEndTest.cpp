@@ -25,6 +25,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 // had to be killed after the limit.
 int runBounded(const std::vector<std::string>& args, std::chrono::seconds limit) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -82,6 +83,7 @@ TEST(CliEndToEnd, ConfigurationFromTheServiceThenStartQueuedAndCloseImmediate) {
   // machine; the road's funnel up to the failure) and the immediate one,
   // which goes out at once at the end, ahead of what is still queued then.
   std::vector<std::string> actions;
+  actions.reserve(hits.size());
   for (const auto& hit : hits) actions.push_back(qmtest::fieldValue(hit, "ea"));
   for (const char* action : {"Start", "launchDownloader001", "BeginDownload001", "DownloaderFailed", "8.DownFail"}) {
     EXPECT_NE(std::find(actions.begin(), actions.end(), action), actions.end()) << action;

@@ -21,8 +21,9 @@ class AccessWindow : public uikit::WindowFrame {
 
   void Notify(const uikit::Notification& n) override {
     if (n.type == "click" || n.type == "selectchanged" || n.type == "itemselect" || n.type == "textchanged") {
+      // The test reading the probe takes a line that never came as a failure; so does its exit code.
       std::printf("notify %s %s\n", n.type.c_str(), n.sender ? n.sender->name().c_str() : "");
-      std::fflush(stdout);
+      (void)std::fflush(stdout);
     }
     if (n.type == "click" && n.sender && n.sender->name() == "fill_btn") {
       auto* edit = Find<uikit::Edit>("path_edit");
@@ -40,7 +41,7 @@ int main() {
   std::string error;
   auto gtk = uikit::GtkHost::create(error);
   if (!gtk || !uikit::UiApplication::init(std::move(gtk))) {
-    std::fprintf(stderr, "no GTK host: %s\n", error.c_str());
+    (void)std::fprintf(stderr, "no GTK host: %s\n", error.c_str());
     return 3;
   }
   int code = 4;
@@ -52,7 +53,7 @@ int main() {
       uikit::UiApplication::host().addTimer(90000, [] { uikit::UiApplication::postQuitMessage(5); });
       uikit::UiApplication::post([] {
         std::printf("ready\n");
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
       });
       code = uikit::UiApplication::runMessageLoop();
     }

@@ -47,25 +47,25 @@ TEST_F(AccessibilityTest, EveryControlHasItsRoleNameStateAndActions) {
   using A = AccessAction;
   struct Case {
     const char* control;
-    AccessRole role;
     const char* name;
+    AccessRole role;
     bool enabled;
     bool checked;  // or selected, for list items
     std::vector<AccessAction> actions;
   } cases[] = {
-      {"title", AccessRole::Label, "Setup", true, false, {}},                           // markup read as words
-      {"close_btn", AccessRole::PushButton, "Close", true, false, {A::Press}},          // no text: its tooltip
-      {"install_btn", AccessRole::PushButton, "Install now", true, false, {A::Press}},  // text before tooltip
-      {"later_btn", AccessRole::PushButton, "Later", false, false, {A::Press}},
-      {"agree_check", AccessRole::CheckBox, "I agree", true, true, {A::Toggle}},
-      {"shortcut_check", AccessRole::CheckBox, "Desktop shortcut", true, false, {A::Toggle}},
-      {"opt_full", AccessRole::RadioButton, "Full", true, true, {A::Toggle}},
-      {"opt_small", AccessRole::RadioButton, "Small", true, false, {A::Toggle}},
-      {"lang_combo", AccessRole::ComboBox, "English", true, false, {}},  // the item it shows, trimmed
-      {"path_edit", AccessRole::Entry, "Install folder", true, false, {}},
-      {"key_edit", AccessRole::PasswordEntry, "Licence key", true, false, {}},
-      {"progress", AccessRole::ProgressBar, "Progress", true, false, {}},
-      {"body", AccessRole::Panel, "", true, false, {}},
+      {"title", "Setup", AccessRole::Label, true, false, {}},                           // markup read as words
+      {"close_btn", "Close", AccessRole::PushButton, true, false, {A::Press}},          // no text: its tooltip
+      {"install_btn", "Install now", AccessRole::PushButton, true, false, {A::Press}},  // text before tooltip
+      {"later_btn", "Later", AccessRole::PushButton, false, false, {A::Press}},
+      {"agree_check", "I agree", AccessRole::CheckBox, true, true, {A::Toggle}},
+      {"shortcut_check", "Desktop shortcut", AccessRole::CheckBox, true, false, {A::Toggle}},
+      {"opt_full", "Full", AccessRole::RadioButton, true, true, {A::Toggle}},
+      {"opt_small", "Small", AccessRole::RadioButton, true, false, {A::Toggle}},
+      {"lang_combo", "English", AccessRole::ComboBox, true, false, {}},  // the item it shows, trimmed
+      {"path_edit", "Install folder", AccessRole::Entry, true, false, {}},
+      {"key_edit", "Licence key", AccessRole::PasswordEntry, true, false, {}},
+      {"progress", "Progress", AccessRole::ProgressBar, true, false, {}},
+      {"body", "", AccessRole::Panel, true, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);

@@ -168,7 +168,7 @@ class GtkDialogTest : public ::testing::Test {
     auto started = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     auto id = std::make_shared<unsigned>(0);
     auto stepped = std::make_shared<bool>(false);
-    *id = host().addTimer(50, [=] {
+    *id = host().addTimer(50, [=, step = std::move(step), giveUp = std::move(giveUp)] {
       if (!*stepped && step()) {
         *stepped = true;
         *started = std::chrono::steady_clock::now();

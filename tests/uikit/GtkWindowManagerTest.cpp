@@ -184,7 +184,9 @@ TEST_F(GtkWindowManagerTest, CaptionDragMovesTheWindow) {
     bool moves;  // the caption (30 px high) except its close button
   };
   for (const Case& c : {Case{"caption", 150, 12, true}, Case{"close_button", 385, 15, false}}) {
-    const auto [x0, y0] = origin(*w);
+    // Plain variables, not a structured binding: the lambda below captures them.
+    const int x0 = origin(*w).first;
+    const int y0 = origin(*w).second;
     ChildProcess drag({"xdotool",
                        "mousemove",
                        "--window",

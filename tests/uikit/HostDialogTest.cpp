@@ -218,6 +218,7 @@ TEST_F(HostDialogTest, TimersRunOnTheTestClock) {
     seen.clear();
     TestDriver::advanceClock(std::chrono::milliseconds(s.ms));
     std::vector<uikit::WParam> ids;
+    ids.reserve(seen.size());
     for (auto& [msg, id] : seen) ids.push_back(id);
     EXPECT_EQ(ids, s.fired) << "after a step of " << s.ms << " ms";
   }

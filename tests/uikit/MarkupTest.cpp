@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Text.h"
 #include "uikit/core/Markup.h"
 
 using uikit::Markup;
@@ -14,10 +15,8 @@ struct RunCase {
 };
 
 std::string describe(const uikit::MarkupRun& r) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%zu-%zu:f%dc%06xu%dl%d", r.start, r.end, r.font, r.color & 0xFFFFFFu,
-                r.underline ? 1 : 0, r.link);
-  return buf;
+  return platform::formatText("%zu-%zu:f%dc%06xu%dl%d", r.start, r.end, r.font, r.color & 0xFFFFFFu,
+                              r.underline ? 1 : 0, r.link);
 }
 
 TEST(Markup, TagsBecomeRunsOverPlainText) {

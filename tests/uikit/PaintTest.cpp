@@ -18,7 +18,6 @@
 #include "uikit/host/HeadlessWindow.h"
 
 using uikit::TestDriver;
-using uikittest::RecordingWindow;
 
 namespace {
 
@@ -82,7 +81,8 @@ TEST_F(PaintTest, StretchedSliceTakesNoColourFromItsNeighbour) {
     const unsigned char* data = cairo_image_surface_get_data(out);
     int wrong = 0;
     for (int y = 0; y < 20; ++y) {
-      auto* row = reinterpret_cast<const std::uint32_t*>(data + cairo_image_surface_get_stride(out) * y);
+      auto* row = reinterpret_cast<const std::uint32_t*>(
+          data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(out)) * y);
       for (int x = 0; x < 20; ++x) wrong += row[x] != want ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0) << spec;

@@ -10,7 +10,6 @@
 
 using uikit::TestDriver;
 using uikittest::Frame;
-using uikittest::RecordingWindow;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "uikit/frame/TestDriver.h"
 
 using uikittest::Frame;
-using uikittest::RecordingWindow;
 
 namespace {
 

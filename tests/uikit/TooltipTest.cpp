@@ -11,7 +11,6 @@
 #include "uikit/host/HeadlessWindow.h"
 
 using uikit::TestDriver;
-using uikittest::RecordingWindow;
 
 namespace {
 

@@ -27,8 +27,9 @@ int runInstance(bool withBox) {
   uikit::SingleInstance instance("qm-uikit-probe");
   auto result = instance.acquire([] {
     uikit::WindowFrame* raised = uikit::WindowFrame::RaiseTopmost();
+    // The test reading the probe takes a line that never came as a failure; so does its exit code.
     std::printf("raise-requested: %s\n", raised ? raised->GetWindowClassName().c_str() : "none");
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     uikit::UiApplication::postQuitMessage(0);
   });
   if (result == uikit::SingleInstance::Result::Raised) {
@@ -47,13 +48,13 @@ int runInstance(bool withBox) {
     if (!box->Create(w, "box")) return 6;
     uikit::UiApplication::post([] {
       std::printf("first: ready\n");
-      std::fflush(stdout);
+      (void)std::fflush(stdout);
     });
     // The quit message ends the box's loop; the box stays until the process ends.
     box->ShowModal();
   } else {
     std::printf("first: ready\n");
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
   }
   const int code = uikit::UiApplication::runMessageLoop();
   // Nothing closes these windows: they outlive the loop, as a main window does.
@@ -83,6 +84,6 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "instance") == 0) return runInstance(false);
   if (argc > 1 && std::strcmp(argv[1], "instance-box") == 0) return runInstance(true);
   if (argc > 2 && std::strcmp(argv[1], "second") == 0) return runSecond(argv[2]);
-  std::fprintf(stderr, "usage: uikit_probe instance|instance-box|second NAME\n");
+  (void)std::fprintf(stderr, "usage: uikit_probe instance|instance-box|second NAME\n");
   return 2;
 }

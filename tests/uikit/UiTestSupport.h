@@ -69,8 +69,9 @@ class Frame {
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
   std::uint32_t argb(int x, int y) const {
-    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_) +
-                                                       cairo_image_surface_get_stride(surface_) * y);
+    auto* row = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(surface_) +
+        static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface_)) * y);
     return row[x];
   }
   std::uint32_t rgb(int x, int y) const { return argb(x, y) & 0xFFFFFFu; }

@@ -328,9 +328,10 @@ TEST_F(WindowFrameTest, MessagesPostedFromEightThreadsRunOnTheGuiThread) {
     }
   };
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([w, t] {
-      for (int i = 0; i < 200; ++i) w->PostMessage(uikit::WM_USER + 5, static_cast<uikit::WParam>(t * 1000 + i));
+      for (int i = 0; i < 200; ++i) w->PostMessage(uikit::WM_USER + 5, static_cast<uikit::WParam>(t) * 1000 + i);
     });
   }
   host().runUntil([&] { return received == 1600; });

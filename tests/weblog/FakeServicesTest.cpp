@@ -24,18 +24,18 @@ TEST(FakeServicesFile, RangesAreAnsweredAsHttpSays) {
   const struct {
     std::string range;
     int status;
-    long long from;  // expected slice of the file
-    long long length;
     bool rangeHeader;  // Content-Range names exactly the slice
+    long long from;    // expected slice of the file
+    long long length;
   } cases[] = {
-      {"", 200, 0, size, false},
-      {"bytes=0-1048575", 206, 0, 1048576, true},
-      {"bytes=1048576-", 206, 1048576, size - 1048576, true},
-      {"bytes=-10", 206, size - 10, 10, true},
+      {"", 200, false, 0, size},
+      {"bytes=0-1048575", 206, true, 0, 1048576},
+      {"bytes=1048576-", 206, true, 1048576, size - 1048576},
+      {"bytes=-10", 206, true, size - 10, 10},
       // Clamped; the library's Content-Range keeps the asked end (one past
       // the file), though its body is the clamped slice.
-      {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size), 206, size - 10, 10, false},
-      {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 9), 416, 0, 0, false},
+      {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size), 206, false, size - 10, 10},
+      {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 9), 416, false, 0, 0},
   };
   httplib::Client client("127.0.0.1", server.port());
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace qmtest {
 namespace {
@@ -56,10 +57,12 @@ HostileServer::HostileServer(Options options) : options_(std::move(options)) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listenFd_, 16) != 0) {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    throw std::runtime_error("HostileServer: cannot listen on 127.0.0.1");
+  }
   port_ = ntohs(address.sin_port);
-  ::listen(listenFd_, 16);
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
 

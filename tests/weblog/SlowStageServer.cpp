@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace qmtest {
 
@@ -16,15 +17,20 @@ SlowStageServer::SlowStageServer(Stages stages) : stages_(stages) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
   // A backlog of 0 holds one finished handshake: the blocker fills the
   // queue, and the kernel drops the next SYN until it is accepted.
-  ::listen(listenFd_, stages_.connectMs != 0 ? 0 : 8);
-  if (stages_.connectMs != 0) {
+  bool ready = listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+               ::listen(listenFd_, stages_.connectMs != 0 ? 0 : 8) == 0;
+  port_ = ntohs(address.sin_port);
+  if (ready && stages_.connectMs != 0) {
     blockerFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(blockerFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ready = blockerFd_ >= 0 && ::connect(blockerFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  if (!ready) {
+    if (blockerFd_ >= 0) ::close(blockerFd_);
+    if (listenFd_ >= 0) ::close(listenFd_);
+    throw std::runtime_error("SlowStageServer: cannot listen on 127.0.0.1");
   }
   thread_ = std::thread([this] { serve(); });
 }

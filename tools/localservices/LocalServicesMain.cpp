@@ -138,12 +138,16 @@ void printReport(const localsvc::RecordingServer& server, const std::string& set
               ranged, asked, whole);
   std::printf("maker's and location services: %d requests\n", others);
   std::printf("collector: %d events (category / action / label), in order:\n%s", eventCount, events.str().c_str());
-  std::fflush(stdout);
+  (void)std::fflush(stdout);  // the report is the run's last word: no one is left to tell
 }
 
-}  // namespace
+// A reason on standard error and exit code 1, which tells even when the line cannot.
+int failWith(const std::string& reason) {
+  (void)std::fprintf(stderr, "qm-local-services: %s\n", reason.c_str());
+  return 1;
+}
 
-int main(int argc, char** argv) {
+int serve(int argc, char** argv) {
   Options o;
   if (const auto ended = parse(argc, argv, o)) return *ended;
   std::error_code sizeError;
@@ -151,8 +155,7 @@ int main(int argc, char** argv) {
   std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
   std::ifstream in(o.setup, std::ios::binary);
   if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    std::fprintf(stderr, "qm-local-services: cannot read %s\n", o.setup.c_str());
-    return 1;
+    return failWith("cannot read " + o.setup);
   }
 
   // The server's threads inherit this mask, so only sigwait below sees the
@@ -165,8 +168,7 @@ int main(int argc, char** argv) {
 
   localsvc::RecordingServer server;
   if (server.port() <= 0) {
-    std::fprintf(stderr, "qm-local-services: cannot listen on 127.0.0.1\n");
-    return 1;
+    return failWith("cannot listen on 127.0.0.1");
   }
   const std::string base = server.base();
   // The setup is served under its own file name, as the maker's mirror would.
@@ -199,20 +201,21 @@ int main(int argc, char** argv) {
   {
     std::ofstream ready(partial, std::ios::trunc);
     ready << base << "\n";
-    if (!ready) {
-      std::fprintf(stderr, "qm-local-services: cannot write %s\n", partial.c_str());
-      return 1;
-    }
+    ready.close();
+    if (!ready) return failWith("cannot write " + partial);
   }
   std::error_code renameError;
   std::filesystem::rename(partial, o.ready, renameError);
-  if (renameError) {
-    std::fprintf(stderr, "qm-local-services: cannot write %s\n", o.ready.c_str());
-    return 1;
-  }
+  if (renameError) return failWith("cannot write " + o.ready);
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
   printReport(server, setupPath);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-local-services", serve, argc, argv);
 }

@@ -96,7 +96,7 @@ void RecordingServer::handle(const void* request, void* response) {
     case Reply::Kind::HugeBody: {
       const std::size_t total = reply.hugeBytes;
       res.set_content_provider(total, "text/plain", [total](size_t offset, size_t length, httplib::DataSink& sink) {
-        static const std::string chunk(64 * 1024, 'x');
+        static const std::string chunk(std::size_t{64} * 1024, 'x');
         const size_t n = std::min({length, chunk.size(), total - offset});
         return sink.write(chunk.data(), n);
       });

@@ -66,9 +66,7 @@ int exitCodeFor(DownloadResult result) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int fetch(int argc, char** argv) {
   // First, before any thread starts: Ctrl-C and SIGTERM stop the download
   // cleanly (task-info file saved) instead of reaching the crash handler.
   std::stop_source stop;
@@ -89,7 +87,7 @@ int main(int argc, char** argv) {
 
   // A file-size limit (a full disk in tests) must end in a write error the
   // engine reports, not in a killed process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);  // fails only for a signal number that does not exist
   qm::log::configure(file + ".log", verbose);
 
   LogEventSink events;
@@ -99,9 +97,10 @@ int main(int argc, char** argv) {
   // A file replaced on the server between runs must not be resumed into.
   impl.setValidatorFile(file + ".validator");
   // Nor one fetched from another address: this run downloads the URL given.
+  // Notes on standard error only tell; the exit code is the result.
   impl.setAddressCheck([&file](const std::string& stored) {
-    std::fprintf(stderr, "qm-fetch: %s.xml was made for another address (%s); downloading afresh\n",
-                 platform::printableText(file).c_str(), platform::printableText(stored).c_str());
+    (void)std::fprintf(stderr, "qm-fetch: %s.xml was made for another address (%s); downloading afresh\n",
+                       platform::printableText(file).c_str(), platform::printableText(stored).c_str());
   });
   const DownloadResult result = impl.SuperDownloadFile(url, file, events, &progress, stop.get_token());
   progress.finish();
@@ -109,7 +108,13 @@ int main(int argc, char** argv) {
   qm::log::flush();
   if (result == DownloadResult::kComplete) return 0;
   if (result == DownloadResult::kStopped) return stopSignals.exitCode();
-  std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", toInt(result),
-               platform::printableText(file).c_str());
+  (void)std::fprintf(stderr, "qm-fetch: download failed (%d), see %s.log\n", toInt(result),
+                     platform::printableText(file).c_str());
   return exitCodeFor(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-fetch", fetch, argc, argv);
 }

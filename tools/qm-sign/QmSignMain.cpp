@@ -31,9 +31,7 @@ const char* statusName(EmbeddedSignature::Status s) {
   return "unknown";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int signOrVerify(int argc, char** argv) {
   CLI::App app("Signs a file with the embedded signature the installer checks, or verifies one.", "qm-sign");
   platform::cli::prepare(app,
                          "Without --ca or --deny, verify uses the installer's own trust store and deny list\n"
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
     const std::string target = out.empty() ? file : out;
     const std::string error = EmbeddedSignature::sign(file, target, key, cert, chain);
     if (!error.empty()) {
-      std::fprintf(stderr, "qm-sign: %s\n", error.c_str());
+      (void)std::fprintf(stderr, "qm-sign: %s\n", error.c_str());  // the exit code tells it too
       return 1;
     }
     std::printf("signed: %s\n", target.c_str());
@@ -84,4 +82,10 @@ int main(int argc, char** argv) {
   std::printf("%s: %s%s%s\n", file.c_str(), statusName(result.status), result.detail.empty() ? "" : " - ",
               result.detail.c_str());
   return result.status == EmbeddedSignature::Status::Verified ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-sign", signOrVerify, argc, argv);
 }

@@ -150,8 +150,13 @@ int main(int argc, char** argv) {
   } else if (argc == 2 && std::strcmp(argv[1], "--man") == 0) {
     man();
   } else {
-    std::fprintf(stderr, "usage: qm_settings_doc --markdown | --man\n");
+    (void)std::fprintf(stderr, "usage: qm_settings_doc --markdown | --man\n");  // the exit code tells it too
     return 2;
+  }
+  // The page goes into the documentation: one cut short by a full disk must fail the build.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    (void)std::fprintf(stderr, "qm_settings_doc: cannot write the page\n");
+    return 1;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ArtDraw.h"
 #include "Painters.h"
+#include "platform/Text.h"
 
 namespace skinart {
 
@@ -84,8 +85,7 @@ void writeAppIcons(ArtWriter& out, const std::string& name) {
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     ArtCanvas c(size, size, ArtCanvas::Kind::Transparent);
     paintLogo(c.cr(), 0, 0, size);
-    const std::string box = std::to_string(size) + "x" + std::to_string(size);
-    out.savePng(c, "hicolor/" + box + "/apps/" + name + ".png", size, size);
+    out.savePng(c, platform::formatText("hicolor/%dx%d/apps/%s.png", size, size, name.c_str()), size, size);
   }
 }
 

@@ -18,7 +18,7 @@ void glow(const ArtCanvas& canvas, double cx, double cy, double radius, Rgb c, d
   unsigned char* data = cairo_image_surface_get_data(canvas.surface());
   const int stride = cairo_image_surface_get_stride(canvas.surface());
   for (int y = 0; y < canvas.height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < canvas.width(); ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / radius;
       if (d >= 1) continue;

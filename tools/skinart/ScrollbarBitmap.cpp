@@ -21,7 +21,7 @@ void appendLe(std::string& s, std::uint32_t v, int bytes) {
 }
 }  // namespace
 
-ScrollbarBitmap::ScrollbarBitmap() : pixels_(kWidth * kHeight, kMask) {}
+ScrollbarBitmap::ScrollbarBitmap() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, kMask) {}
 
 void ScrollbarBitmap::put(int x, int y, std::uint32_t rgb) {
   if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = rgb;

@@ -99,7 +99,10 @@ void scene(cairo_t* cr, double x, double y, double w, double h, int variant, dou
 
 void waveform(cairo_t* cr, double x, double y, double w, double h, Rgb c, double alpha, int seed) {
   setColor(cr, c, alpha);
-  for (double px = x + 3; px < x + w - 3; px += 3) {
+  // A bar every 3 px, counted in whole bars.
+  const int bars = static_cast<int>(std::ceil((w - 6) / 3));
+  for (int bar = 0; bar < bars; ++bar) {
+    const double px = x + 3 + 3.0 * bar;
     const double a = 0.25 + 0.7 * std::fabs(std::sin(px * 0.13 + seed) * std::cos(px * 0.037 + seed * 0.7));
     const double bh = std::max(1.5, (h - 4) * a);
     cairo_rectangle(cr, px, y + (h - bh) / 2, 1.6, bh);
@@ -128,8 +131,11 @@ void timelineSlide(ArtWriter& out) {
   const double right = kWinX + kWinW - 12;
   // Ruler.
   setColor(cr, hex(0xC9C6D8));
-  for (double x = left; x <= right; x += 12) {
-    const bool major = static_cast<int>((x - left) / 12) % 5 == 0;
+  // A tick every 12 px, every fifth a major one.
+  const int ticks = static_cast<int>(std::floor((right - left) / 12)) + 1;
+  for (int tick = 0; tick < ticks; ++tick) {
+    const double x = left + 12.0 * tick;
+    const bool major = tick % 5 == 0;
     cairo_rectangle(cr, x, kWinY + 20 + (major ? 0 : 3), 1, major ? 7 : 4);
   }
   cairo_fill(cr);

@@ -1,8 +1,8 @@
 #include <cmath>
-#include <cstdio>
 
 #include "ArtDraw.h"
 #include "Painters.h"
+#include "platform/Text.h"
 
 namespace skinart {
 
@@ -40,9 +40,7 @@ void frame(ArtWriter& out, int index) {
   setColor(cr, palette::kAccent);
   cairo_fill(cr);
 
-  char name[32];
-  std::snprintf(name, sizeof name, "skin/gif/bg%.2d.png", index);
-  out.savePng(c, name, 320, 320);
+  out.savePng(c, platform::formatText("skin/gif/bg%.2d.png", index), 320, 320);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "Painters.h"
 #include "platform/CommandLine.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int paint(int argc, char** argv) {
   std::string folder;
   std::string iconName;
   {
@@ -49,4 +51,10 @@ int main(int argc, char** argv) {
   cairo_debug_reset_static_data();
   FcFini();
   return out.failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm_skinart", paint, argc, argv);
 }

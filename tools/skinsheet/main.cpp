@@ -40,7 +40,8 @@ std::string sheetName(const language::Language& lang) {
 // The items of one page of a language file, in file order.
 Items loadPage(const language::Language& lang, const char* page) {
   Items items = language::LoadLanguagePage(page, lang.index);
-  if (items.empty()) std::fprintf(stderr, "%s: no page %s\n", std::string(lang.fileName).c_str(), page);
+  // A note only: the sheet shows the missing page too.
+  if (items.empty()) (void)std::fprintf(stderr, "%s: no page %s\n", std::string(lang.fileName).c_str(), page);
   return items;
 }
 
@@ -149,9 +150,7 @@ bool renderLanguage(const language::Language& lang, const std::filesystem::path&
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int paintSheets(int argc, char** argv) {
   std::string outdir;
   {
     CLI::App app(
@@ -172,11 +171,17 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out, ec);
   std::string error;
   if (!uikit::UiApplication::init(uikit::UiApplication::HostKind::Headless, error)) {
-    std::fprintf(stderr, "qm-skinsheet: %s\n", error.c_str());
+    (void)std::fprintf(stderr, "qm-skinsheet: %s\n", error.c_str());  // the exit code tells it too
     return 1;
   }
   int failures = 0;
   for (const language::Language& lang : language::all()) failures += renderLanguage(lang, out) ? 0 : 1;
   uikit::UiApplication::shutdown();
   return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-skinsheet", paintSheets, argc, argv);
 }

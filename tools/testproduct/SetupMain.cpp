@@ -50,15 +50,16 @@ class SetupLog {
     if (!path.empty()) file_ = std::fopen(path.c_str(), "ae");
   }
   ~SetupLog() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) (void)std::fclose(file_);  // every line is flushed already
   }
   SetupLog(const SetupLog&) = delete;
   SetupLog& operator=(const SetupLog&) = delete;
   void line(const std::string& text) {
     if (file_ == nullptr) return;
-    std::fputs(text.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    // The log is for whoever reads it after the run; the exit code is the result.
+    (void)std::fputs(text.c_str(), file_);
+    (void)std::fputc('\n', file_);
+    (void)std::fflush(file_);
   }
 
  private:
@@ -79,23 +80,36 @@ bool writeFile(const std::string& path, const void* data, std::size_t size, mode
   return ok && ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
+// What the installer's command line asks for.
+struct Arguments {
+  bool verySilent = false;
+  std::string dir;
+  std::string lang;
+  std::string logPath;
+};
+
+Arguments parseArguments(const std::vector<std::string>& args) {
+  Arguments parsed;
+  for (const std::string& a : args) {
+    if (a == "/VERYSILENT")
+      parsed.verySilent = true;
+    else if (a.starts_with("/DIR="))
+      parsed.dir = unquote(std::string_view(a).substr(5));
+    else if (a.starts_with("/LANG="))
+      parsed.lang = a.substr(6);
+    else if (a.starts_with("/LOG="))
+      parsed.logPath = unquote(std::string_view(a).substr(5));
+  }
+  return parsed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool verySilent = false;
-  std::string dir, lang, logPath;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& a : args) {
-    if (a == "/VERYSILENT")
-      verySilent = true;
-    else if (a.starts_with("/DIR="))
-      dir = unquote(std::string_view(a).substr(5));
-    else if (a.starts_with("/LANG="))
-      lang = a.substr(6);
-    else if (a.starts_with("/LOG="))
-      logPath = unquote(std::string_view(a).substr(5));
-  }
-  SetupLog log(logPath);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Arguments asked = parseArguments(args);
+  std::string& dir = asked.dir;
+  SetupLog log(asked.logPath);
   std::string received = "Arguments:";
   for (const std::string& a : args) received += " [" + a + "]";
   log.line("Setup started: " + std::string(argv[0]));
@@ -114,7 +128,7 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return 4;
   }
-  if (!verySilent || dir.empty()) {
+  if (!asked.verySilent || dir.empty()) {
     log.line("This test setup has no window: /VERYSILENT and /DIR= are required");
     return 2;
   }
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
       platform::registry::writeString(Root::LocalMachine, kUninstallKey, "DisplayVersion", "1.0.0.0") &&
       platform::registry::writeString(Root::LocalMachine, kUninstallKey, "InstallLocation", dir + "/") &&
       platform::registry::writeString(Root::LocalMachine, kUninstallKey, "Inno Setup: App Path", dir) &&
-      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "Inno Setup: Language", lang);
+      platform::registry::writeString(Root::LocalMachine, kUninstallKey, "Inno Setup: Language", asked.lang);
   if (!registered) {
     log.line("Cannot write the uninstall key");
     return 5;

@@ -31,12 +31,6 @@ void Progress::setValue(int value) {
   if (window_) window_->accessChanged(*this, AccessChange::Value);
 }
 
-void Progress::setRange(int min, int max) {
-  min_ = min;
-  max_ = max;
-  invalidate();
-}
-
 int Progress::filledExtent() const {
   if (max_ <= min_) return 0;
   const long long span = horizontal_ ? rect_.width() : rect_.height();

@@ -15,7 +15,6 @@ class Progress : public Control {
   int maxValue() const { return max_; }
   int value() const { return value_; }
   void setValue(int value);
-  void setRange(int min, int max);
   // Pixels of the filled part along the bar as laid out now.
   int filledExtent() const;
 

@@ -29,7 +29,7 @@ std::string shownText(const Control& c) {
   return trimmed(c.isMarkup() ? Markup::parse(c.text()).text : c.text());
 }
 
-std::string nameOr(std::string text, const Control& c) {
+std::string nameOr(const std::string& text, const Control& c) {
   return text.empty() ? trimmed(c.tooltip()) : text;
 }
 

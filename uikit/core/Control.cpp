@@ -129,21 +129,6 @@ void Control::setBkImage(std::string image) {
   invalidate();
 }
 
-void Control::setBkColor(Color c) {
-  bkColor_ = c;
-  invalidate();
-}
-
-void Control::setTextColor(Color c) {
-  textColor_ = c;
-  invalidate();
-}
-
-void Control::setFont(int font) {
-  font_ = font;
-  invalidate();
-}
-
 bool Control::setAttribute(std::string_view rawName, std::string_view value) {
   const std::string n = attr::lower(rawName);
   auto color = [&](Color& out) {

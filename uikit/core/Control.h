@@ -91,10 +91,7 @@ class Control {
   // Appearance.
   void setBkImage(std::string image);
   const std::string& bkImage() const { return bkImage_; }
-  void setBkColor(Color c);
-  void setTextColor(Color c);
   Color textColor() const { return textColor_; }
-  void setFont(int font);
   int font() const { return font_; }
 
   // Applies one attribute; false when the name is unknown to this control.

@@ -49,7 +49,7 @@ cairo_surface_t* decodeBmp(const std::string& b) {
     const unsigned char* src = reinterpret_cast<const unsigned char*>(b.data()) + dataOffset + stride * srcRow;
     auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(dstStride) * y);
     for (int x = 0; x < width; ++x) {
-      const unsigned char* p = src + x * (bpp / 8);
+      const unsigned char* p = src + static_cast<size_t>(x) * (bpp / 8);
       // BMP alpha is unreliable (often zero): treat every pixel as opaque.
       out[x] = 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
     }

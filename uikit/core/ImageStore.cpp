@@ -25,7 +25,8 @@ ImageSpec ImageStore::parse(std::string_view imageString) {
   }
   for (auto& [key, value] : attr::splitPairs(imageString)) {
     std::string k = attr::lower(key);
-    if (k == "file" || k == "res") {
+    // A value without a name is the file, unless one was named already.
+    if (k == "file" || k == "res" || (k.empty() && spec.file.empty())) {
       spec.file = value;
     } else if (k == "source") {
       spec.source = attr::parseRect(value);
@@ -39,8 +40,6 @@ ImageSpec ImageStore::parse(std::string_view imageString) {
       attr::parseColor(value, spec.mask);
     } else if (k == "fade") {
       spec.fade = attr::parseInt(value, 255);
-    } else if (k.empty() && spec.file.empty()) {
-      spec.file = value;
     }
   }
   return spec;
@@ -102,7 +101,7 @@ void ImageStore::laterMayStart() {
   jobsChanged_.notify_all();
 }
 
-void ImageStore::runWorker(std::shared_ptr<const SkinPackage> package) {
+void ImageStore::runWorker(const std::shared_ptr<const SkinPackage>& package) {
   std::unique_lock lock(jobsMutex_);
   for (;;) {
     Job* job = nullptr;

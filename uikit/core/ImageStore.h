@@ -89,7 +89,7 @@ class ImageStore {
   static std::string keyOf(const std::string& file, Color mask);
   // Stops the worker, joins it, and moves what it decoded into loaded_.
   void collectPrefetch();
-  void runWorker(std::shared_ptr<const SkinPackage> package);
+  void runWorker(const std::shared_ptr<const SkinPackage>& package);
   // The worker's decoded image for `key` (waiting while it decodes it), or
   // null when the job is not the worker's: then get() decodes it itself.
   cairo_surface_t* takeFromWorker(const std::string& key);

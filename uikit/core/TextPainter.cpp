@@ -206,7 +206,7 @@ void TextPainter::drawUnderlines(cairo_t* cr, PangoLayout* layout, const std::ve
       int n = 0;
       pango_layout_line_get_x_ranges(line, static_cast<int>(a), static_cast<int>(b), &ranges, &n);
       setSourceColor(cr, span.color ? span.color : style.color);
-      for (int k = 0; k < n; ++k) {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
         const double x0 = x + ranges[2 * k] / double(PANGO_SCALE), x1 = x + ranges[2 * k + 1] / double(PANGO_SCALE);
         cairo_rectangle(cr, std::round(x0), top, std::round(x1) - std::round(x0), thickness);
       }
@@ -378,7 +378,7 @@ std::vector<Rect> TextPainter::linkRects(const FontTable& fonts, const std::stri
       int* ranges = nullptr;
       int n = 0;
       pango_layout_line_get_x_ranges(line, static_cast<int>(link.start), static_cast<int>(link.end), &ranges, &n);
-      for (int k = 0; k < n; ++k) {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
         const Rect r{rc.left + PANGO_PIXELS_FLOOR(ranges[2 * k]), top + PANGO_PIXELS_FLOOR(logical.y),
                      rc.left + PANGO_PIXELS_CEIL(ranges[2 * k + 1]),
                      top + PANGO_PIXELS_CEIL(logical.y + logical.height)};

@@ -23,7 +23,8 @@ void uiLog(std::string_view line) {
   }
   std::string text(line);
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  // Without a sink, standard error is the last place the line can go.
+  (void)std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace uikit

@@ -12,7 +12,7 @@ namespace uikit {
 
 WindowCore::WindowCore(std::shared_ptr<const SkinPackage> package) : package_(std::move(package)), images_(package_) {
   setClipboard = [this](const std::string& s) { localClipboard_ = s; };
-  requestClipboard = [this](std::function<void(const std::string&)> done) { done(localClipboard_); };
+  requestClipboard = [this](const std::function<void(const std::string&)>& done) { done(localClipboard_); };
 }
 
 WindowCore::~WindowCore() {

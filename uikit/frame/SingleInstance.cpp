@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -143,7 +144,9 @@ SingleInstance::Result SingleInstance::acquire(std::function<void()> onRaise) {
       listener_ = std::thread([this] { listen(); });
       result = Result::First;
     } else {
-      uiLog(std::string(" Single instance: cannot listen on ") + path_ + ": " + std::strerror(errno));
+      std::array<char, 256> reason{};  // strerror_r: other windows' threads may be running
+      uiLog(std::string(" Single instance: cannot listen on ") + path_ + ": " +
+            strerror_r(errno, reason.data(), reason.size()));
       if (listenFd_ >= 0) close(listenFd_);
       listenFd_ = -1;
     }

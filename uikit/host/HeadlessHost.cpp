@@ -30,7 +30,7 @@ unsigned HeadlessHost::addTimer(unsigned periodMs, std::function<void()> tick) {
 }
 
 void HeadlessHost::record(Asked asked) {
-  asked_.push_back(asked);
+  asked_.push_back(std::move(asked));
   if (dialogProbe_) dialogProbe_(asked_.back());
 }
 

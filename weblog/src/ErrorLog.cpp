@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 
 #include "platform/Folders.h"
+#include "platform/Text.h"
 
 namespace weblog {
 
@@ -28,10 +28,9 @@ void LogError(std::string_view message) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "[%u/%u/%u-%u:%u:%u] ", unsigned(local.tm_year + 1900), unsigned(local.tm_mon + 1),
-                unsigned(local.tm_mday), unsigned(local.tm_hour), unsigned(local.tm_min), unsigned(local.tm_sec));
-  std::string line = stamp;
+  std::string line = platform::formatText("[%u/%u/%u-%u:%u:%u] ", unsigned(local.tm_year + 1900),
+                                          unsigned(local.tm_mon + 1), unsigned(local.tm_mday), unsigned(local.tm_hour),
+                                          unsigned(local.tm_min), unsigned(local.tm_sec));
   line.append(message);
 
   const std::lock_guard<std::mutex> guard(writeLock);

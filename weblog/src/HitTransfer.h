@@ -21,7 +21,7 @@ class HitTransfer {
   // The longest answer taken, counted after decoding; the service answers
   // with a 35-byte image. A longer answer is abandoned where it passes this
   // (the hit fails), so a compressed answer never inflates beyond it.
-  static constexpr std::size_t kMaxResponseBytes = 64 * 1024;
+  static constexpr std::size_t kMaxResponseBytes = std::size_t{64} * 1024;
 
   HitTransfer() = default;
   ~HitTransfer() { Release(); }

@@ -105,7 +105,7 @@ std::string_view withoutQuery(std::string_view address) {
 int HttpGet(const std::string& address, std::string& appendTo) {
   CURL* curl = curl_easy_init();
   if (!curl) {
-    std::fputs("Internet Open Fail!\n\r", stdout);
+    (void)std::fputs("Internet Open Fail!\n\r", stdout);  // a note to the console; the result tells the caller
     return -1;
   }
   Transfer transfer;
@@ -158,7 +158,7 @@ int HttpGet(const std::string& address, std::string& appendTo) {
     return -1;
   }
   if (status == 0) {
-    std::fputs("can not open the URL!", stdout);
+    (void)std::fputs("can not open the URL!", stdout);  // as above
     return -1;
   }
   if (status != 200) return -1;

@@ -1,7 +1,6 @@
 #include "WebLog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -20,9 +19,7 @@ namespace {
 using platform::registry::Root;
 
 std::string padded(int value) {
-  char text[16] = {};
-  std::snprintf(text, sizeof text, "%08d", value);
-  return text;
+  return platform::formatText("%08d", value);
 }
 
 std::string orEmpty(const char* text) {
@@ -126,11 +123,9 @@ int WebLog::QueryUser() {
 int WebLog::CreateLocalIdentity() {
   if (guid_.empty()) {
     const platform::Guid g = platform::randomGuid();
-    char text[40] = {};
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", unsigned(g.data1),
-                  unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4],
-                  g.data4[5], g.data4[6], g.data4[7]);
-    guid_ = text;
+    guid_ = platform::formatText("%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", unsigned(g.data1),
+                                 unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2], g.data4[3],
+                                 g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
   }
   if (outIp_.empty() || country_.empty()) LookUpLocation();
   userId_ = "1001";

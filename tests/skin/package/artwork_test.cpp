@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "SkinFolder.h"
+#include "platform/Text.h"
 
 namespace skintest {
 namespace {
@@ -31,7 +31,8 @@ Surface loadPng(const std::string& packagePath) {
 std::uint32_t at(cairo_surface_t* s, int x, int y) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
-  std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+  std::uint32_t p =
+      *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + std::ptrdiff_t{4} * x);
   if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) p |= 0xFF000000u;
   return p;
 }
@@ -117,8 +118,7 @@ TEST(SkinArtwork, SlidesLeaveTheCaptionBandLightAndEmpty) {
 TEST(SkinArtwork, AnimationFramesMoveAndLoop) {
   Surface frames[21];
   for (int i = 0; i < 21; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "skin/gif/bg%.2d.png", i);
+    const std::string name = platform::formatText("skin/gif/bg%.2d.png", i);
     frames[i] = loadPng(name);
     ASSERT_TRUE(frames[i]) << name;
   }

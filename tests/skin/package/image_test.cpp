@@ -2,7 +2,6 @@
 // laid out for, and the scroll bar bitmap keeps its 24-bit, magenta-masked grid.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "ImageHeader.h"
 #include "SkinFolder.h"
+#include "platform/Text.h"
 
 namespace skintest {
 namespace {
@@ -37,11 +37,7 @@ std::vector<DesignedImage> designedImages() {
       {"skin/message_help.png", 40, 40},   {"skin/message_exclamation.png", 40, 40},
   };
   for (int n = 1; n <= 3; ++n) images.push_back({"skin/anima/" + std::to_string(n) + ".png", 650, 300});
-  for (int n = 0; n <= 20; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "skin/gif/bg%.2d.png", n);
-    images.push_back({name, 320, 320});
-  }
+  for (int n = 0; n <= 20; ++n) images.push_back({platform::formatText("skin/gif/bg%.2d.png", n), 320, 320});
   return images;
 }
 
@@ -90,7 +86,8 @@ class ScrollbarBitmapTest : public ::testing::Test {
   unsigned pixel(int x, int y) const {
     const int rowBytes = (header_.width * 3 + 3) & ~3;
     const int row = header_.bottomUp ? header_.height - 1 - y : y;
-    const std::size_t at = static_cast<std::size_t>(header_.pixelOffset + row * rowBytes + x * 3);
+    const std::size_t at = static_cast<std::size_t>(header_.pixelOffset) + static_cast<std::size_t>(row) * rowBytes +
+                           static_cast<std::size_t>(x) * 3;
     const auto b = static_cast<unsigned char>(bytes_.at(at));
     const auto g = static_cast<unsigned char>(bytes_.at(at + 1));
     const auto r = static_cast<unsigned char>(bytes_.at(at + 2));

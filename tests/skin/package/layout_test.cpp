@@ -12,6 +12,7 @@
 #include "ImageString.h"
 #include "LayoutTree.h"
 #include "SkinFolder.h"
+#include "platform/Text.h"
 
 namespace skintest {
 namespace {
@@ -233,11 +234,7 @@ TEST(SkinLayouts, ImagesTheCodeNamesExist) {
   std::vector<std::string> paths = {"skin\\anima\\1.png",     "skin\\anima\\2.png",
                                     "skin\\anima\\3.png",     "skin/backgroud_complete.png",
                                     "skin\\message_help.png", "skin\\message_exclamation.png"};
-  for (int n = 0; n <= 20; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "skin/gif/bg%.2d.png", n);
-    paths.push_back(name);
-  }
+  for (int n = 0; n <= 20; ++n) paths.push_back(platform::formatText("skin/gif/bg%.2d.png", n));
   for (const std::string& p : paths) EXPECT_TRUE(skin.find(p)) << p;
 }
 

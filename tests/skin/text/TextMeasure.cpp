@@ -116,9 +116,11 @@ TextMetrics TextMeasure::measure(const std::string& markupText, int baseFont, in
 // with the sanitizers, so the thread checker cannot see their locking and the
 // leak checker reports fontconfig's caches at exit. The patterns name only
 // those libraries; our own code stays fully checked.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks the hook up by this name
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks the hook up by this name
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libfontconfig.so\n"
          "race:libharfbuzz.so\n"

@@ -4,12 +4,10 @@
 // gets at a given wrap width and how many characters no installed font has.
 // One thread only (Pango contexts are not shared between threads).
 
-#include <string>
+#include <cairo.h>
+#include <pango/pango.h>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoFontMap PangoFontMap;
+#include <string>
 
 namespace qm::skintest {
 
