@@ -118,8 +118,9 @@ InstallerSession::Startup startUp(InstallerSession& session, SessionStopSignals&
   while (startingUp.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     if (stopSignals.received() == 0) continue;
     session.finish();  // flushes the log; the start-up is not waited for
-    std::fprintf(stderr, "%s\n", stoppedLine.c_str());
-    std::fflush(nullptr);
+    // The exit code tells the stop whatever standard error can still take.
+    (void)std::fprintf(stderr, "%s\n", stoppedLine.c_str());
+    (void)std::fflush(nullptr);
     std::_Exit(stopSignals.exitCode());
   }
   return startingUp.get();
@@ -145,9 +146,7 @@ int install(InstallerSession& session, CTerminalView& view, const CliOptions& o,
   return exitCodeFor(session.runRoad(view, inputs).outcome);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runTerminalInstaller(int argc, char** argv) {
   // First, before any thread starts: Ctrl-C and SIGTERM then ask the session
   // to stop instead of reaching the log's crash handler.
   SessionStopSignals stopSignals;
@@ -187,8 +186,14 @@ int main(int argc, char** argv) {
   if (!senderEnded) {
     // The analytics sender is still inside a request and uses the settings,
     // the registry and the log: static destructors must not run under it.
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);  // the exit code is the result
     std::_Exit(code);
   }
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-downloader-cli", runTerminalInstaller, argc, argv);
 }

@@ -96,7 +96,8 @@ void SessionStopSignals::watch() {
   // the log has so far.
   QMLOG << " Stop took longer than " << kStopLimit.count() << " ms: leaving now";
   qm::log::flush();
-  if (!lastWords_.empty()) std::fprintf(stderr, "%s\n", lastWords_.c_str());
-  std::fflush(nullptr);
+  // Leaving regardless: the exit code tells the stop.
+  if (!lastWords_.empty()) (void)std::fprintf(stderr, "%s\n", lastWords_.c_str());
+  (void)std::fflush(nullptr);
   std::_Exit(signals_.exitCode());
 }

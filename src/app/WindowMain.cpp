@@ -68,7 +68,7 @@ constexpr std::chrono::milliseconds kLeaveLimit{2800};
 void noteIgnoredArguments(int argc, char** argv) {
   std::string line = "qm-downloader: ignored the command line:";
   for (int i = 1; i < argc; ++i) line += " \"" + platform::printableText(argv[i]) + "\"";
-  std::fprintf(stderr, "%s\n", line.c_str());
+  (void)std::fprintf(stderr, "%s\n", line.c_str());  // a note only
 }
 
 // The one word the program takes, "debug", exactly; --help and --version as
@@ -116,7 +116,7 @@ class Leaving {
     const bool senderEnded = ended && ending.get();
     signals_.reach(nullptr);
     qm::log::flush();
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);  // nothing is left to tell a failure to
     // A thread still at work (the install run, the reporter's sender, a
     // hit) uses the settings, the registry and the log: no static
     // destructors under it, and no waiting for it either.
@@ -139,16 +139,15 @@ bool startTheKit() {
   // Docks match the window to its desktop entry by this name.
   if (gtk) gtk->setApplicationId(brand::kAppId);
   if (gtk && uikit::UiApplication::init(std::move(gtk))) return true;
-  std::fprintf(stderr,
-               "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
-               "from a terminal\n",
-               error.c_str());
+  // The exit code tells it too.
+  (void)std::fprintf(stderr,
+                     "qm-downloader: no display to show the installer on (%s); qm-downloader-cli installs "
+                     "from a terminal\n",
+                     error.c_str());
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runInstallerWindow(int argc, char** argv) {
   // Before any thread starts: Ctrl-C and SIGTERM end the program as its
   // close button would.
   SessionStopSignals stopSignals([] { uikit::UiApplication::postQuitMessage(0); });
@@ -184,7 +183,7 @@ int main(int argc, char** argv) {
   auto* window = new InstallUIMainWnd(std::move(setup));
   if (!window->Create(nullptr, brand::kProductName, 0, 0, 600, 400)) {
     delete window;
-    std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");
+    (void)std::fprintf(stderr, "qm-downloader: the installer window could not be built\n");  // and exit code 1
     return 1;
   }
   leaving.setWindow(window);
@@ -196,4 +195,10 @@ int main(int argc, char** argv) {
   // the kit that serve it (its image decoder): the process leaves without
   // static destructors, its session already ended and its log flushed.
   std::_Exit(leaving.leave(stopSignals.exitCode()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::cli::runGuarded("qm-downloader", runInstallerWindow, argc, argv);
 }
