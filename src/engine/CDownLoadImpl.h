@@ -65,7 +65,9 @@ class CDownLoadImpl {
 
   static constexpr int kWorkers = 10;
   static constexpr int kWatchPauseMs = 40;
-  static constexpr std::size_t kMd5BlockSize = 1 << 20;
+  // Small enough to stay in the core's cache between the read and the
+  // hash: 1 MiB blocks cost a third more system time than md5sum's reads.
+  static constexpr std::size_t kMd5BlockSize = 32 << 10;
   // The displayed speed is the rate over this window (as curl does), shown
   // once the window spans kFirstSpeedMs.
   static constexpr std::uint64_t kSpeedWindowMs = 5000;
