@@ -201,10 +201,13 @@ void AnalyticsReporter::senderThread() {
     if (have) {
       event = std::move(queue_.front());
       queue_.pop_front();
+      eventTaken_ = true;
     }
     queueLock_.unlock();
     if (have) {
       sendHit(event);  // a failed hit is not retried
+      const std::lock_guard<QueueLock> queue(queueLock_);
+      eventTaken_ = false;
       continue;
     }
     std::unique_lock<std::mutex> state(stateLock_);
@@ -252,7 +255,7 @@ bool AnalyticsReporter::waitUntilIdle(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (queueLock_.try_lock_for(std::chrono::milliseconds(10))) {
-      const bool empty = queue_.empty();
+      const bool empty = queue_.empty() && !eventTaken_;
       queueLock_.unlock();
       bool noHits = false;
       {

@@ -144,6 +144,10 @@ class AnalyticsReporter final : public IEventSink {
 
   QueueLock queueLock_;  // the "UserLogMutex": taken with a 200 ms limit
   std::deque<Event> queue_;
+  // An event the sender has taken from the queue and not yet sent: set and
+  // read under the queue's lock, so the queue is never seen empty and idle
+  // between the two.
+  bool eventTaken_ = false;
 
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> identified_{false};
