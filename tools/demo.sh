@@ -115,22 +115,25 @@ run_window() {
 }
 
 # Clicks through the window as a user would. The points are those of the
-# 650 x 360 layout (InstallMainWnd.xml), relative to the window.
+# 650 x 360 layout (InstallMainWnd.xml), relative to the window, and follow
+# the window's zoom (the desktop's font scale, GDK_DPI_SCALE or Xft.dpi).
 drive_window() {
-  local pid=$1 wid shots=$scratch/screens log
+  local pid=$1 wid shots=$scratch/screens log width
   mkdir -p "$shots"
   wid=$(xsession_window "$product_name" 30) || { echo "the installer's window did not appear" >&2; return 1; }
   sleep 1
+  width=$(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^WIDTH=//p')
+  click() { xsession_click "$wid" $(($1 * ${width:-650} / 650)) $(($2 * ${width:-650} / 650)); }
   xsession_shot "$wid" "$shots/1-welcome.png"
-  xsession_click "$wid" 578 329 # "Install Setting"
+  click 578 329 # "Install Setting"
   xsession_shot "$wid" "$shots/2-settings.png"
-  xsession_click "$wid" 265 489 # the install folder field
+  click 265 489 # the install folder field
   xdotool key ctrl+a
   xdotool type --delay 2 "$scratch/opt"
-  xsession_click "$wid" 259 330 # the licence link
+  click 259 330 # the licence link
   xsession_shot "$wid" "$shots/3-licence.png"
-  xsession_click "$wid" 259 330 # folds the panel
-  xsession_click "$wid" 331 238 # Install
+  click 259 330 # folds the panel
+  click 331 238 # Install
   log=$(ls -t "$scratch"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1)
   xsession_wait_for "$log" " Speed-Test Totally Take " 60 || true
   xsession_shot "$wid" "$shots/4-installing.png"
@@ -142,7 +145,7 @@ drive_window() {
   fi
   sleep 1
   xsession_shot "$wid" "$shots/5-finish.png"
-  xsession_click "$wid" 330 241 # Start
+  click 330 241 # Start
   # The transition window shows while the product starts.
   local card
   if card=$(xsession_window "$product_name" 5); then
@@ -155,6 +158,11 @@ drive_window() {
     sleep 0.1
   done
   echo "screens:   $(ls "$shots" | tr '\n' ' ')in $shots/"
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the installer did not leave within 30 s of Start" >&2
+    kill -TERM "$pid" 2>/dev/null
+    return 1
+  fi
 }
 
 set +e

@@ -341,10 +341,10 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     const char* product;
     const char* waitFor;  // below the download folder: the stage has begun
     int signalNumber;
-    bool setupRuns;  // a setup was started and must outlive the run
+    bool setupRuns;  // the stage has begun once the setup runs, which must outlive the run
   } cases[] = {
       {"speed test", "brevio_setup", "temp", SIGINT, false},
-      {"setup wait", "brevio_setup_hang", "brevio_video_editor_setup1.0.0.0.exe.db", SIGTERM, true},
+      {"setup wait", "brevio_setup_hang", "", SIGTERM, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
@@ -354,12 +354,31 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     qmtest::ScopedEnv pass("QM_TEST_SETUP_PASS_MS", "10000");
     qmtest::ScopedEnv hang("QM_TESTPRODUCT_HANG_MS", "15000");
     const std::string folder = world.folders.tempFolder() + "brevio_video_editor_setup/";
+    // This run's setups that are alive (not zombies), found by their path:
+    // other tests beside this one run setups of the same name.
+    auto ourSetups = [&folder] {
+      std::vector<pid_t> alive;
+      std::error_code error;
+      const std::string ours = fs::weakly_canonical(folder, error).string();
+      const auto processes = platform::listProcesses();
+      if (error || !processes) return alive;
+      for (const auto& p : *processes) {
+        if (p.exeName != "brevio_video_editor_setup1.0.0.0.exe") continue;
+        const std::string exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", error).string();
+        if (error || !exe.starts_with(ours)) continue;
+        // A zombie was killed and not yet reaped: it did not finish its work.
+        const std::string stat = qmtest::readFile("/proc/" + std::to_string(p.pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') alive.push_back(p.pid);
+      }
+      return alive;
+    };
     auto cli = platform::ChildProcess::start(
         QM_CLI_PROGRAM, {"qm-downloader-cli", "--yes", "--install-folder", world.root().path() + "opt"});
     ASSERT_TRUE(cli);
     bool begun = false;
     for (int i = 0; i < 600 && !begun; ++i) {
-      begun = fs::exists(folder + c.waitFor);
+      begun = c.setupRuns ? !ourSetups().empty() : fs::exists(folder + c.waitFor);
       if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(begun);
@@ -371,24 +390,9 @@ TEST(CliInstall, ASignalStopsTheRunCleanly) {
     const std::vector<std::string> actions = world.collectedActions();
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "DownloaderFailed"), 0);
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "Close"), 1);
-    // The setup that was left running: only this run's, found by its path.
-    // Other tests beside this one run setups of the same name.
-    const std::string ours = fs::weakly_canonical(folder).string();
-    int stillRunning = 0;
-    if (const auto processes = platform::listProcesses()) {
-      for (const auto& p : *processes) {
-        if (p.exeName != "brevio_video_editor_setup1.0.0.0.exe") continue;
-        std::error_code error;
-        const std::string exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", error).string();
-        if (error || !exe.starts_with(ours)) continue;
-        // A zombie was killed and not yet reaped: it did not finish its work.
-        const std::string stat = qmtest::readFile("/proc/" + std::to_string(p.pid) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z') ++stillRunning;
-        ::kill(p.pid, SIGKILL);
-      }
-    }
-    EXPECT_EQ(stillRunning, c.setupRuns ? 1 : 0) << "setups of this run alive after it ended";
+    const std::vector<pid_t> left = ourSetups();
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_EQ(left.size(), c.setupRuns ? 1u : 0u) << "setups of this run alive after it ended";
   }
 }
 
