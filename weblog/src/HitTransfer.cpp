@@ -1,8 +1,7 @@
 #include "HitTransfer.h"
 
-#include <algorithm>
-
 #include "ErrorLog.h"
+#include "HttpGet.h"
 #include "platform/CurlDefaults.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
@@ -18,17 +17,10 @@ std::string codeText(int code) {
 
 size_t HitTransfer::onBody(char* data, size_t size, size_t count, void* user) {
   auto* self = static_cast<HitTransfer*>(user);
-  const size_t bytes = size * count;
-  const size_t room = kMaxResponseBytes - std::min(kMaxResponseBytes, self->responseText_.size());
-  if (bytes > room) {
-    // Not the service's image. The answer is inflated as it arrives, so
-    // reading on would let a small compressed answer grow without end.
-    self->responseText_.append(data, room);
-    self->cut_ = true;
-    return 0;  // abandons the transfer
-  }
-  self->responseText_.append(data, bytes);
-  return bytes;
+  // Beyond the cap it is not the service's image. The answer is inflated as
+  // it arrives, so reading on would let a small compressed answer grow
+  // without end.
+  return keepWithin(self->responseText_, data, size * count, kMaxResponseBytes, self->cut_);
 }
 
 void HitTransfer::Prepare() {

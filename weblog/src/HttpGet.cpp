@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -62,15 +63,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
-  const size_t bytes = size * count;
-  const size_t room = kMaxKeptBytes - transfer->body.size();
-  if (bytes > room) {
-    transfer->body.append(data, room);
-    transfer->cut = true;
-    return 0;  // abandons the transfer
-  }
-  transfer->body.append(data, bytes);
-  return bytes;
+  return keepWithin(transfer->body, data, size * count, kMaxKeptBytes, transfer->cut);
 }
 
 // Connecting has its own limit (libcurl's connect time-out). After it, the
@@ -164,6 +157,17 @@ int HttpGet(const std::string& address, std::string& appendTo) {
   if (status != 200) return -1;
   appendTo += transfer.body;
   return result == CURLE_OK ? 0 : -1;
+}
+
+std::size_t keepWithin(std::string& body, const char* data, std::size_t bytes, std::size_t cap, bool& cut) {
+  const std::size_t room = cap - std::min(cap, body.size());
+  if (bytes > room) {
+    body.append(data, room);
+    cut = true;
+    return 0;
+  }
+  body.append(data, bytes);
+  return bytes;
 }
 
 }  // namespace weblog

@@ -29,4 +29,9 @@ inline constexpr std::size_t kMaxKeptBytes = 1 << 20;
 // 0 when a 200 answer was read to its end, -1 otherwise.
 int HttpGet(const std::string& address, std::string& appendTo);
 
+// What a libcurl write callback does with a piece of an answer kept to at
+// most `cap` bytes: appends it to `body`, or as much of it as fits and then
+// sets `cut`. The result is the callback's own (0 abandons the transfer).
+std::size_t keepWithin(std::string& body, const char* data, std::size_t bytes, std::size_t cap, bool& cut);
+
 }  // namespace weblog
