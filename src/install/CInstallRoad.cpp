@@ -304,6 +304,7 @@ void CInstallRoad::chooseSource() {
   Run& run = *run_;
   CSourceChooser chooser(run.folder, config_.Software_name, view_, inputs_.installLabelTemplate, events_, stop_);
   run.soFar.inUse = chooser.checkRemotePath(run.facts.candidates, run.facts.downloaderType);
+  run.soFar.sourceLackedSpace = run.soFar.inUse.empty() && chooser.lackedSpace();
   run.soFar.stage = road::RoadSoFar::Stage::kSourceChosen;
   if (stop_.stop_requested()) {
     run.soFar.stopped = true;

@@ -90,7 +90,9 @@ std::int64_t CSourceChooser::speedTest(const std::string& candidate, std::size_t
   {
     CDownloader downloader(candidate, scratch, scratchInfo, kSpeedTestWorkers);
     const auto tag = cdn ? events::kTagTestSpeedCdn : events::kTagTestSpeedService;
-    if (downloader.downloadInit(std::string(tag), &events_) == EC_SUCCESS) {
+    const errorcode init = downloader.downloadInit(std::string(tag), &events_);
+    lackedSpace_ = lackedSpace_ || init == EC_DISK_SPACE_FAIL;
+    if (init == EC_SUCCESS) {
       downloader.start();
       for (int k = 1; k <= kSpeedTestSteps; ++k) {
         if (!platform::pause(stepMs, stop_)) break;

@@ -33,6 +33,11 @@ class CSourceChooser {
   // The address to use, or empty when no candidate qualifies.
   std::string checkRemotePath(std::vector<std::string> candidates, int type);
 
+  // Whether a speed test could not begin because the file does not fit the
+  // download folder: an empty choice then means a full disk, not servers
+  // that failed.
+  bool lackedSpace() const { return lackedSpace_; }
+
   // The link after "data-dl-url='" on the page at pageUrl, when a header
   // request to it succeeds; otherwise empty. Only http and https addresses
   // are fetched.
@@ -41,6 +46,7 @@ class CSourceChooser {
  private:
   std::int64_t speedTest(const std::string& candidate, std::size_t index, std::size_t count);
 
+  bool lackedSpace_ = false;
   std::string downloadFolder_;
   std::string softwareName_;
   IInstallView& view_;

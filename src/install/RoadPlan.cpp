@@ -27,7 +27,16 @@ Step ending(StepKind kind, Outcome outcome) {
   return s;
 }
 
+std::vector<Step> afterDownload(const RoadFacts& facts, const RoadSoFar& soFar);
+
 std::vector<Step> afterSourceChosen(const RoadFacts& facts, const RoadSoFar& soFar) {
+  if (soFar.inUse.empty() && soFar.sourceLackedSpace) {
+    // The speed test found no room for the file: the download would fail
+    // the same way, and "no connection to the server" would be untrue.
+    RoadSoFar asDownloaded = soFar;
+    asDownloaded.download = DownloadResult::kNoSpace;
+    return afterDownload(facts, asDownloaded);
+  }
   std::vector<Step> steps = reuseSteps(facts, soFar.found);
   if (facts.fromSkin) {
     steps.push_back(step(StepKind::kClearForSkin));

@@ -68,8 +68,9 @@ enum class SetupEnd { kFinished, kTimedOut, kFailed, kStopped };
 struct RoadSoFar {
   enum class Stage { kStarted, kSourceChosen, kDownloaded, kVerified, kSetupEnded };
   Stage stage = Stage::kStarted;
-  bool stopped = false;  // a stop was heard at the end of the last step
-  std::string inUse;     // the address in use: chosen, or taken by the failover
+  bool stopped = false;            // a stop was heard at the end of the last step
+  std::string inUse;               // the address in use: chosen, or taken by the failover
+  bool sourceLackedSpace = false;  // no address chosen: the file did not fit the download folder
   FoundOnDisk found;
   DownloadResult download = DownloadResult::kIncomplete;  // of the last download
   bool failedOver = false;

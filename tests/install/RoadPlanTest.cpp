@@ -115,6 +115,23 @@ TEST(RoadPlan, OnceTheSourceIsChosenTheReuseStepsThenTheDownloadFollow) {
                                       "delete /t/x/x_y1.0.0.0.exe.xml", "download http://www.example/x_y.exe"}));
 }
 
+TEST(RoadPlan, NoSourceForLackOfSpaceIsAFullDiskNotAServerFailure) {
+  RoadSoFar soFar;
+  soFar.stage = Stage::kSourceChosen;
+  // No address chosen because the servers failed: the designed empty
+  // download, which fails as the servers did.
+  EXPECT_EQ(lines(road::nextSteps(facts(), soFar)), (std::vector<std::string>{"download "}));
+  // No address chosen because the file did not fit the download folder.
+  soFar.sourceLackedSpace = true;
+  const auto steps = road::nextSteps(facts(), soFar);
+  EXPECT_EQ(lines(steps),
+            (std::vector<std::string>{"record the download time", "report error-6", "fail -6 with message 11"}));
+  EXPECT_EQ(steps.back().outcome, Outcome::DownloadFailed);
+  // A chosen address goes on to the download whatever a test found.
+  soFar.inUse = "http://www.example/x_y.exe";
+  EXPECT_EQ(lines(road::nextSteps(facts(), soFar)).back(), "download http://www.example/x_y.exe");
+}
+
 TEST(RoadPlan, EveryDownloadResultGetsItsFailureLabelAndMessage) {
   const struct {
     DownloadResult result;

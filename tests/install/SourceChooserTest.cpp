@@ -1,6 +1,7 @@
 // Source choice against a local file server: fixed choices by type, the
 // speed test's tie rule and CDN ban, and the download page's link.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 
@@ -62,6 +63,31 @@ TEST_F(SourceChooser, SpeedTestTieKeepsTheFirstAndCleansUp) {
   const std::vector<int> bars = view_.bars();
   ASSERT_FALSE(bars.empty());
   EXPECT_EQ(bars.back(), 10);
+}
+
+// A download folder too small for the file: the speed test cannot begin,
+// and the empty choice says so (the road then reports a full disk, not a
+// server that failed). Needs the right to mount a small tmpfs.
+TEST_F(SourceChooser, AFileThatDoesNotFitTheFolderIsNoRoomNotAFailedServer) {
+  struct SmallFolder {
+    std::string path;
+    bool mounted = false;
+    explicit SmallFolder(std::string at) : path(std::move(at)) {
+      std::filesystem::create_directories(path);
+      mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    }
+    ~SmallFolder() {
+      if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+  } small(folders_.tempFolder() + "small/");
+  if (!small.mounted) GTEST_SKIP() << "no right to mount a tmpfs here";
+  CSourceChooser chooser(small.path, "Brevio", view_, "%0.f%%", events_);
+  EXPECT_EQ(chooser.checkRemotePath({server_.url("/a.exe"), server_.url("/b.exe")}, 3), "");
+  EXPECT_TRUE(chooser.lackedSpace());
+  // Where the file fits, the same servers are chosen and nothing lacked room.
+  CSourceChooser roomy(folders_.tempFolder() + "d/", "Brevio", view_, "%0.f%%", events_);
+  EXPECT_EQ(roomy.checkRemotePath({server_.url("/a.exe")}, 3), server_.url("/a.exe"));
+  EXPECT_FALSE(roomy.lackedSpace());
 }
 
 TEST_F(SourceChooser, ForbiddenCdnIsNotTested) {
