@@ -143,7 +143,11 @@ int install(InstallerSession& session, CTerminalView& view, const CliOptions& o,
   inputs.installLabelTemplate = view.text("install_label");
   inputs.installFolder = view.GetInstallFolder();
   inputs.productPageUrl = session.productPageUrl(language);
-  return exitCodeFor(session.runRoad(view, inputs).outcome);
+  const CInstallRoad::Outcome outcome = session.runRoad(view, inputs).outcome;
+  // The window stays as it is when the download folder cannot be made; a
+  // terminal that ended without a word would leave its user guessing.
+  if (outcome == CInstallRoad::Outcome::FolderFailed) view.ShowInstallFailure();
+  return exitCodeFor(outcome);
 }
 
 int runTerminalInstaller(int argc, char** argv) {

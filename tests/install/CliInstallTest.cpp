@@ -173,6 +173,24 @@ TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheL
 // makes carries either (the install folder and the setup log are named
 // after the product).
 // NOLINTBEGIN(misc-misleading-bidirectional): the overrides are written as escapes, for the run to meet them
+// Without a private temporary folder (TMPDIR and the cache folder are open
+// to everyone) nothing is downloaded: the run ends with 5, and the terminal
+// says that the installation failed instead of ending without a word.
+TEST(CliInstall, NoPrivateFolderForTheDownloadEndsWithAFailureThatIsShown) {
+  CliWorld world;
+  const std::string open = world.root().path() + "open/";
+  fs::create_directories(open + "cache");
+  for (const std::string& folder : {open, open + "cache"}) fs::permissions(folder, fs::perms::all);
+  qmtest::ScopedEnv tmp("TMPDIR", open);
+  qmtest::ScopedEnv cache("XDG_CACHE_HOME", open + "cache");
+  const auto run = world.runCli(world.root().path() + "opt");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 5) << run.output << run.errors;
+  EXPECT_NE(run.errors.find("Die Installation ist fehlgeschlagen"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::is_empty(open + "cache"));
+  EXPECT_EQ(world.files.count("/p/brevio_video_editor_setup.exe"), 0);
+}
+
 TEST(CliInstall, FormatCharactersFromTheServiceAreShownEscapedAndNameNoFile) {
   CliWorld world("Brevio Editor \xE2\x80\xAEgnp.exe\xE2\x81\xA7");
   const auto run = world.runCli(world.root().path() + "opt", true);
