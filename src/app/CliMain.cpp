@@ -143,11 +143,7 @@ int install(InstallerSession& session, CTerminalView& view, const CliOptions& o,
   inputs.installLabelTemplate = view.text("install_label");
   inputs.installFolder = view.GetInstallFolder();
   inputs.productPageUrl = session.productPageUrl(language);
-  const CInstallRoad::Outcome outcome = session.runRoad(view, inputs).outcome;
-  // The window stays as it is when the download folder cannot be made; a
-  // terminal that ended without a word would leave its user guessing.
-  if (outcome == CInstallRoad::Outcome::FolderFailed) view.ShowInstallFailure();
-  return exitCodeFor(outcome);
+  return exitCodeFor(session.runRoad(view, inputs).outcome);
 }
 
 int runTerminalInstaller(int argc, char** argv) {

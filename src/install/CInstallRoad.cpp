@@ -109,6 +109,16 @@ void CInstallRoad::showFailurePage() {
   view_.ShowInstallFailure();
 }
 
+void CInstallRoad::showFolderFailure() {
+  // Left as it was, the window would say "installing" for good and the
+  // terminal would end without a word: the failure page says what happened
+  // and offers Try again. No box fits (the install folder is not at fault),
+  // and the events stay the designed ones.
+  view_.ShowInstallFailure();
+  view_.EnterFinishState(false);
+  view_.Restore();
+}
+
 void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
   events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, label);
   view_.ShowMessage(kind);
@@ -182,6 +192,7 @@ std::optional<CInstallRoad::Outcome> CInstallRoad::takeDownloadFolder(const Down
   const std::string folder = tempFolder_.empty() ? std::string() : names.downloadFolder(tempFolder_);
   if (folder.empty() || !platform::createDirectories(folder)) {
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+    showFolderFailure();
     return Outcome::FolderFailed;
   }
   // One run per download folder: two installer runs (the terminal one beside
@@ -196,6 +207,7 @@ std::optional<CInstallRoad::Outcome> CInstallRoad::takeDownloadFolder(const Down
   if (!lock->held()) {
     QMLOG << " Download folder cannot be locked: " << lock->path();
     events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, events::kLabelUnknown);
+    showFolderFailure();
     return Outcome::FolderFailed;
   }
   run_->folder = folder;

@@ -87,6 +87,7 @@ class CInstallRoad {
   road::RoadFacts roadFacts(const DownloadNames& names) const;
   // Makes the download folder and takes its lock; the outcome that ends the
   // run when either cannot be had.
+  void showFolderFailure();
   std::optional<Outcome> takeDownloadFolder(const DownloadNames& names, std::optional<platform::FileLock>& lock);
   Outcome carryOutThePlan();
   // Carries out one step of the plan and records its result in the run.

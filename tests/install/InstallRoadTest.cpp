@@ -375,6 +375,9 @@ TEST_F(InstallRoad, NoPrivateTemporaryFolderEndsTheRoadBeforeAnyDownload) {
   EXPECT_EQ(files_.count(kPath), 0);
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
   EXPECT_TRUE(view_.messages().empty());
+  // The window does not stay on "installing": the failure page, Try again.
+  EXPECT_EQ(view_.failurePages(), 1);
+  EXPECT_EQ(view_.finishes(), std::vector<bool>{false});
 }
 
 // Another run holds the download folder: this one shows its message and the
