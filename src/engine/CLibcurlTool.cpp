@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "engine/CDownloadThread.h"
 #include "engine/CMovingRate.h"
@@ -79,6 +80,11 @@ CLibcurlTool::~CLibcurlTool() {
 }
 
 void CLibcurlTool::wake() {
+  {
+    std::lock_guard lock(pauseMutex_);
+    woken_ = true;
+  }
+  pauseEnds_.notify_all();
   if (CURLM* multi = multi_.load()) curl_multi_wakeup(multi);
 }
 
@@ -200,6 +206,9 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
   // In-order reads only: the bytes of a window of the floor check.
   CMovingRate window(limits::kInOrderWindowMs);
   window.sample(started, 0);
+  // The body bytes at the last look that found new ones, and when.
+  std::int64_t seen = 0;
+  std::uint64_t seenAt = started;
   CURLcode rc = CURLE_OK;
   for (;;) {
     int running = 0;
@@ -246,6 +255,23 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
     }
     if (const std::uint64_t due = writer_->flushDue(); due > 0) {
       waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, due > now ? due - now : 0));
+    }
+    const std::int64_t arrived = received_ - seen;
+    const bool slow =
+        arrived > 0 && arrived * 1000 < limits::kCoalesceBelowBytesPerSecond *
+                                            static_cast<std::int64_t>(std::max<std::uint64_t>(now - seenAt, 1));
+    if (arrived > 0) {
+      seen = received_;
+      seenAt = now;
+    }
+    if (slow) {
+      // A slow connection's socket is left alone for a pause (a wake ends
+      // it), then read with what the pause gathered.
+      std::unique_lock lock(pauseMutex_);
+      pauseEnds_.wait_for(lock, std::chrono::milliseconds(std::min(waitMs, limits::kCoalesceMs)),
+                          [this] { return woken_; });
+      woken_ = false;
+      continue;
     }
     if (curl_multi_poll(multi, nullptr, 0, std::max(waitMs, 1), nullptr) != CURLM_OK) {
       rc = CURLE_FAILED_INIT;

@@ -11,8 +11,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CDownloadThread;
@@ -115,5 +117,9 @@ class CLibcurlTool {
   bool checked_ = false;
   bool inOrder_ = false;
   bool refused_ = false;
+  // A slow transfer's pause between two reads; wake() ends it.
+  std::mutex pauseMutex_;
+  std::condition_variable pauseEnds_;
+  bool woken_ = false;
   std::int64_t received_ = 0;  // body bytes this transfer has been handed
 };

@@ -24,6 +24,14 @@ inline constexpr std::int64_t kFloorBytesPerSecond = 1024;
 // stop flag and the gathered bytes.
 inline constexpr int kPollMs = 250;
 
+// A connection slower than this hands its worker a packet or two at each
+// wake. Below it the worker lets a pause of kCoalesceMs pass between two
+// reads, so the kernel gathers the bytes meanwhile (at most 25.6 KiB, far
+// less than a socket buffer holds) and a slow line costs a fraction of the
+// wakes; the pause ends at once for a stop.
+inline constexpr std::int64_t kCoalesceBelowBytesPerSecond = 256 * 1024;
+inline constexpr int kCoalesceMs = 100;
+
 // Back-off after requests that end before their segment is whole: the
 // next request of the worker, and of the segment, starts no earlier than
 // kFirstBackoffMs, doubled for each such request in a row, at most
