@@ -206,9 +206,8 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
   // In-order reads only: the bytes of a window of the floor check.
   CMovingRate window(limits::kInOrderWindowMs);
   window.sample(started, 0);
-  // The body bytes at the last look that found new ones, and when.
-  std::int64_t seen = 0;
-  std::uint64_t seenAt = started;
+  seenBytes_ = 0;
+  seenAt_ = started;
   CURLcode rc = CURLE_OK;
   for (;;) {
     int running = 0;
@@ -231,48 +230,10 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
       rc = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    if (!writer_->flushIfDue(now)) {
-      rc = CURLE_WRITE_ERROR;
-      break;
-    }
     int waitMs = limits::kPollMs;
-    if (!inOrder_) {
-      if (now - started >= limits::kRequestMs) {
-        rc = CURLE_OPERATION_TIMEDOUT;
-        break;
-      }
-      waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, started + limits::kRequestMs - now));
-    } else {
-      window.sample(now, received_);
-      if (window.coveredMs() >= limits::kInOrderWindowMs &&
-          window.bytesMoved() <
-              limits::kFloorBytesPerSecond * static_cast<std::int64_t>(limits::kInOrderWindowMs / 1000)) {
-        QMLOG << " Whole body slower than " << limits::kFloorBytesPerSecond << " bytes/s for "
-              << limits::kInOrderWindowMs << " ms";
-        rc = CURLE_OPERATION_TIMEDOUT;
-        break;
-      }
-    }
-    if (const std::uint64_t due = writer_->flushDue(); due > 0) {
-      waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, due > now ? due - now : 0));
-    }
-    const std::int64_t arrived = received_ - seen;
-    const bool slow =
-        arrived > 0 && arrived * 1000 < limits::kCoalesceBelowBytesPerSecond *
-                                            static_cast<std::int64_t>(std::max<std::uint64_t>(now - seenAt, 1));
-    if (arrived > 0) {
-      seen = received_;
-      seenAt = now;
-    }
-    if (slow) {
-      // A slow connection's socket is left alone for a pause (a wake ends
-      // it), then read with what the pause gathered.
-      std::unique_lock lock(pauseMutex_);
-      pauseEnds_.wait_for(lock, std::chrono::milliseconds(std::min(waitMs, limits::kCoalesceMs)),
-                          [this] { return woken_; });
-      woken_ = false;
-      continue;
-    }
+    rc = checkLimits(started, now, window, waitMs);
+    if (rc != CURLE_OK) break;
+    if (pausedWhileSlow(now, waitMs)) continue;
     if (curl_multi_poll(multi, nullptr, 0, std::max(waitMs, 1), nullptr) != CURLM_OK) {
       rc = CURLE_FAILED_INIT;
       break;
@@ -282,6 +243,45 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
   // the connection stays in the multi handle's cache for the next request.
   curl_multi_remove_handle(multi, curl_);
   return rc;
+}
+
+CURLcode CLibcurlTool::checkLimits(std::uint64_t started, std::uint64_t now, CMovingRate& window, int& waitMs) {
+  if (!writer_->flushIfDue(now)) return CURLE_WRITE_ERROR;
+  if (!inOrder_) {
+    if (now - started >= limits::kRequestMs) return CURLE_OPERATION_TIMEDOUT;
+    waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, started + limits::kRequestMs - now));
+  } else {
+    window.sample(now, received_);
+    if (window.coveredMs() >= limits::kInOrderWindowMs &&
+        window.bytesMoved() <
+            limits::kFloorBytesPerSecond * static_cast<std::int64_t>(limits::kInOrderWindowMs / 1000)) {
+      QMLOG << " Whole body slower than " << limits::kFloorBytesPerSecond << " bytes/s for " << limits::kInOrderWindowMs
+            << " ms";
+      return CURLE_OPERATION_TIMEDOUT;
+    }
+  }
+  if (const std::uint64_t due = writer_->flushDue(); due > 0) {
+    waitMs = static_cast<int>(std::min<std::uint64_t>(waitMs, due > now ? due - now : 0));
+  }
+  return CURLE_OK;
+}
+
+bool CLibcurlTool::pausedWhileSlow(std::uint64_t now, int waitMs) {
+  const std::int64_t arrived = received_ - seenBytes_;
+  const auto since = static_cast<std::int64_t>(std::max<std::uint64_t>(now - seenAt_, 1));
+  const bool slow = arrived > 0 && arrived * 1000 < limits::kCoalesceBelowBytesPerSecond * since;
+  if (arrived > 0) {
+    seenBytes_ = received_;
+    seenAt_ = now;
+  }
+  if (!slow) return false;
+  // A slow connection's socket is left alone for a pause (a wake ends it),
+  // then read with what the pause gathered.
+  std::unique_lock lock(pauseMutex_);
+  pauseEnds_.wait_for(lock, std::chrono::milliseconds(std::min(waitMs, limits::kCoalesceMs)),
+                      [this] { return woken_; });
+  woken_ = false;
+  return true;
 }
 
 bool CLibcurlTool::acceptRanged() {

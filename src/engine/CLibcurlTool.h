@@ -18,6 +18,7 @@
 #include <string>
 
 class CDownloadThread;
+class CMovingRate;
 class CSegmentWriter;
 
 // What the last ranged GET of a tool saw, for the worker's rules.
@@ -102,6 +103,13 @@ class CLibcurlTool {
   // Runs the added transfer on the tool's multi handle; the result of the
   // transfer, or the limit or flag that ended it.
   CURLcode runTransfer(std::uint64_t started);
+  // The limits of one look at a running transfer (the gathered bytes' age,
+  // the request cap, the in-order read's floor); CURLE_OK goes on, with
+  // waitMs cut to the nearest of them.
+  CURLcode checkLimits(std::uint64_t started, std::uint64_t now, CMovingRate& window, int& waitMs);
+  // A transfer slower than limits::kCoalesceBelowBytesPerSecond waits up to
+  // limits::kCoalesceMs (a wake ends it) before its next read: true then.
+  bool pausedWhileSlow(std::uint64_t now, int waitMs);
   // Whether the first body byte of a ranged answer may be taken (and, for a
   // whole body, whether this transfer becomes the in-order read).
   bool acceptRanged();
@@ -117,6 +125,9 @@ class CLibcurlTool {
   bool checked_ = false;
   bool inOrder_ = false;
   bool refused_ = false;
+  // The body bytes at the last look that found new ones, and when.
+  std::int64_t seenBytes_ = 0;
+  std::uint64_t seenAt_ = 0;
   // A slow transfer's pause between two reads; wake() ends it.
   std::mutex pauseMutex_;
   std::condition_variable pauseEnds_;

@@ -29,7 +29,7 @@ inline constexpr int kPollMs = 250;
 // reads, so the kernel gathers the bytes meanwhile (at most 25.6 KiB, far
 // less than a socket buffer holds) and a slow line costs a fraction of the
 // wakes; the pause ends at once for a stop.
-inline constexpr std::int64_t kCoalesceBelowBytesPerSecond = 256 * 1024;
+inline constexpr std::int64_t kCoalesceBelowBytesPerSecond = std::int64_t{256} * 1024;
 inline constexpr int kCoalesceMs = 100;
 
 // Back-off after requests that end before their segment is whole: the
