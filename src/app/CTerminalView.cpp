@@ -1,11 +1,9 @@
 #include "CTerminalView.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -18,13 +16,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-// Set by SIGWINCH: the terminal's width has to be read again.
-volatile std::sig_atomic_t resized = 0;
-
-void onResize(int) {
-  resized = 1;
-}
 
 // Columns of the terminal behind `stream`; COLUMNS, then 80, when it tells none.
 int readWidth(std::FILE* stream) {
@@ -72,15 +63,7 @@ CTerminalView::CTerminalView(std::string installFolder, std::string softwareName
       softwareName_(std::move(softwareName)),
       streams_(streams),
       verbose_(verbose),
-      texts_(languageTexts(languageIndex)) {
-  if (streams_.barOnOut) {
-    struct sigaction action {};
-    action.sa_handler = onResize;
-    action.sa_flags = SA_RESTART;  // the Enter prompt's read goes on
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGWINCH, &action, nullptr);
-  }
-}
+      texts_(languageTexts(languageIndex)) {}
 
 std::string CTerminalView::text(const std::string& name) const {
   const auto it = texts_.find(name);
@@ -98,11 +81,10 @@ void CTerminalView::endBar() {
 }
 
 int CTerminalView::width() {
-  if (resized != 0 || width_ == 0) {
-    resized = 0;
-    width_ = readWidth(streams_.out);
-  }
-  return width_;
+  // Read at every redraw (twice a second at most): a width marked stale by
+  // SIGWINCH would be read late wherever the signal is handled late, and a
+  // line drawn for the old width wraps on the new one.
+  return readWidth(streams_.out);
 }
 
 void CTerminalView::line(std::FILE* stream, const std::string& text) {

@@ -10,8 +10,8 @@
 // Threads: the checks before the install and then the install road call
 // every operation on one thread; the download engine calls
 // UpdateDownloadProgress on that same thread. Output is written only from
-// that thread (and from the entry point once the road has ended). A resize
-// (SIGWINCH) only marks the width as stale; the next redraw reads it.
+// that thread (and from the entry point once the road has ended). The
+// width is read at every redraw, so a resize is followed at the next one.
 #pragma once
 
 #include <cstdint>
@@ -78,5 +78,4 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   // speed test, one after it to the wait for the setup.
   bool downloadSeen_ = false;
   std::int64_t downloaded_ = 0;
-  int width_ = 0;  // 0: to be read
 };
