@@ -81,9 +81,9 @@ void CTerminalView::endBar() {
 }
 
 int CTerminalView::width() {
-  // Read at every redraw (twice a second at most): a width marked stale by
-  // SIGWINCH would be read late wherever the signal is handled late, and a
-  // line drawn for the old width wraps on the new one.
+  // Read at every redraw (one ioctl): a width marked stale by SIGWINCH
+  // would be read late wherever the signal is handled late, and a line
+  // drawn for the old width wraps on the new one.
   return readWidth(streams_.out);
 }
 

@@ -85,9 +85,10 @@ class CInstallRoad {
   };
 
   road::RoadFacts roadFacts(const DownloadNames& names) const;
+  // The failure page and finish state of a run that has no download folder.
+  void showFolderFailure();
   // Makes the download folder and takes its lock; the outcome that ends the
   // run when either cannot be had.
-  void showFolderFailure();
   std::optional<Outcome> takeDownloadFolder(const DownloadNames& names, std::optional<platform::FileLock>& lock);
   Outcome carryOutThePlan();
   // Carries out one step of the plan and records its result in the run.
