@@ -167,7 +167,9 @@ void CDownloader::downloaderThread() {
     }
     if (tasks_.hasUnfinishedTasks() || workers_.hasBusyThreads()) {
       handOutWork(oneConnectionSeen);
-      workers_.idleSignal().waitFor(kRunningWaitMs);
+      // The hand-out may have taken back the last busy worker (its wake
+      // already spent): then the end is seen at once, without a nap.
+      if (workers_.hasBusyThreads() || tasks_.hasUnfinishedTasks()) workers_.idleSignal().waitFor(kRunningWaitMs);
     } else {
       // No pause here: nothing waits for one, and it would only delay the
       // end of every download.
