@@ -206,8 +206,7 @@ CURLcode CLibcurlTool::runTransfer(std::uint64_t started) {
   // In-order reads only: the bytes of a window of the floor check.
   CMovingRate window(limits::kInOrderWindowMs);
   window.sample(started, 0);
-  seenBytes_ = 0;
-  seenAt_ = started;
+  slowLine_.begin(started);
   CURLcode rc = CURLE_OK;
   for (;;) {
     int running = 0;
@@ -267,14 +266,7 @@ CURLcode CLibcurlTool::checkLimits(std::uint64_t started, std::uint64_t now, CMo
 }
 
 bool CLibcurlTool::pausedWhileSlow(std::uint64_t now, int waitMs) {
-  const std::int64_t arrived = received_ - seenBytes_;
-  const auto since = static_cast<std::int64_t>(std::max<std::uint64_t>(now - seenAt_, 1));
-  const bool slow = arrived > 0 && arrived * 1000 < limits::kCoalesceBelowBytesPerSecond * since;
-  if (arrived > 0) {
-    seenBytes_ = received_;
-    seenAt_ = now;
-  }
-  if (!slow) return false;
+  if (!slowLine_.slow(now, received_)) return false;
   // A slow connection's socket is left alone for a pause (a wake ends it),
   // then read with what the pause gathered.
   std::unique_lock lock(pauseMutex_);

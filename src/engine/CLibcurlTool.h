@@ -17,6 +17,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/CSlowLine.h"
+
 class CDownloadThread;
 class CMovingRate;
 class CSegmentWriter;
@@ -125,9 +127,7 @@ class CLibcurlTool {
   bool checked_ = false;
   bool inOrder_ = false;
   bool refused_ = false;
-  // The body bytes at the last look that found new ones, and when.
-  std::int64_t seenBytes_ = 0;
-  std::uint64_t seenAt_ = 0;
+  CSlowLine slowLine_;
   // A slow transfer's pause between two reads; wake() ends it.
   std::mutex pauseMutex_;
   std::condition_variable pauseEnds_;

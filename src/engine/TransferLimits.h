@@ -31,6 +31,8 @@ inline constexpr int kPollMs = 250;
 // wakes; the pause ends at once for a stop.
 inline constexpr std::int64_t kCoalesceBelowBytesPerSecond = std::int64_t{256} * 1024;
 inline constexpr int kCoalesceMs = 100;
+// The rate that decides it is measured over this long (two pauses).
+inline constexpr std::uint64_t kSlowJudgeMs = 200;
 
 // Back-off after requests that end before their segment is whole: the
 // next request of the worker, and of the segment, starts no earlier than

@@ -2,9 +2,12 @@
 // address tests, the moving rate and the back-off steps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/CDownLoadImpl.h"
 #include "engine/CLibcurlTool.h"
 #include "engine/CMovingRate.h"
+#include "engine/CSlowLine.h"
 #include "engine/CTaskManager.h"
 #include "engine/HeaderText.h"
 #include "engine/TaskInfoFile.h"
@@ -247,6 +250,38 @@ TEST(MovingRate, Texts) {
   EXPECT_EQ(remainingText(100, 0), "");
   EXPECT_EQ(remainingText(85LL * 1024, 1024), "01:25");
   EXPECT_EQ(remainingText(3 * 3600 + 61, 1), "3:01:01");
+}
+
+// Reads are spaced out only on a line slow over a whole window: a fast
+// answer whose first read brought one packet late is never paused (it used to
+// wait 100 ms for nothing, the tail of every fast download), a stall is not a
+// slow line, and a line that speeds up is read at once again.
+TEST(SlowLine, JudgedOverWholeWindows) {
+  struct Look {
+    std::uint64_t ms;
+    std::int64_t bytes;
+    bool slow;
+  };
+  const std::uint64_t w = limits::kSlowJudgeMs;
+  const std::int64_t slowWindow = limits::kCoalesceBelowBytesPerSecond * static_cast<std::int64_t>(w) / 1000 / 2;
+  const struct {
+    const char* name;
+    std::vector<Look> looks;
+  } cases[] = {
+      {"one small early read, then the rest at once",
+       {{10, 2048, false}, {12, 300 * 1024, false}, {15, 1048576, false}}},
+      {"a slow line, judged after its first window",
+       {{w / 2, slowWindow / 2, false}, {w, slowWindow, true}, {w + 50, slowWindow + 10, true}}},
+      {"a stall brings nothing to gather", {{w, 0, false}, {2 * w, 0, false}}},
+      {"slow, then fast again",
+       {{w, slowWindow, true}, {2 * w - 1, 20 * slowWindow, true}, {2 * w, 20 * slowWindow, false}}},
+  };
+  for (const auto& c : cases) {
+    CSlowLine line;
+    line.begin(0);
+    for (const Look& look : c.looks)
+      EXPECT_EQ(line.slow(look.ms, look.bytes), look.slow) << c.name << " at " << look.ms;
+  }
 }
 
 // Requests that keep ending short wait longer each time, up to the cap.
