@@ -123,7 +123,11 @@ void CTerminalView::drawBar(int percent, const std::string& label, const std::ve
   // when it gets narrower keeps the cursor on the line's first row, so the
   // next redraw erases every row the old line was wrapped into.
   const std::string bar = "\r\x1b[J" + terminal::progressLine(percent, label, extras, width()) + "\r";
+  // The engine reports many times a second; a line that says what the
+  // screen already shows is not sent again.
+  if (barShown_ && bar == shownBar_) return;
   show(streams_.out, bar);
+  shownBar_ = bar;
   barShown_ = true;
 }
 

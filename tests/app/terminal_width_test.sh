@@ -83,7 +83,17 @@ for pass in $(seq 1 1200); do
     screen=$(tmux -L "$socket" capture-pane -p -t "$name")
     joined=$(tmux -L "$socket" capture-pane -p -J -t "$name")
     if [[ $name == narrowed && -z ${quiet[$name]:-} && $screen == *Downloading* ]]; then
+      # A line written just before the resize but taken in by the terminal
+      # after it is laid out on the new width with the cursor on its last row,
+      # where no program can know it is: the installer holds still while the
+      # terminal takes in what it wrote and narrows.
+      shell=$(tmux -L "$socket" list-panes -t "$name" -F '#{pane_pid}')
+      installer=$(pgrep -P "$shell" | head -1)
+      [[ -n $installer ]] || fail "narrowed: no installer process under the pane's shell"
+      kill -STOP "$installer"
+      sleep 0.3
       tmux -L "$socket" resize-window -t "$name" -x "$narrow_to"
+      kill -CONT "$installer"
       width[$name]=$narrow_to
       # The terminal re-wraps the old line at once; the next redraw (the
       # engine reports about every half second) fits it again.
