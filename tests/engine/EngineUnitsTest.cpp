@@ -269,7 +269,7 @@ TEST(SlowLine, JudgedOverWholeWindows) {
     std::vector<Look> looks;
   } cases[] = {
       {"one small early read, then the rest at once",
-       {{10, 2048, false}, {12, 300 * 1024, false}, {15, 1048576, false}}},
+       {{10, 2048, false}, {12, std::int64_t{300} * 1024, false}, {15, 1048576, false}}},
       {"a slow line, judged after its first window",
        {{w / 2, slowWindow / 2, false}, {w, slowWindow, true}, {w + 50, slowWindow + 10, true}}},
       {"a stall brings nothing to gather", {{w, 0, false}, {2 * w, 0, false}}},
