@@ -76,8 +76,8 @@ std::string CTerminalView::GetInstallFolder() {
 
 void CTerminalView::endBar() {
   // The cursor waits at the start of the bar's line: the next line goes below it.
-  show(streams_.out, barShown_ ? "\n" : "");
-  barShown_ = false;
+  show(streams_.out, shownBar_.empty() ? "" : "\n");
+  shownBar_.clear();
 }
 
 int CTerminalView::width() {
@@ -125,10 +125,9 @@ void CTerminalView::drawBar(int percent, const std::string& label, const std::ve
   const std::string bar = "\r\x1b[J" + terminal::progressLine(percent, label, extras, width()) + "\r";
   // The engine reports many times a second; a line that says what the
   // screen already shows is not sent again.
-  if (barShown_ && bar == shownBar_) return;
+  if (bar == shownBar_) return;
   show(streams_.out, bar);
   shownBar_ = bar;
-  barShown_ = true;
 }
 
 void CTerminalView::SetInstallProgress(int barValue, const std::string& labelText) {

@@ -73,8 +73,7 @@ class CTerminalView final : public IInstallView, public IProgressReceiver {
   bool verbose_;
   std::map<std::string, std::string> texts_;
   std::string advice_;
-  bool barShown_ = false;
-  std::string shownBar_;  // the bar's line as last drawn
+  std::string shownBar_;  // the bar's line as last drawn; empty when none is on screen
   // The download has begun: a progress value before it belongs to the
   // speed test, one after it to the wait for the setup.
   bool downloadSeen_ = false;

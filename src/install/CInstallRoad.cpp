@@ -115,6 +115,10 @@ void CInstallRoad::showFolderFailure() {
   // and offers Try again. No box fits (the install folder is not at fault),
   // and the events stay the designed ones.
   view_.ShowInstallFailure();
+  endFailed();
+}
+
+void CInstallRoad::endFailed() {
   view_.EnterFinishState(false);
   view_.Restore();
 }
@@ -123,8 +127,7 @@ void CInstallRoad::failureSequence(std::string_view label, MessageKind kind) {
   events_.SendEvent(events::kDownloaderFailed.category, events::kDownloaderFailed.action, label);
   view_.ShowMessage(kind);
   showFailurePage();
-  view_.EnterFinishState(false);
-  view_.Restore();
+  endFailed();
 }
 
 CInstallRoad::Verification CInstallRoad::verifySetupFile(const std::string& setupFile, const CConfigure& config,
@@ -386,8 +389,7 @@ void CInstallRoad::setupFailure() {
   events_.SendEvent(events::kInstallFailed.category, events::kInstallFailed.action, "");
   showFailurePage();
   view_.ShowMessage(MessageKind::kInstallRunTimeOut);
-  view_.EnterFinishState(false);
-  view_.Restore();
+  endFailed();
 }
 
 std::optional<platform::ChildProcess> CInstallRoad::startSetup(const std::string& setupFile,

@@ -87,6 +87,8 @@ class CInstallRoad {
   road::RoadFacts roadFacts(const DownloadNames& names) const;
   // The failure page and finish state of a run that has no download folder.
   void showFolderFailure();
+  // The finish state of a run that failed, with the window brought back.
+  void endFailed();
   // Makes the download folder and takes its lock; the outcome that ends the
   // run when either cannot be had.
   std::optional<Outcome> takeDownloadFolder(const DownloadNames& names, std::optional<platform::FileLock>& lock);

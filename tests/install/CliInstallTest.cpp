@@ -168,11 +168,6 @@ TEST(CliInstall, ControlCharactersFromTheServiceNeverReachTheTerminalOrSplitTheL
       << run.output;
 }
 
-// A product name from the service with a right-to-left override and an
-// isolate: shown as escapes on the terminal, and no file or folder the run
-// makes carries either (the install folder and the setup log are named
-// after the product).
-// NOLINTBEGIN(misc-misleading-bidirectional): the overrides are written as escapes, for the run to meet them
 // Without a private temporary folder (TMPDIR and the cache folder are open
 // to everyone) nothing is downloaded: the run ends with 5, and the terminal
 // says that the installation failed instead of ending without a word.
@@ -191,6 +186,11 @@ TEST(CliInstall, NoPrivateFolderForTheDownloadEndsWithAFailureThatIsShown) {
   EXPECT_EQ(world.files.count("/p/brevio_video_editor_setup.exe"), 0);
 }
 
+// A product name from the service with a right-to-left override and an
+// isolate: shown as escapes on the terminal, and no file or folder the run
+// makes carries either (the install folder and the setup log are named
+// after the product).
+// NOLINTBEGIN(misc-misleading-bidirectional): the overrides are written as escapes, for the run to meet them
 TEST(CliInstall, FormatCharactersFromTheServiceAreShownEscapedAndNameNoFile) {
   CliWorld world("Brevio Editor \xE2\x80\xAEgnp.exe\xE2\x81\xA7");
   const auto run = world.runCli(world.root().path() + "opt", true);
