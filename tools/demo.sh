@@ -135,7 +135,10 @@ drive_window() {
   click 259 330 # folds the panel
   click 331 238 # Install
   log=$(ls -t "$scratch"/tmp/*/*.log 2>/dev/null | grep -v _Setup_ | head -1)
-  xsession_wait_for "$log" " Speed-Test Totally Take " 60 || true
+  # The install page during the speed test: the download and the setup that
+  # follow it take well under a second on loopback, too fast to be caught.
+  xsession_wait_for "$log" " GetSize: TestSpeedService" 60 || true
+  sleep 1
   xsession_shot "$wid" "$shots/4-installing.png"
   if ! xsession_wait_for "$log" " Install Totally Take " 300; then
     xsession_shot "$wid" "$shots/5-failed.png"
