@@ -544,6 +544,84 @@ TEST_F(WindowFrameTest, HeldBackImagesWantedEarlyAreDecodedOnTheSpot) {
   dropped.prefetch({"skin/btn4.png"}, {"skin/bg.png"});
 }
 
+std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const unsigned char* row =
+      cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) * y;
+  return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+// Most of the product's skin is PNG without alpha. Decoded ahead or on use,
+// such an image is opaque ARGB32 in its own colours, and its mask colour can
+// be made transparent.
+TEST_F(WindowFrameTest, PngWithoutAlphaIsOpaqueAndTakesItsMask) {
+  std::string error;
+  auto package = UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  const std::uint32_t red = 0xFFC80A14u, green = 0xFF1EBE28u, blue = 0xFF323CB4u, magenta = 0xFFFF00FFu;
+  const struct {
+    uikit::Color mask;
+    std::uint32_t row[4];
+  } cases[] = {{0, {red, green, blue, magenta}}, {magenta, {red, green, blue, 0}}, {blue, {red, green, 0, magenta}}};
+  uikit::ImageStore ahead(package), onUse(package);
+  ahead.prefetch(
+      {"skin/opaque.png", "file='skin/opaque.png' mask='#FFFF00FF'", "file='skin/opaque.png' mask='#FF323CB4'"});
+  ahead.setPackage(nullptr);  // waits for the worker
+  for (const auto& c : cases) {
+    for (uikit::ImageStore* store : {&ahead, &onUse}) {
+      SCOPED_TRACE(testing::Message() << "mask " << std::hex << c.mask << (store == &ahead ? ", ahead" : ", on use"));
+      cairo_surface_t* s = store->get("skin/opaque.png", c.mask);
+      ASSERT_TRUE(s);
+      EXPECT_EQ(cairo_image_surface_get_format(s), CAIRO_FORMAT_ARGB32);
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(s, x, y), c.row[x]) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The worker decodes while the GUI thread paints, so it must not draw: Cairo
+// passes the clips one drawing leaves behind to the next through a pool that
+// ThreadSanitizer cannot see into, and a clip the worker made and the GUI
+// thread takes over is a race to it. Under it, this fails on a worker that
+// paints its images into shape: the GUI thread holds every pooled clip while
+// the worker decodes (so it makes its own), then takes the pool's clips again.
+TEST_F(WindowFrameTest, TheDecodingWorkerLeavesNothingToTheGuiThreadsDrawing) {
+  std::string error;
+  auto package = UiApplication::package("ZIPRES", 138, error);
+  ASSERT_TRUE(package) << error;
+  std::vector<std::string> jobs;
+  // A job of its own each: masks #FF000001 to #FF000008.
+  for (int i = 1; i <= 8; ++i) jobs.push_back("file='skin/opaque.png' mask='#FF00000" + std::to_string(i) + "'");
+  cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  // As controls paint their children: a clip, kept over nested saves (each
+  // copies it into a clip from the pool, which holds 16).
+  auto holdClips = [canvas] {
+    cairo_t* cr = cairo_create(canvas);
+    cairo_rectangle(cr, 1, 1, 4, 4);
+    cairo_clip(cr);
+    for (int depth = 0; depth < 24; ++depth) cairo_save(cr);
+    return cr;
+  };
+  auto release = [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_paint(cr);
+    for (int depth = 0; depth < 24; ++depth) cairo_restore(cr);
+    cairo_destroy(cr);
+  };
+  uikit::ImageStore store(package);
+  cairo_t* painting = holdClips();
+  store.prefetch(jobs);
+  // Time for the worker to decode (a few milliseconds); on a slower machine
+  // fewer of its clips are left, and the test catches less, never more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  release(painting);
+  release(holdClips());
+  for (const std::string& job : jobs)
+    EXPECT_TRUE(store.get("skin/opaque.png", uikit::ImageStore::parse(job).mask)) << job;
+  cairo_surface_destroy(canvas);
+}
+
 TEST_F(WindowFrameTest, QuitMessageFromAnyThreadEndsTheLoopWithItsCode) {
   std::thread t([] { UiApplication::postQuitMessage(3); });
   EXPECT_EQ(UiApplication::runMessageLoop(), 3);

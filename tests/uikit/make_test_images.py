@@ -10,11 +10,12 @@ from pathlib import Path
 OUT = Path(__file__).resolve().parent / "skin"
 
 
-def png(path, width, height, pixel):
+def png(path, width, height, pixel, colour_type=6):
+    """colour_type 6 is RGBA; 2 is RGB, for pixels of three values."""
     rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_bytes(data)
@@ -43,6 +44,8 @@ png(OUT / "skin/bg.png", 400, 60, lambda x, y: (235 - y, 240 - y // 2, 250, 255)
 png(OUT / "skin/progress_bk.png", 150, 6, lambda x, y: (225, 225, 225, 255))
 png(OUT / "skin/progress.png", 150, 6,
     lambda x, y: (0, 0, 0, 255) if x in (0, 149) or y in (0, 5) else (20, 170, 90, 255))
+# Without alpha, as most of the product's skin: red, green, blue and the magenta mask colour.
+png(OUT / "skin/opaque.png", 4, 2, lambda x, y: [(200, 10, 20), (30, 190, 40), (50, 60, 180), (255, 0, 255)][x], 2)
 png(OUT / "skin/combo.png", 300, 28, lambda x, y: (120, 120, 120, 255) if x in (0, 299) or y in (0, 27) else (255, 255, 255, 255))
 png(OUT / "skin/combo_hot.png", 300, 28, lambda x, y: (60, 120, 220, 255) if x in (0, 299) or y in (0, 27) else (255, 255, 255, 255))
 

@@ -58,6 +58,33 @@ cairo_surface_t* decodeBmp(const std::string& b) {
   return s;
 }
 
+// A PNG without alpha, as ARGB32. Copied by hand rather than painted: the
+// image worker must not draw, because Cairo hands the clips and patterns a
+// drawing leaves behind to the next drawing through lock-free pools, which
+// ThreadSanitizer cannot see into, and the next drawing is the GUI thread's.
+// Cairo 1.16 reads every PNG as ARGB32 or RGB24; later versions read 16-bit
+// ones into float formats, which are still painted.
+cairo_surface_t* opaqueCopy(cairo_surface_t* rgb) {
+  const int w = cairo_image_surface_get_width(rgb);
+  const int h = cairo_image_surface_get_height(rgb);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(rgb);
+  cairo_surface_flush(s);
+  const unsigned char* from = cairo_image_surface_get_data(rgb);
+  const int fromStride = cairo_image_surface_get_stride(rgb);
+  unsigned char* to = cairo_image_surface_get_data(s);
+  const int toStride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(from + static_cast<size_t>(fromStride) * y);
+    auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<size_t>(toStride) * y);
+    // RGB24 leaves the top byte undefined.
+    for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (in[x] & 0x00FFFFFFu);
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
 void applyMask(cairo_surface_t* s, Color mask) {
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
@@ -85,8 +112,12 @@ cairo_surface_t* ImageDecoder::decode(const std::string& bytes, Color mask) {
       cairo_surface_destroy(s);
       return nullptr;
     }
-    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
-      // Copy into ARGB32 so masking and drawing see one format.
+    // Masking and drawing see one format: ARGB32.
+    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) {
+      cairo_surface_t* argb = opaqueCopy(s);
+      cairo_surface_destroy(s);
+      s = argb;
+    } else if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
       cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
                                                          cairo_image_surface_get_height(s));
       cairo_t* cr = cairo_create(argb);
