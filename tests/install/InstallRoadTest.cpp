@@ -44,7 +44,10 @@ class InstallRoad : public ::testing::Test {
         registryEnv_("QM_REGISTRY_DIR", folders_.registryFolder()),
         hangEnv_("QM_TESTPRODUCT_HANG_MS", "3000"),
         trust_("signature_trust_store", pki_.caCert),
-        pass_("test_setup_pass_ms", "2"),
+        // 241 passes of 40 ms: a setup has nearly 10 s to end, as a sanitizer
+        // build on a busy machine may need (2 ms gave it 1 s, and once it
+        // was not enough). A pass ends when the setup does.
+        pass_("test_setup_pass_ms", "20"),
         speed_("test_speed_test_step_ms", "50"),
         noSpeed_("test_no_speed_ms", "300"),
         noProgress_("test_no_progress_ms", "1000"),
@@ -322,6 +325,7 @@ TEST_F(InstallRoad, BadSignatureStopsWithKindSeven) {
 }
 
 TEST_F(InstallRoad, HangingSetupTimesOutAfterTheLastPass) {
+  const qmtest::ScopedSetting shortPass("test_setup_pass_ms", "2");  // the last pass ends long before the 3 s hang
   const std::string hang = product("brevio_setup_hang", true);
   config_.Md5 = md5Of(hang);
   serveAt("/hang/brevio_video_editor_setup.exe", hang);
