@@ -76,14 +76,10 @@ TEST_F(PaintTest, StretchedSliceTakesNoColourFromItsNeighbour) {
     cairo_t* cr = cairo_create(out);
     ASSERT_TRUE(store.draw(cr, spec, uikit::Rect{0, 0, 20, 20}));
     cairo_destroy(cr);
-    cairo_surface_flush(out);
     const std::uint32_t want = spec[21] == '2' ? 0xFF0000FFu : 0xFFFF0000u;
-    const unsigned char* data = cairo_image_surface_get_data(out);
     int wrong = 0;
     for (int y = 0; y < 20; ++y) {
-      auto* row = reinterpret_cast<const std::uint32_t*>(
-          data + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(out)) * y);
-      for (int x = 0; x < 20; ++x) wrong += row[x] != want ? 1 : 0;
+      for (int x = 0; x < 20; ++x) wrong += uikittest::argbAt(out, x, y) != want ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0) << spec;
     cairo_surface_destroy(out);

@@ -61,6 +61,14 @@ class HeadlessTest : public ::testing::Test {
   static uikit::HeadlessHost& host() { return dynamic_cast<uikit::HeadlessHost&>(uikit::UiApplication::host()); }
 };
 
+// The pixel at (x, y) of an ARGB32 image surface, as Cairo keeps it.
+inline std::uint32_t argbAt(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      cairo_image_surface_get_data(surface) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface)) * y);
+  return row[x];
+}
+
 // Paints a window once and keeps the image for pixel checks.
 class Frame {
  public:
@@ -68,12 +76,7 @@ class Frame {
   ~Frame() { cairo_surface_destroy(surface_); }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
-  std::uint32_t argb(int x, int y) const {
-    auto* row = reinterpret_cast<const std::uint32_t*>(
-        cairo_image_surface_get_data(surface_) +
-        static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface_)) * y);
-    return row[x];
-  }
+  std::uint32_t argb(int x, int y) const { return argbAt(surface_, x, y); }
   std::uint32_t rgb(int x, int y) const { return argb(x, y) & 0xFFFFFFu; }
   int width() const { return cairo_image_surface_get_width(surface_); }
   int height() const { return cairo_image_surface_get_height(surface_); }

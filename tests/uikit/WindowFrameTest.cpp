@@ -544,13 +544,6 @@ TEST_F(WindowFrameTest, HeldBackImagesWantedEarlyAreDecodedOnTheSpot) {
   dropped.prefetch({"skin/btn4.png"}, {"skin/bg.png"});
 }
 
-std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  const unsigned char* row =
-      cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) * y;
-  return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
-
 // Most of the product's skin is PNG without alpha. Decoded ahead or on use,
 // such an image is opaque ARGB32 in its own colours, and its mask colour can
 // be made transparent.
@@ -574,7 +567,7 @@ TEST_F(WindowFrameTest, PngWithoutAlphaIsOpaqueAndTakesItsMask) {
       ASSERT_TRUE(s);
       EXPECT_EQ(cairo_image_surface_get_format(s), CAIRO_FORMAT_ARGB32);
       for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(s, x, y), c.row[x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(uikittest::argbAt(s, x, y), c.row[x]) << x << "," << y;
       }
     }
   }
